@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when any is missing.
+set -eu
+
+packages="
+cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
+libgtest-dev libgmock-dev
+libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev zlib1g-dev libssl-dev libfmt-dev libicu-dev
+libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
+xvfb xauth
+"
+
+missing=""
+for package in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    case "$status" in
+    *"install ok installed"*) ;;
+    *) missing="$missing $package" ;;
+    esac
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+else
+    sudo="sudo"
+fi
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
