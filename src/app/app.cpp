@@ -35,7 +35,10 @@ float audio_gain(float volume)
 
 App App::create(Library library)
 {
-    return App(std::move(library), AppParts { AudioOut::start(), InputState::create() });
+    auto audio = AudioOut::start();
+    if (audio.sound_status)
+        fmt::print(stderr, "{}\n", *audio.sound_status);
+    return App(std::move(library), AppParts { std::move(audio), InputState::create() });
 }
 
 App::App(Library library, AppParts parts)
@@ -47,8 +50,6 @@ App::App(Library library, AppParts parts)
     , m_search_folders(std::move(parts.search_folders))
 {
     audio_out.shared_ring->set_gain(audio_gain(settings.volume));
-    if (audio_out.sound_status)
-        fmt::print(stderr, "{}\n", *audio_out.sound_status);
     rebuild_rows();
 
     // The game played last; on equal times the later entry in the library wins.
@@ -325,14 +326,16 @@ void App::step_game(float dt)
         }
     }
 
-    if (!rewinding)
-        session->tick(dt, frame_input, audio_out, speed, run_ahead);
+    bool ran = rewinding || session->tick(dt, frame_input, audio_out, speed, run_ahead);
     show_message(session->autosave_battery(game_library, dt));
 
-    // Each frame sees only new motion.
-    input_state.mouse_dx = 0;
-    input_state.mouse_dy = 0;
-    input_state.wheel = 0;
+    // Each emulated frame sees only new motion. A display faster than the game (DOOM runs at
+    // 35 frames per second) keeps the motion of frames that ran nothing for the next one.
+    if (ran) {
+        input_state.mouse_dx = 0;
+        input_state.mouse_dy = 0;
+        input_state.wheel = 0;
+    }
 }
 
 void App::to_shelf()
