@@ -88,8 +88,7 @@ Status<std::string> Session::write_battery_if_changed(Library const& library)
     auto path = library.battery_path(entry.id);
     if (auto written = write_safely(path, *battery); !written) {
         // The snapshot keeps the bytes that are really on disk, so the next check tries again.
-        fmt::print(stderr, "can't write {}: {}\n", path_text(path), written.error());
-        return written.error();
+        return fmt::format("can't write {}: {}", path_text(path), written.error());
     }
     saved_battery.assign(battery->begin(), battery->end());
     m_battery_failing = false;
@@ -102,8 +101,11 @@ std::optional<std::string> Session::autosave_battery(Library const& library, flo
     if (battery_timer < battery_check_seconds)
         return std::nullopt;
     battery_timer = 0;
-    if (write_battery_if_changed(library) || std::exchange(m_battery_failing, true))
+    auto written = write_battery_if_changed(library);
+    if (written || std::exchange(m_battery_failing, true))
         return std::nullopt;
+    // Told once per run of failures, not every two seconds.
+    fmt::print(stderr, "{}\n", written.error());
     return "can't save the game's battery RAM; will retry";
 }
 
@@ -111,8 +113,10 @@ std::optional<std::string> Session::leave(Library const& library)
 {
     battery_timer = 0;
     std::optional<std::string> message;
-    if (!write_battery_if_changed(library))
+    if (auto written = write_battery_if_changed(library); !written) {
+        fmt::print(stderr, "{}\n", written.error());
         message = "can't save the game's battery RAM";
+    }
 
     if (m_save_states) {
         scratch.clear();

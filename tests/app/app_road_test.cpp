@@ -17,7 +17,7 @@ TEST(AppRoad, ImportPlayPutBackAndResume)
     AppHarness h;
     h.consoles.base.battery_writes = { 30, 70 };
     auto zip_path = h.data.path / "Downloads" / "Zipped Quest.zip";
-    write_file(zip_path, ZipBuilder().add("readme.txt", std::vector<uint8_t>(5, 'x')).add("games/Quest.nes", nes_image(77)).build());
+    write_file(zip_path, build_zip({ ZipMember("readme.txt", std::vector<uint8_t>(5, 'x')), ZipMember("games/Quest.nes", nes_image(77)) }).bytes);
     h.build();
 
     // Imported through the App: a toast, and the cursor on the new game.

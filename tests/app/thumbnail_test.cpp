@@ -1,4 +1,5 @@
 #include "app/thumbnail.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +37,54 @@ TEST(Thumbnail, OnlyReadablePicturesAreCopied)
         EXPECT_FALSE(thumbnail_bytes(view, bytes)) << view.width << "x" << view.height;
         EXPECT_TRUE(bytes.empty());
     }
+}
+
+namespace {
+
+std::vector<uint8_t> thumb_file(uint32_t width, uint32_t height, size_t pixel_bytes)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t value : { width, height })
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    for (size_t i = 0; i < pixel_bytes; ++i)
+        bytes.push_back(uint8_t(i));
+    return bytes;
+}
+
+}
+
+TEST(Thumbnail, ReaderTakesOnlyFilesOfTheLengthTheirHeaderGives)
+{
+    struct Case {
+        char const* name;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    Case const cases[] = {
+        { "exact", thumb_file(3, 2, 24), true },
+        { "one pixel", thumb_file(1, 1, 4), true },
+        { "one byte more", thumb_file(3, 2, 25), false },
+        { "one byte less", thumb_file(3, 2, 23), false },
+        { "zero width", thumb_file(0, 2, 0), false },
+        { "zero height", thumb_file(3, 0, 0), false },
+        { "shorter than the header", { 1, 0, 0, 0, 1, 0, 0 }, false },
+        { "empty", {}, false },
+        // 4 x w x h wraps to 0 in 64 bits: would "match" an 8-byte file without the check.
+        { "size that overflows", thumb_file(0x80000000u, 0x80000000u, 0), false },
+        { "largest header", thumb_file(0xFFFFFFFFu, 0xFFFFFFFFu, 4), false },
+    };
+    vorla::test::TempFolder temp;
+    for (auto const& test : cases) {
+        auto path = temp.path / "game.thumb";
+        vorla::test::write_file(path, test.bytes);
+        auto thumb = read_thumbnail_file(path);
+        EXPECT_EQ(thumb.has_value(), test.accepted) << test.name;
+        if (thumb) {
+            EXPECT_EQ(thumb->pixels.size(), size_t(thumb->width) * thumb->height) << test.name;
+            EXPECT_EQ(thumb->pixels[0], 0x03020100u) << test.name << ": little-endian words";
+        }
+    }
+    EXPECT_FALSE(read_thumbnail_file(temp.path / "missing.thumb"));
+    EXPECT_FALSE(read_thumbnail_file(temp.path)) << "a folder";
 }

@@ -13,6 +13,7 @@ ProbeCore::ProbeCore(ProbeOptions options)
     , m_battery(m_options.battery_size, 0)
     , m_pixels(size_t(m_options.buffer.width) * m_options.buffer.height, pixel_of(0))
     , m_picture(m_options.buffer)
+    , m_failing_loads(m_options.failing_loads)
 {
     note("create");
 }

@@ -31,6 +31,8 @@ struct ProbeOptions {
     // The buffer the picture lives in; the visible picture starts at its full size.
     PictureSize buffer { 16, 12 };
     float aspect { 4.0f / 3.0f };
+    // The first this-many loads fail part-way (see fail_next_loads).
+    uint32_t failing_loads { 0 };
     // Shared with the test, which keeps it after the session has dropped the core.
     std::shared_ptr<CallLog> log;
 };
