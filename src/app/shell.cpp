@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include "app/library.h"
+
 #include <SDL_scancode.h>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +20,6 @@ constexpr uint32_t window_height = 720;
 constexpr uint32_t window_min_width = 480;
 constexpr uint32_t window_min_height = 270;
 constexpr float max_frame_time = 0.1f;
-
-// The ids the library gives its built-in entries besides content hashes.
-constexpr std::string_view builtin_ids[] = { "doom-shareware" };
 
 float seconds_between(Clock::time_point from, Clock::time_point to)
 {
@@ -52,9 +51,8 @@ int32_t wheel_steps(Wheel const& wheel)
 
 bool is_library_id(std::string_view id)
 {
-    if (std::find(std::begin(builtin_ids), std::end(builtin_ids), id) != std::end(builtin_ids))
-        return true;
-    return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    // Games-folder entries carry content ids like user entries; the shareware episode its own.
+    return id == shareware_id || is_user_id(id);
 }
 
 std::vector<std::string> relaunch_arguments(std::string const& id)
