@@ -110,9 +110,10 @@ void Shell::handle_event(ShellEvent const& event)
             } else if constexpr (std::is_same_v<E, Idle>) {
                 on_idle();
             } else if constexpr (std::is_same_v<E, RawMotion>) {
-                auto& input = m_setup.front_end.input();
-                input.mouse_dx += float(e.dx);
-                input.mouse_dy += float(e.dy);
+                if (auto* input = m_setup.front_end.input_state()) {
+                    input->mouse_dx += float(e.dx);
+                    input->mouse_dy += float(e.dy);
+                }
             }
         },
         event);
@@ -165,12 +166,12 @@ void Shell::on_window_event(ShellEvent const& event)
                 front_end.stop();
                 finish(0);
             } else if constexpr (std::is_same_v<E, FileDropped>) {
-                front_end.import_paths({ e.path });
+                front_end.import_paths({ std::filesystem::path(e.path) });
             } else if constexpr (std::is_same_v<E, Focus>) {
                 // Releases that happen while another window has the focus never arrive.
-                if (!e.focused) {
-                    front_end.input().keys = {};
-                    front_end.input().mouse_buttons = 0;
+                if (auto* input = front_end.input_state(); input && !e.focused) {
+                    input->keys = {};
+                    input->mouse_buttons = 0;
                 }
             } else if constexpr (std::is_same_v<E, KeyInput>) {
                 if (e.scancode == SDL_SCANCODE_AC_BACK) {
@@ -187,8 +188,8 @@ void Shell::on_window_event(ShellEvent const& event)
                 m_cursor_y = float(e.y);
             } else if constexpr (std::is_same_v<E, Wheel>) {
                 int32_t steps = wheel_steps(e);
-                auto& input = front_end.input();
-                input.wheel = saturating_add(input.wheel, steps);
+                if (auto* input = front_end.input_state())
+                    input->wheel = saturating_add(input->wheel, steps);
                 front_end.wheel(steps);
             } else if constexpr (std::is_same_v<E, MouseButton>) {
                 uint8_t bit = 0;
@@ -198,8 +199,8 @@ void Shell::on_window_event(ShellEvent const& event)
                 case MouseButton::Which::Middle: bit = 4; break;
                 case MouseButton::Which::Other: return;
                 }
-                auto& buttons = front_end.input().mouse_buttons;
-                buttons = e.pressed ? uint8_t(buttons | bit) : uint8_t(buttons & ~bit);
+                if (auto* input = front_end.input_state())
+                    input->mouse_buttons = e.pressed ? uint8_t(input->mouse_buttons | bit) : uint8_t(input->mouse_buttons & ~bit);
                 if (e.which == MouseButton::Which::Left && e.pressed)
                     front_end.tap(m_cursor_x, m_cursor_y);
             } else if constexpr (std::is_same_v<E, Touch>) {
@@ -233,7 +234,7 @@ void Shell::redraw()
     float dt = std::min(seconds_between(m_last_frame, now), max_frame_time);
     m_last_frame = now;
     front_end.set_display_scale(window.scale_factor());
-    front_end.input().poll_pads();
+    front_end.poll_pads();
     front_end.update(dt);
 
     if (!window.draw_frame(front_end, size, seconds_between(m_start_time, now)))
@@ -288,7 +289,7 @@ void Shell::add_games()
     auto picked = open_files_dialog(m_setup.processes, add_games_request());
     switch (picked.outcome) {
     case OpenFilesResult::Outcome::Picked:
-        m_setup.front_end.import_paths(picked.paths);
+        m_setup.front_end.import_paths(std::vector<std::filesystem::path>(picked.paths.begin(), picked.paths.end()));
         break;
     case OpenFilesResult::Outcome::Cancelled:
         break;
