@@ -111,7 +111,7 @@ TEST(SdlEvents, KeysWheelDropsAndWindow)
     resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     resized.window.data1 = 640;
     resized.window.data2 = 360;
-    EXPECT_EQ(std::get<Resized>(translate(resized)[0]).size, PixelSize(1280, 720)) << "the surface is sized in pixels";
+    EXPECT_EQ(std::get<Resized>(translate(resized)[0]).size, (PixelSize { 1280, 720 })) << "the surface is sized in pixels";
 
     EXPECT_TRUE(std::holds_alternative<CloseRequested>(translate(of_type(SDL_QUIT))[0]));
     EXPECT_TRUE(std::holds_alternative<Suspended>(translate(of_type(SDL_APP_WILLENTERBACKGROUND))[0]));

@@ -68,8 +68,10 @@ TEST(Shell, FirstResumeOpensTheWindowOnce)
     ASSERT_EQ(window.opened.size(), 1u);
     auto const& spec = window.opened[0];
     EXPECT_EQ(spec.title, "Vorla");
-    EXPECT_EQ(PixelSize(spec.width, spec.height), PixelSize(1280, 720));
-    EXPECT_EQ(PixelSize(spec.min_width, spec.min_height), PixelSize(480, 270));
+    EXPECT_EQ(spec.width, 1280u);
+    EXPECT_EQ(spec.height, 720u);
+    EXPECT_EQ(spec.min_width, 480u);
+    EXPECT_EQ(spec.min_height, 270u);
     EXPECT_TRUE(spec.fullscreen);
     EXPECT_FALSE(shell.should_wait());
 }
