@@ -16,6 +16,7 @@ function(vorla_test name)
     target_compile_definitions(${name} PRIVATE
         VORLA_TESTROMS_DIR="${VORLA_TESTROMS_DIR}"
         VORLA_TITLES_DIR="${VORLA_TITLES_DIR}"
+        VORLA_FREEDOOM_DIR="${VORLA_FREEDOOM_DIR}"
         VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     vorla_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")

@@ -1,5 +1,6 @@
 #include "app/library.h"
 #include "gamedb/identify.h"
+#include "support/shared_data.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -271,5 +272,26 @@ TEST(Library, SystemCodes)
         Entry entry;
         entry.system = name;
         EXPECT_EQ(system_code(entry), kind) << name;
+    }
+}
+
+TEST(Library, FreedoomJoinsTheShelf)
+{
+    auto freedoom = vorla::test::freedoom_dir();
+    if (!freedoom || !fs::exists(*freedoom / "freedoom2.wad"))
+        GTEST_SKIP() << "no Freedoom IWADs (scripts/fetch-freedoom.sh)";
+    TempFolder data;
+    fs::create_directories(data.path / "games");
+    fs::create_symlink(*freedoom / "freedoom1.wad", data.path / "games" / "freedoom1.wad");
+    fs::create_symlink(*freedoom / "freedoom2.wad", data.path / "games" / "FreeDoom2.WAD");
+    auto library = Library::load(data.path, data.path / "games");
+    ASSERT_EQ(library.entries.size(), 3u);
+    EXPECT_EQ(library.entries[1].title, "Freedoom: Phase 2");
+    EXPECT_EQ(library.entries[2].title, "Freedoom: Phase 1");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(library.entries[i].tags, "Free, complete campaign");
+        EXPECT_EQ(library.entries[i].system, "doom");
+        EXPECT_TRUE(library.entries[i].builtin);
+        EXPECT_EQ(library.read_game(library.entries[i])->size(), fs::file_size(library.entries[i].file));
     }
 }
