@@ -30,3 +30,16 @@ function(vorla_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     vorla_warnings(${name})
 endfunction()
+
+# Builds `file` into `target` as the byte array vorla::embedded::<symbol>.
+function(vorla_embed target symbol file)
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp")
+    add_custom_command(
+        OUTPUT "${output}"
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${output} -DSYMBOL=${symbol}
+                -P "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
+        DEPENDS "${file}" "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
+        COMMENT "Embedding ${symbol}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${output}")
+endfunction()
