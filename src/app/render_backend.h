@@ -53,7 +53,8 @@ public:
     // draw that many instances of the quad with these uniforms.
     virtual void draw(RenderTarget const&, Uniforms const&, std::array<float, 3> clear, uint32_t instance_count) = 0;
 
-    // Told of every text run; only a recording back end keeps them.
+    // Told when a frame starts and of every text run; only a recording back end keeps them.
+    virtual void frame_started() { }
     virtual void note_text_run(TextRun const&) { }
 };
 

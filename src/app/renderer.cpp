@@ -18,6 +18,7 @@ void Renderer::begin_frame(float width, float height, float time_seconds)
     insts.clear();
     screen_size = { width, height };
     time = time_seconds;
+    m_backend->frame_started();
 }
 
 void Renderer::fill(Rect rect, Color color, float radius)
