@@ -5,6 +5,7 @@
 
 #include "app/inbox.h"
 #include "app/input_state.h"
+#include "app/renderer.h"
 #include "app/ui_action.h"
 #include "core/input.h"
 #include "core/result.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace vorla::app {
-
-class Renderer;
 
 class FrontEnd {
 public:
