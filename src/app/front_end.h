@@ -1,68 +1,83 @@
 #pragma once
 
-// What the window shell needs of the front end: one frame (update, draw), the input entry
-// points, file imports, the final save, and the requests the front end leaves for the shell
-// to carry out after the frame is presented.
+// The front end as the shell and the screenshot runner drive it: the App's entry points.
+// The shelf App implements it; until it lands the screenshot runner draws a test card.
 
 #include "app/inbox.h"
 #include "app/input_state.h"
+#include "app/renderer.h"
+#include "app/ui_action.h"
 #include "core/input.h"
+#include "core/result.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vorla::app {
 
-class Renderer;
-
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
 
-    // One frame; dt is already clamped by the shell.
+    // InputState::poll_pads of the front end's input, once per frame before update.
+    virtual void poll_pads() = 0;
+    // App::update: one frame of the front end; dt in seconds, already clamped.
     virtual void update(float dt) = 0;
-    // Pushes the frame's quads and text; the caller has emptied the renderer's list and set
-    // its screen size and time, and renders afterwards.
+    // App::draw: fills the renderer for one frame (quads, text, texture writes).
     virtual void draw(Renderer&) = 0;
-
-    // Keys arrive mapped; repeat is the platform's auto-repeat, alt the Alt modifier.
+    // App::key.
     virtual void key(core::Key, bool pressed, bool repeat, bool alt) = 0;
-    virtual void wheel(int32_t steps) = 0;
-    // A click or tap at a window position in pixels.
-    virtual void tap(float x, float y) = 0;
-    virtual void pointer_down(uint64_t id, float x, float y) = 0;
-    // A finger moving; goes to the touch controls.
-    virtual void pointer_move(uint64_t id, float x, float y) = 0;
-    virtual void pointer_up(uint64_t id, float x, float y) = 0;
-    // The platform's back key.
-    virtual void back() = 0;
-    // Held keys, mouse buttons, wheel and motion totals, and the pads.
-    virtual InputState& input() = 0;
-
-    // Imports files by path and reports each result as a toast.
-    virtual void import_paths(std::vector<std::string> const& paths) = 0;
-    // Imports files handed over as bytes and reports the results.
-    virtual void import_items(std::vector<InboxItem> items) = 0;
-    virtual void show_toast(std::string text) = 0;
-
-    // The window closes (or the program restarts itself): end the session, save everything.
+    // App::pointer_down and App::pointer_up: a touch at a window position in pixels.
+    virtual void pointer_down(uint64_t pointer, float x, float y) = 0;
+    virtual void pointer_up(uint64_t pointer, float x, float y) = 0;
+    // App::import_paths.
+    virtual void import_paths(std::vector<std::filesystem::path> const&) = 0;
+    // App::stop: the final save.
     virtual void stop() = 0;
-    // The window goes away for now: save the session without counting play time, save the
-    // library and settings, and come back paused in the pause menu.
-    virtual void suspend() = 0;
 
-    virtual void set_display_scale(float scale) = 0;
-    virtual bool fullscreen_setting() const = 0;
-    virtual void save_settings() = 0;
-    // True while a DOOM game is playing: the mouse is captured when the window has focus.
-    virtual bool wants_mouse_capture() const = 0;
+    // The App's display_scale and its InputState's input_mode.
+    virtual void set_display_scale(float) = 0;
+    virtual void set_input_mode(InputMode) = 0;
 
-    // Requests, each taken once (leaving none).
-    virtual std::optional<bool> take_fullscreen_request() = 0;
-    virtual std::optional<std::string> take_relaunch_id() = 0;
-    virtual bool take_add_games_request() = 0;
+    // What the window shell needs besides. The defaults are those of a front end without
+    // the feature (the test card); the App implements every one.
+
+    // The "--play" start: puts the shelf cursor on the first tile holding the entry id, row by
+    // row, and calls App::launch; an id on no shelf does nothing.
+    virtual void start_entry(std::string const&) { }
+    // App::wheel, with whole steps; App::tap at a window position (a left click).
+    virtual void wheel(int32_t) { }
+    virtual void tap(float, float) { }
+    // TouchControls::move of a finger that is down.
+    virtual void pointer_move(uint64_t, float, float) { }
+    // App::back: the platform's back key.
+    virtual void back() { }
+    // The App's input: held keys, mouse buttons and the wheel and motion totals.
+    virtual InputState* input_state() { return nullptr; }
+    // Library::import_many with files handed over whole, then App::report_imports.
+    virtual void import_items(std::vector<InboxItem>) { }
+    virtual void show_toast(std::string) { }
+    // The window goes away for now: Session::leave when a game runs (no play time added),
+    // Library::save, Settings::save, and Playing becomes MenuOpen.
+    virtual void suspend() { }
+    // The fullscreen setting, and Settings::save after the shell applied a toggle.
+    virtual bool fullscreen_setting() const { return false; }
+    virtual void save_settings() { }
+    // True while a DOOM game is playing (mode Playing, session's system DOOM).
+    virtual bool wants_mouse_capture() const { return false; }
+    // The App's requests, each taken once (leaving none): fullscreen_request, relaunch_id
+    // and add_games_requested.
+    virtual std::optional<bool> take_fullscreen_request() { return std::nullopt; }
+    virtual std::optional<std::string> take_relaunch_id() { return std::nullopt; }
+    virtual bool take_add_games_request() { return false; }
 };
+
+// Library::load over the data folder, then App::new with it.
+using FrontEndFactory = std::function<Result<std::unique_ptr<FrontEnd>, std::string>(std::filesystem::path const& data_folder)>;
 
 }

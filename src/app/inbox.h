@@ -3,16 +3,11 @@
 // A process-wide list of files handed to the program from outside the window (name and
 // bytes), drained by the shell on every redraw. Safe to post from any thread.
 
-#include <cstdint>
-#include <string>
+#include "app/library.h"
+
 #include <vector>
 
 namespace vorla::app {
-
-struct InboxItem {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
 
 void post_to_inbox(InboxItem item);
 

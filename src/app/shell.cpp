@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include "app/library.h"
+
 #include <SDL_scancode.h>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +20,6 @@ constexpr uint32_t window_height = 720;
 constexpr uint32_t window_min_width = 480;
 constexpr uint32_t window_min_height = 270;
 constexpr float max_frame_time = 0.1f;
-
-// The ids the library gives its built-in entries besides content hashes.
-constexpr std::string_view builtin_ids[] = { "doom-shareware" };
 
 float seconds_between(Clock::time_point from, Clock::time_point to)
 {
@@ -52,9 +51,8 @@ int32_t wheel_steps(Wheel const& wheel)
 
 bool is_library_id(std::string_view id)
 {
-    if (std::find(std::begin(builtin_ids), std::end(builtin_ids), id) != std::end(builtin_ids))
-        return true;
-    return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    // Games-folder entries carry content ids like user entries; the shareware episode its own.
+    return id == shareware_id || is_user_id(id);
 }
 
 std::vector<std::string> relaunch_arguments(std::string const& id)
@@ -112,9 +110,10 @@ void Shell::handle_event(ShellEvent const& event)
             } else if constexpr (std::is_same_v<E, Idle>) {
                 on_idle();
             } else if constexpr (std::is_same_v<E, RawMotion>) {
-                auto& input = m_setup.front_end.input();
-                input.mouse_dx += float(e.dx);
-                input.mouse_dy += float(e.dy);
+                if (auto* input = m_setup.front_end.input_state()) {
+                    input->mouse_dx += float(e.dx);
+                    input->mouse_dy += float(e.dy);
+                }
             }
         },
         event);
@@ -167,12 +166,12 @@ void Shell::on_window_event(ShellEvent const& event)
                 front_end.stop();
                 finish(0);
             } else if constexpr (std::is_same_v<E, FileDropped>) {
-                front_end.import_paths({ e.path });
+                front_end.import_paths({ std::filesystem::path(e.path) });
             } else if constexpr (std::is_same_v<E, Focus>) {
                 // Releases that happen while another window has the focus never arrive.
-                if (!e.focused) {
-                    front_end.input().keys = {};
-                    front_end.input().mouse_buttons = 0;
+                if (auto* input = front_end.input_state(); input && !e.focused) {
+                    input->keys = {};
+                    input->mouse_buttons = 0;
                 }
             } else if constexpr (std::is_same_v<E, KeyInput>) {
                 if (e.scancode == SDL_SCANCODE_AC_BACK) {
@@ -189,8 +188,8 @@ void Shell::on_window_event(ShellEvent const& event)
                 m_cursor_y = float(e.y);
             } else if constexpr (std::is_same_v<E, Wheel>) {
                 int32_t steps = wheel_steps(e);
-                auto& input = front_end.input();
-                input.wheel = saturating_add(input.wheel, steps);
+                if (auto* input = front_end.input_state())
+                    input->wheel = saturating_add(input->wheel, steps);
                 front_end.wheel(steps);
             } else if constexpr (std::is_same_v<E, MouseButton>) {
                 uint8_t bit = 0;
@@ -200,8 +199,8 @@ void Shell::on_window_event(ShellEvent const& event)
                 case MouseButton::Which::Middle: bit = 4; break;
                 case MouseButton::Which::Other: return;
                 }
-                auto& buttons = front_end.input().mouse_buttons;
-                buttons = e.pressed ? uint8_t(buttons | bit) : uint8_t(buttons & ~bit);
+                if (auto* input = front_end.input_state())
+                    input->mouse_buttons = e.pressed ? uint8_t(input->mouse_buttons | bit) : uint8_t(input->mouse_buttons & ~bit);
                 if (e.which == MouseButton::Which::Left && e.pressed)
                     front_end.tap(m_cursor_x, m_cursor_y);
             } else if constexpr (std::is_same_v<E, Touch>) {
@@ -235,7 +234,7 @@ void Shell::redraw()
     float dt = std::min(seconds_between(m_last_frame, now), max_frame_time);
     m_last_frame = now;
     front_end.set_display_scale(window.scale_factor());
-    front_end.input().poll_pads();
+    front_end.poll_pads();
     front_end.update(dt);
 
     if (!window.draw_frame(front_end, size, seconds_between(m_start_time, now)))
@@ -290,7 +289,7 @@ void Shell::add_games()
     auto picked = open_files_dialog(m_setup.processes, add_games_request());
     switch (picked.outcome) {
     case OpenFilesResult::Outcome::Picked:
-        m_setup.front_end.import_paths(picked.paths);
+        m_setup.front_end.import_paths(std::vector<std::filesystem::path>(picked.paths.begin(), picked.paths.end()));
         break;
     case OpenFilesResult::Outcome::Cancelled:
         break;

@@ -68,8 +68,10 @@ TEST(Shell, FirstResumeOpensTheWindowOnce)
     ASSERT_EQ(window.opened.size(), 1u);
     auto const& spec = window.opened[0];
     EXPECT_EQ(spec.title, "Vorla");
-    EXPECT_EQ(PixelSize(spec.width, spec.height), PixelSize(1280, 720));
-    EXPECT_EQ(PixelSize(spec.min_width, spec.min_height), PixelSize(480, 270));
+    EXPECT_EQ(spec.width, 1280u);
+    EXPECT_EQ(spec.height, 720u);
+    EXPECT_EQ(spec.min_width, 480u);
+    EXPECT_EQ(spec.min_height, 270u);
     EXPECT_TRUE(spec.fullscreen);
     EXPECT_FALSE(shell.should_wait());
 }
@@ -90,7 +92,7 @@ TEST(Shell, FrameOrderAndClampedFrameTime)
     Harness h;
     h.window.scale = 1.5f;
     h.frame(0.02);
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "update", "present" }));
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present" }));
     EXPECT_EQ(h.front_end.display_scale, 1.5f);
     EXPECT_NEAR(h.front_end.frame_times.back(), 0.02f, 1e-5f);
     EXPECT_NEAR(h.window.frame_seconds.back(), 0.02f, 1e-5f) << "the renderer's time counts from the window's creation";
@@ -121,10 +123,10 @@ TEST(Shell, RequestsAfterPresent)
     h.front_end.fullscreen_request = true;
     h.front_end.doom_playing = true;
     h.frame();
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "update", "present", "fullscreen on", "save settings", "capture" }));
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present", "fullscreen on", "save settings", "capture" }));
 
     h.frame();
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "update", "present" })) << "requests are taken once; capture is kept";
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present" })) << "requests are taken once; capture is kept";
 
     h.window.focused = false;
     h.frame();
@@ -135,10 +137,10 @@ TEST(Shell, RequestsAfterPresent)
     h.window.focused = true;
     h.front_end.fullscreen_request = false;
     h.frame();
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "update", "no present" }));
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "no present" }));
     h.window.presents = true;
     h.frame();
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "update", "present", "fullscreen off", "save settings", "capture" }));
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present", "fullscreen off", "save settings", "capture" }));
 }
 
 TEST(Shell, CloseStopsTheFrontEndThenEnds)
@@ -176,7 +178,7 @@ TEST(Shell, SuspendSavesAndDropsTheWindowUntilResume)
 
     h.shell.handle_event(Resumed {});
     h.frame(3.0);
-    EXPECT_EQ(h.take_log(), (CallLog { "open window", "scale", "update", "present", "capture" }))
+    EXPECT_EQ(h.take_log(), (CallLog { "open window", "scale", "poll pads", "update", "present", "capture" }))
         << "the new window is captured afresh";
     EXPECT_EQ(h.front_end.frame_times.back(), 0.1f);
 }
@@ -285,7 +287,7 @@ TEST(Shell, RelaunchStartsItselfWithPlayAndTheId)
     h.front_end.relaunch_id = "0123456789abcdef";
     h.front_end.add_games_requested = true;
     h.frame();
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "update", "present", "stop", "start /opt/vorla/vorla" }))
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present", "stop", "start /opt/vorla/vorla" }))
         << "saved before the new process starts; nothing after it";
     ASSERT_EQ(h.processes.started.size(), 1u);
     EXPECT_EQ(h.processes.started[0].arguments, (std::vector<std::string> { "--play", "0123456789abcdef" }));

@@ -29,9 +29,11 @@ void FakeFrontEnd::pointer_move(uint64_t id, float x, float y) { m_log.push_back
 void FakeFrontEnd::pointer_up(uint64_t id, float x, float y) { m_log.push_back(fmt::format("up {} {} {}", id, x, y)); }
 void FakeFrontEnd::back() { m_log.push_back("back"); }
 
-void FakeFrontEnd::import_paths(std::vector<std::string> const& paths)
+void FakeFrontEnd::import_paths(std::vector<std::filesystem::path> const& paths)
 {
-    imports.push_back(paths);
+    imports.emplace_back();
+    for (auto const& path : paths)
+        imports.back().push_back(path.string());
     m_log.push_back("import");
 }
 

@@ -22,6 +22,7 @@ class FakeFrontEnd final : public app::FrontEnd {
 public:
     explicit FakeFrontEnd(CallLog& log);
 
+    void poll_pads() override { m_log.push_back("poll pads"); }
     void update(float dt) override;
     void draw(app::Renderer&) override;
     void key(core::Key, bool pressed, bool repeat, bool alt) override;
@@ -31,13 +32,15 @@ public:
     void pointer_move(uint64_t id, float x, float y) override;
     void pointer_up(uint64_t id, float x, float y) override;
     void back() override;
-    app::InputState& input() override { return m_input; }
-    void import_paths(std::vector<std::string> const& paths) override;
+    app::InputState* input_state() override { return &m_input; }
+    app::InputState& input() { return m_input; }
+    void import_paths(std::vector<std::filesystem::path> const& paths) override;
     void import_items(std::vector<app::InboxItem> items) override;
     void show_toast(std::string text) override;
     void stop() override;
     void suspend() override;
     void set_display_scale(float scale) override;
+    void set_input_mode(app::InputMode) override { }
     bool fullscreen_setting() const override { return fullscreen; }
     void save_settings() override;
     bool wants_mouse_capture() const override { return doom_playing; }
