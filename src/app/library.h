@@ -5,7 +5,6 @@
 // afresh at every start).
 
 #include "app/files.h"
-#include "app/inbox.h"
 #include "core/core.h"
 
 #include <cstdint>
@@ -68,6 +67,7 @@ std::optional<fs::path> games_folder_beside_executable();
 uint64_t largest_game_file(std::string_view name);
 
 struct ImportResult;
+struct InboxItem;
 
 class Library {
 public:
@@ -122,6 +122,12 @@ struct ImportResult {
     static ImportResult added(Entry entry) { return { Kind::Added, std::move(entry), {} }; }
     static ImportResult already_on_shelf(Entry entry) { return { Kind::AlreadyOnShelf, std::move(entry), {} }; }
     static ImportResult failed(std::string message) { return { Kind::Failed, {}, std::move(message) }; }
+};
+
+// A file handed over whole (by another instance of the program, or dropped).
+struct InboxItem {
+    std::string name;
+    std::vector<uint8_t> bytes;
 };
 
 }
