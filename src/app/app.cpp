@@ -33,17 +33,24 @@ float audio_gain(float volume)
     return std::clamp(volume, 0.0f, 1.0f);
 }
 
-App App::create(Library library)
+std::unique_ptr<App> App::create(Library library)
 {
     auto audio = AudioOut::start();
     if (audio.sound_status)
         fmt::print(stderr, "{}\n", *audio.sound_status);
-    return App(std::move(library), AppParts { std::move(audio), InputState::create() });
+    return std::make_unique<App>(std::move(library), AppParts { std::move(audio), InputState::create() });
+}
+
+FrontEndFactory app_factory()
+{
+    return [](fs::path const& data_folder) -> Result<std::unique_ptr<FrontEnd>, std::string> {
+        return std::unique_ptr<FrontEnd>(App::create(Library::load(data_folder)));
+    };
 }
 
 App::App(Library library, AppParts parts)
     : audio_out(std::move(parts.audio))
-    , input_state(std::move(parts.input))
+    , input(std::move(parts.input))
     , settings(Settings::load(library.dir))
     , game_library(std::move(library))
     , m_factory(std::move(parts.factory))
@@ -60,6 +67,12 @@ App::App(Library library, AppParts parts)
     }
     if (latest)
         put_cursor_on(latest->id);
+}
+
+void App::start_entry(std::string const& id)
+{
+    if (put_cursor_on(id))
+        launch();
 }
 
 void App::show_toast(std::string text)
@@ -83,8 +96,8 @@ void App::update(float dt)
     m_frame_actions.clear();
     std::swap(m_frame_actions, actions);
     bool in_game = mode == UiMode::Launching || mode == UiMode::Playing;
-    input_state.menu_actions(dt, m_frame_actions, in_game);
-    bool pause_combo = input_state.pause_combo();
+    input.menu_actions(dt, m_frame_actions, in_game);
+    bool pause_combo = input.pause_combo();
     std::span<UiAction const> queue = m_frame_actions;
 
     if (toast) {
@@ -299,22 +312,22 @@ void App::step_game(float dt)
 
     if (session->info.system_kind == SystemKind::Doom) {
         for (size_t i = 0; i < frame_input.pads.size(); ++i)
-            frame_input.pads[i].raw = input_state.pads[i];
-        if (touch.pad.connected && !input_state.pads[0].connected) {
+            frame_input.pads[i].raw = input.pads[i];
+        if (touch.pad.connected && !input.pads[0].connected) {
             frame_input.pads[0].raw = touch.pad;
             frame_input.pads[0].raw.connected = true;
         }
-        frame_input.keys = input_state.keys;
-        frame_input.mouse_dx = input_state.mouse_dx + touch_look_factor * touch.look;
-        frame_input.mouse_dy = input_state.mouse_dy;
-        frame_input.wheel = input_state.wheel;
-        frame_input.mouse_buttons = input_state.mouse_buttons;
+        frame_input.keys = input.keys;
+        frame_input.mouse_dx = input.mouse_dx + touch_look_factor * touch.look;
+        frame_input.mouse_dy = input.mouse_dy;
+        frame_input.wheel = input.wheel;
+        frame_input.mouse_buttons = input.mouse_buttons;
         overlay = Overlay::None;
     } else {
         auto const& profile = *session->profile;
-        frame_input = input_state.core_input(profile);
+        frame_input = input.core_input(profile);
         frame_input.pads[0].button_bits |= touch.core_bits;
-        auto controls = play_controls(input_state, profile);
+        auto controls = play_controls(input, profile);
         if (controls.rewind) {
             rewinding = true;
             overlay = session->rewind_step(frame_input) ? Overlay::Rewind : Overlay::RewindEnd;
@@ -332,9 +345,9 @@ void App::step_game(float dt)
     // Each emulated frame sees only new motion. A display faster than the game (DOOM runs at
     // 35 frames per second) keeps the motion of frames that ran nothing for the next one.
     if (ran) {
-        input_state.mouse_dx = 0;
-        input_state.mouse_dy = 0;
-        input_state.wheel = 0;
+        input.mouse_dx = 0;
+        input.mouse_dy = 0;
+        input.wheel = 0;
     }
 }
 

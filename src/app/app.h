@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,8 +119,10 @@ float audio_gain(float volume);
 class App final : public FrontEnd {
 public:
     // Reads settings.json, opens the default audio device and the gamepads.
-    static App create(Library library);
+    static std::unique_ptr<App> create(Library library);
     App(Library library, AppParts parts);
+    App(App const&) = delete;
+    App& operator=(App const&) = delete;
 
     // One frame: the queued actions, the mode's timers and one step of the running game.
     void update(float dt) override;
@@ -127,6 +130,9 @@ public:
 
     // Opens the entry under the cursor, or asks for the add-games dialog on the Add slot.
     void launch();
+    // The "--play" start: the cursor goes to the first tile holding the id and the game
+    // starts; an id on no shelf does nothing.
+    void start_entry(std::string const& id) override;
     // One frame of play: input, rewind or fast-forward, the session's frames, the battery.
     void step_game(float dt);
     // Ends the session (its files written, play time counted) and starts the leave animation.
@@ -142,7 +148,9 @@ public:
     void pointer_up(uint64_t id, float x, float y) override;
     // The platform's back key.
     void back() override;
-    InputState& input() override { return input_state; }
+    InputState* input_state() override { return &input; }
+    void poll_pads() override { input.poll_pads(); }
+    void set_input_mode(InputMode mode) override { input.input_mode = mode; }
 
     // The name of the key or pad button bound to a core button, for hints.
     static std::string binding_label(ControlProfile const&, core::Button, bool pad);
@@ -160,7 +168,7 @@ public:
     uint8_t screen_filter() const;
 
     // Imports, removal and the game search (imports_ui.cpp).
-    void import_paths(std::vector<std::string> const& paths) override;
+    void import_paths(std::vector<fs::path> const& paths) override;
     void import_items(std::vector<InboxItem> items) override;
     // One toast for a batch: the additions, else the last failure, else the last file
     // already on the shelf. The cursor goes to the first game added.
@@ -212,7 +220,7 @@ public:
     DesignRect launch_rect;
     // Selection lift of each tile, 0 to 1; ids that left the shelf keep their value.
     std::unordered_map<std::string, float> tile_lift;
-    InputState input_state;
+    InputState input;
     size_t menu_cursor { 0 };
     Settings settings;
     UiMode mode { UiMode::Shelf };
@@ -252,6 +260,10 @@ private:
     SearchFolders m_search_folders;
     std::vector<UiAction> m_frame_actions; // the queue being carried out, kept for its capacity
 };
+
+// Library::load over a data folder, then the App over it: what the window and the screenshot
+// mode build.
+FrontEndFactory app_factory();
 
 // The fixed rows of the shelf, top to bottom, with the systems each takes.
 struct RowKind {

@@ -46,10 +46,10 @@ void App::key(Key key, bool pressed, bool repeat, bool alt)
         if (!pressed || toggle)
             return;
     } else {
-        input_state.keys.set(key, pressed);
+        input.keys.set(key, pressed);
         if (!pressed)
             return;
-        input_state.input_mode = InputMode::Keyboard;
+        input.input_mode = InputMode::Keyboard;
         if (toggle) {
             settings.fullscreen = !settings.fullscreen;
             fullscreen_request = settings.fullscreen;
@@ -83,7 +83,7 @@ void App::wheel(int32_t steps)
 
 void App::pointer_down(uint64_t id, float x, float y)
 {
-    input_state.input_mode = InputMode::Touch;
+    input.input_mode = InputMode::Touch;
     if (mode == UiMode::Playing) {
         touch_controls.press(id, x, y);
         return;

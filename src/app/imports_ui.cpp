@@ -4,12 +4,12 @@
 
 namespace vorla::app {
 
-void App::import_paths(std::vector<std::string> const& paths)
+void App::import_paths(std::vector<fs::path> const& paths)
 {
     std::vector<ImportResult> results;
     results.reserve(paths.size());
     for (auto const& path : paths)
-        results.push_back(game_library.import_path(fs::path(path)));
+        results.push_back(game_library.import_path(path));
     report_imports(results);
 }
 
@@ -69,7 +69,7 @@ void App::remove_selected()
         return;
     }
     pending_remove = PendingRemove { std::string(*id), toast_seconds };
-    auto key = input_state.input_mode == InputMode::Pad ? "Y" : "Delete";
+    auto key = input.input_mode == InputMode::Pad ? "Y" : "Delete";
     show_toast(fmt::format("Press {} again to remove {}", key, title));
 }
 

@@ -90,7 +90,7 @@ TEST(AppKeys, EscapeReachesDoomButF12AndGraveOpenTheMenu)
     h.frames(80);
     ASSERT_EQ(h.app->mode, UiMode::Playing);
     EXPECT_EQ(actions_for(*h.app, { Key::Escape }), Actions {});
-    EXPECT_TRUE(h.app->input_state.keys.has(Key::Escape));
+    EXPECT_TRUE(h.app->input.keys.has(Key::Escape));
     EXPECT_EQ(actions_for(*h.app, { Key::F12 }), Actions { UiAction::Menu });
     EXPECT_EQ(actions_for(*h.app, { Key::Grave }), Actions { UiAction::Menu });
 }
@@ -100,12 +100,12 @@ TEST(AppKeys, HeldKeysInputModeAndFullScreen)
     AppHarness h;
     h.build();
     auto& app = *h.app;
-    app.input_state.input_mode = InputMode::Touch;
+    app.input.input_mode = InputMode::Touch;
     app.key(Key::Tab, true, false, false);
-    EXPECT_TRUE(app.input_state.keys.has(Key::Tab));
-    EXPECT_EQ(app.input_state.input_mode, InputMode::Keyboard);
+    EXPECT_TRUE(app.input.keys.has(Key::Tab));
+    EXPECT_EQ(app.input.input_mode, InputMode::Keyboard);
     app.key(Key::Tab, false, false, false);
-    EXPECT_FALSE(app.input_state.keys.has(Key::Tab));
+    EXPECT_FALSE(app.input.keys.has(Key::Tab));
 
     // Alt+Enter toggles once per press, in every mode; its repeats do nothing.
     app.mode = UiMode::Playing;
@@ -182,7 +182,7 @@ TEST(AppKeys, SwipesAndTaps)
     EXPECT_TRUE(app.press);
     app.pointer_up(1, -500, 0);
     EXPECT_EQ(app.actions, Actions(6, UiAction::Right));
-    EXPECT_EQ(app.input_state.input_mode, InputMode::Touch);
+    EXPECT_EQ(app.input.input_mode, InputMode::Touch);
 }
 
 TEST(AppKeys, TapsSelectAndLaunchTilesWithinTheirMargin)

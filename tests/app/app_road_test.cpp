@@ -21,7 +21,7 @@ TEST(AppRoad, ImportPlayPutBackAndResume)
     h.build();
 
     // Imported through the App: a toast, and the cursor on the new game.
-    h.app->import_paths({ zip_path.string() });
+    h.app->import_paths({ zip_path });
     auto id = std::string(h.app->selected_id().value_or(""));
     ASSERT_EQ(h.toast_text(), "Added Quest");
     auto const* entry = h.app->game_library.find(id);

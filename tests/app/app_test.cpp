@@ -147,7 +147,7 @@ TEST(App, FastForwardAndRewindControls)
         h.frames(80);
         ASSERT_EQ(h.app->mode, UiMode::Playing);
         uint64_t before = h.consoles.last_core->frame();
-        c.hold(h.app->input_state);
+        c.hold(h.app->input);
         h.frames(2);
         EXPECT_EQ(h.app->overlay, c.expected);
         uint64_t after = h.consoles.last_core->frame();
@@ -163,14 +163,14 @@ TEST(App, RewindingPastTheOldestSnapshotFreezesTheGame)
 {
     NesShelf h;
     h.play();
-    h.app->input_state.keys.set(Key::R, true);
+    h.app->input.keys.set(Key::R, true);
     h.frames(200);
     EXPECT_EQ(h.app->overlay, Overlay::RewindEnd);
     uint64_t frozen = h.core_frames();
     h.frames(5);
     EXPECT_EQ(h.app->overlay, Overlay::RewindEnd);
     EXPECT_EQ(h.core_frames(), frozen);
-    h.app->input_state.keys.set(Key::R, false);
+    h.app->input.keys.set(Key::R, false);
     h.frames(1);
     EXPECT_EQ(h.app->overlay, Overlay::None);
 }
@@ -309,7 +309,7 @@ TEST(App, DoomGetsRawPadsMouseAndTouch)
     h.app->session->frame_acc = 0;
     uint64_t frames = core.frame();
 
-    auto& input = h.app->input_state;
+    auto& input = h.app->input;
     input.keys.set(Key::E, true);
     input.mouse_dx = 12;
     input.mouse_dy = 3;

@@ -12,17 +12,17 @@ namespace {
 // Game files in a folder of their own, outside the data folder.
 struct Files : AppHarness {
     std::filesystem::path folder() const { return data.path / "incoming"; }
-    std::string nes(std::string name, uint8_t salt)
+    std::filesystem::path nes(std::string name, uint8_t salt)
     {
         auto path = folder() / name;
         write_file(path, nes_image(salt));
-        return path.string();
+        return path;
     }
-    std::string junk(std::string name)
+    std::filesystem::path junk(std::string name)
     {
         auto path = folder() / name;
         write_file(path, std::string("not a game"));
-        return path.string();
+        return path;
     }
 };
 
@@ -32,7 +32,7 @@ TEST(ImportsUi, OneToastPerBatch)
 {
     struct Case {
         char const* what;
-        std::function<std::vector<std::string>(Files&)> batch;
+        std::function<std::vector<std::filesystem::path>(Files&)> batch;
         std::string toast;
         std::optional<std::string> selected_title; // none: the cursor stays where it was
     };
@@ -70,7 +70,7 @@ TEST(ImportsUi, InboxItemsAndUnreadablePaths)
     f.build();
     f.app->import_items({ InboxItem { "Handed.nes", nes_image(9) } });
     EXPECT_EQ(f.toast_text(), "Added Handed");
-    f.app->import_paths({ (f.folder() / "missing.nes").string() });
+    f.app->import_paths({ f.folder() / "missing.nes" });
     EXPECT_EQ(f.toast_text().rfind("can't read ", 0), 0u);
     f.app->import_paths({});
     EXPECT_EQ(f.toast_text().rfind("can't read ", 0), 0u);
@@ -96,7 +96,7 @@ TEST(ImportsUi, RemoveAsksFirstThenRemoves)
     EXPECT_FALSE(app.pending_remove);
     EXPECT_EQ(remove_on(a.id), "Press Delete again to remove Alpha");
     // Another game takes the question over.
-    app.input_state.input_mode = InputMode::Pad;
+    app.input.input_mode = InputMode::Pad;
     app.actions = { UiAction::Remove };
     app.put_cursor_on(b.id);
     h.frames(1);
