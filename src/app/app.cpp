@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "app/play_controls.h"
+#include "app/renderer.h"
 #include "app/resampler.h"
 
 #include <algorithm>
@@ -426,10 +427,12 @@ float App::fit_view(float w, float h)
     return scale;
 }
 
-void App::draw(Renderer&)
+void App::draw(Renderer& renderer)
 {
-    // The room, the shelf, the television and the menu are drawn by the drawing code that
-    // builds on this state.
+    // Pointer input maps through the fit of the last frame drawn outside play. The room, the
+    // shelf, the television and the menu are drawn on top of this state.
+    if (mode != UiMode::Playing)
+        fit_view(renderer.screen_size[0], renderer.screen_size[1]);
 }
 
 }

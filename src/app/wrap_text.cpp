@@ -1,5 +1,7 @@
 #include "app/wrap_text.h"
 
+#include "app/text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unicode/uchar.h>
@@ -51,6 +53,11 @@ std::vector<std::string> wrap_text(MeasureText const& measure, std::string_view 
     if (!line.empty())
         lines.push_back(std::move(line));
     return lines;
+}
+
+std::vector<std::string> wrap_text(Text& fonts, uint8_t font, float px, std::string_view text, float max_width)
+{
+    return wrap_text([&](std::string_view run) { return fonts.measure(font, px, run); }, text, max_width);
 }
 
 }

@@ -1,7 +1,9 @@
 #include "app/app.h"
+#include "app/text.h"
 #include "app/text_case.h"
 #include "app/wrap_text.h"
 #include "support/app_harness.h"
+#include "support/recording_backend.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -217,6 +219,18 @@ TEST(ShelfRows, FitViewChoosesTheLayoutAndPlacesTheRoom)
         EXPECT_FLOAT_EQ(app.view_offset.x, c.offset.x);
         EXPECT_FLOAT_EQ(app.view_offset.y, c.offset.y);
     }
+
+    // Drawing a frame outside play fits the room to the renderer's screen; play leaves it.
+    RecordingRenderer recording;
+    app.display_scale = 1;
+    recording.renderer.begin_frame(1920, 1200, 0);
+    app.draw(recording.renderer);
+    EXPECT_EQ(app.view_scale, 1.0f);
+    EXPECT_EQ(app.view_offset, (DesignPoint { 0, 60 }));
+    app.mode = UiMode::Playing;
+    recording.renderer.begin_frame(640, 360, 0);
+    app.draw(recording.renderer);
+    EXPECT_EQ(app.view_scale, 1.0f);
 }
 
 TEST(WrapText, GreedyLinesOfMeasuredWords)
@@ -241,4 +255,10 @@ TEST(WrapText, GreedyLinesOfMeasuredWords)
     };
     for (auto const& c : cases)
         EXPECT_EQ(wrap_text(measure, c.text, c.width), c.lines) << c.text;
+
+    // With the renderer's fonts: the width of two words decides.
+    Text fonts;
+    float both = fonts.measure(FONT_MEDIUM, 20, "wide words");
+    EXPECT_EQ(wrap_text(fonts, FONT_MEDIUM, 20, "wide words", both), (std::vector<std::string> { "wide words" }));
+    EXPECT_EQ(wrap_text(fonts, FONT_MEDIUM, 20, "wide words", both - 1), (std::vector<std::string> { "wide", "words" }));
 }
