@@ -47,7 +47,7 @@ inline std::vector<uint8_t> ines_image(InesSpec const& spec)
     auto header = ines_header(spec);
     std::vector<uint8_t> image(header.begin(), header.end());
     if (spec.flags6 & 0x04)
-        image.insert(image.end(), 512, 0xEE);
+        image.resize(image.size() + 512, 0xEE);
     for (size_t i = 0; i < size_t(spec.prg_16k) * 16384; ++i)
         image.push_back(uint8_t(i / 8192));
     for (size_t i = 0; i < size_t(spec.chr_8k) * 8192; ++i)
