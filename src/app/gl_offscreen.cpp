@@ -40,7 +40,7 @@ OffscreenTarget::~OffscreenTarget()
     m_gl.DeleteTextures(1, &m_texture);
 }
 
-std::vector<uint8_t> OffscreenTarget::read_rgba() const
+Result<std::vector<uint8_t>, std::string> OffscreenTarget::read_rgba() const
 {
     auto const& gl = m_gl;
     size_t row_bytes = size_t(m_width) * 4;
@@ -48,8 +48,12 @@ std::vector<uint8_t> OffscreenTarget::read_rgba() const
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    while (gl.GetError() != GL_NO_ERROR) { }
     gl.ReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    GLenum error = gl.GetError();
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (error != GL_NO_ERROR)
+        return fail(fmt::format("cannot read the picture back (OpenGL error 0x{:x})", error));
     // OpenGL's first row is the bottom one.
     std::vector<uint8_t> pixels(bottom_up.size());
     for (size_t row = 0; row < m_height; ++row)

@@ -24,7 +24,7 @@ public:
     uint32_t height() const { return m_height; }
 
     // Waits for the drawing and returns the pixels as RGBA bytes, top row first.
-    std::vector<uint8_t> read_rgba() const;
+    Result<std::vector<uint8_t>, std::string> read_rgba() const;
 
 private:
     OffscreenTarget(GlApi const& api, uint32_t width, uint32_t height) : m_gl(api), m_width(width), m_height(height) { }

@@ -81,7 +81,9 @@ EglContext::~EglContext()
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context)
         eglDestroyContext(m_display, m_context);
-    eglTerminate(m_display);
+    // The display is one per process and stays initialised: terminating it unloads Mesa's
+    // driver and orphans what the driver still holds, and the next context would set it all
+    // up again.
     eglReleaseThread();
 }
 

@@ -11,15 +11,35 @@ InterimFrontEnd::InterimFrontEnd(Library library)
 {
 }
 
-void InterimFrontEnd::update(float)
+void InterimFrontEnd::update(float dt)
 {
-    ++m_frames;
+    m_card.update(dt);
     m_input.mouse_dx = m_input.mouse_dy = 0;
     m_input.wheel = 0;
 }
 
-void InterimFrontEnd::draw(Renderer&)
+void InterimFrontEnd::draw(Renderer& renderer)
 {
+    m_card.draw(renderer);
+}
+
+void InterimFrontEnd::pointer_down(uint64_t pointer, float x, float y)
+{
+    set_input_mode(InputMode::Touch);
+    m_card.pointer_down(pointer, x, y);
+}
+
+void InterimFrontEnd::tap(float x, float y)
+{
+    // A click shows where it landed, as a touch does.
+    m_card.pointer_down(0, x, y);
+    set_input_mode(InputMode::Keyboard);
+}
+
+void InterimFrontEnd::set_input_mode(InputMode mode)
+{
+    m_input.input_mode = mode;
+    m_card.set_input_mode(mode);
 }
 
 void InterimFrontEnd::key(core::Key key, bool pressed, bool repeat, bool alt)
@@ -28,9 +48,10 @@ void InterimFrontEnd::key(core::Key key, bool pressed, bool repeat, bool alt)
     if (repeat)
         return;
     m_input.keys.set(key, pressed);
+    m_card.key(key, pressed, repeat, alt);
     if (!pressed)
         return;
-    m_input.input_mode = InputMode::Keyboard;
+    set_input_mode(InputMode::Keyboard);
     if (toggle) {
         m_settings.fullscreen = !m_settings.fullscreen;
         m_fullscreen_request = m_settings.fullscreen;
@@ -50,6 +71,7 @@ void InterimFrontEnd::report(std::vector<ImportResult> const& results)
 
 void InterimFrontEnd::import_paths(std::vector<std::filesystem::path> const& paths)
 {
+    m_card.import_paths(paths);
     std::vector<ImportResult> results;
     for (auto const& path : paths)
         results.push_back(m_library.import_path(path));

@@ -7,6 +7,7 @@
 #include "app/front_end.h"
 #include "app/library.h"
 #include "app/settings.h"
+#include "app/test_card.h"
 
 namespace vorla::app {
 
@@ -18,14 +19,15 @@ public:
     void update(float dt) override;
     void draw(Renderer&) override;
     void key(core::Key, bool pressed, bool repeat, bool alt) override;
-    void pointer_down(uint64_t, float, float) override { m_input.input_mode = InputMode::Touch; }
-    void pointer_up(uint64_t, float, float) override { }
+    void pointer_down(uint64_t pointer, float x, float y) override;
+    void pointer_up(uint64_t pointer, float x, float y) override { m_card.pointer_up(pointer, x, y); }
+    void tap(float x, float y) override;
     void import_paths(std::vector<std::filesystem::path> const&) override;
     void import_items(std::vector<InboxItem>) override;
     void stop() override;
     void suspend() override;
-    void set_display_scale(float) override { }
-    void set_input_mode(InputMode mode) override { m_input.input_mode = mode; }
+    void set_display_scale(float scale) override { m_card.set_display_scale(scale); }
+    void set_input_mode(InputMode mode) override;
     InputState* input_state() override { return &m_input; }
     bool fullscreen_setting() const override { return m_settings.fullscreen; }
     void save_settings() override;
@@ -34,11 +36,11 @@ public:
 private:
     void report(std::vector<ImportResult> const&);
 
+    TestCard m_card;
     Library m_library;
     Settings m_settings;
     InputState m_input;
     std::optional<bool> m_fullscreen_request;
-    uint64_t m_frames { 0 };
 };
 
 }

@@ -61,7 +61,7 @@ Status<std::string> write_png(std::filesystem::path const& path, uint32_t width,
     for (uint32_t row = 0; row < height; ++row)
         rows[row] = const_cast<png_bytep>(pixels.data() + row * row_bytes);
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
     if (!file)
         return std::string(std::strerror(errno));
     Encoder encoder;

@@ -1,17 +1,20 @@
 #include "app/sdl_window.h"
 
 #include "app/front_end.h"
+#include "app/gl_backend.h"
 #include "app/gpu_sdl.h"
+#include "app/renderer.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
+#include <optional>
 
 namespace vorla::app {
 
+// Declared so that the renderer's GPU objects go before their context.
 struct SdlWindow::Gpu {
     std::unique_ptr<SdlGlContext> context;
-    void (*clear_color)(float, float, float, float) { nullptr };
-    void (*clear)(unsigned) { nullptr };
+    std::optional<Renderer> renderer;
 };
 
 SdlWindow::SdlWindow() = default;
@@ -33,16 +36,30 @@ Status<std::string> SdlWindow::open(WindowSpec const& spec)
     if (!m_window)
         return fmt::format("create window: {}", SDL_GetError());
     SDL_SetWindowMinimumSize(m_window, int(spec.min_width), int(spec.min_height));
+    // Keys are read by position; no input method should compose text from them.
+    SDL_StopTextInput();
 
     auto context = SdlGlContext::create(m_window);
     if (!context) {
         close();
         return context.error();
     }
-    m_gpu = std::make_unique<Gpu>();
-    m_gpu->context = std::move(context.value());
-    m_gpu->clear_color = reinterpret_cast<void (*)(float, float, float, float)>(SdlGlContext::proc_address("glClearColor"));
-    m_gpu->clear = reinterpret_cast<void (*)(unsigned)>(SdlGlContext::proc_address("glClear"));
+    auto gpu = std::make_unique<Gpu>();
+    gpu->context = std::move(context.value());
+    auto gl = GlApi::load(SdlGlContext::proc_address);
+    if (!gl) {
+        gpu.reset();
+        close();
+        return gl.error();
+    }
+    auto backend = GlBackend::create(*gl);
+    if (!backend) {
+        gpu.reset();
+        close();
+        return backend.error();
+    }
+    gpu->renderer.emplace(std::move(backend.value()));
+    m_gpu = std::move(gpu);
     return {};
 }
 
@@ -97,14 +114,14 @@ int SdlWindow::refresh_rate() const
     return mode.refresh_rate;
 }
 
-bool SdlWindow::draw_frame(FrontEnd&, PixelSize, float)
+bool SdlWindow::draw_frame(FrontEnd& front_end, PixelSize size, float seconds)
 {
     if (!m_gpu)
         return false;
-    if (m_gpu->clear_color && m_gpu->clear) {
-        m_gpu->clear_color(0, 0, 0, 1);
-        m_gpu->clear(0x4000); // colour buffer
-    }
+    auto& renderer = *m_gpu->renderer;
+    renderer.begin_frame(float(size.width), float(size.height), seconds);
+    front_end.draw(renderer);
+    renderer.render(RenderTarget { 0, size.width, size.height }, { 0, 0, 0 });
     m_gpu->context->present();
     ++m_presented;
     return true;

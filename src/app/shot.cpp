@@ -156,9 +156,11 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     draw_frame();
 
     auto pixels = (*target)->read_rgba();
-    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
-        pixels[alpha] = 255;
-    VORLA_TRY(write_picture(options->output, width, height, pixels));
+    if (!pixels)
+        return pixels.error();
+    for (size_t alpha = 3; alpha < pixels->size(); alpha += 4)
+        (*pixels)[alpha] = 255;
+    VORLA_TRY(write_picture(options->output, width, height, *pixels));
     front_end->stop();
     return {};
 }

@@ -1,5 +1,8 @@
 #include "app/touch_controls.h"
 
+#include "app/renderer.h"
+#include "app/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -202,6 +205,83 @@ TouchState TouchControls::state()
         }
     }
     return state;
+}
+
+namespace {
+
+constexpr Color warm = Color::rgb8(242, 230, 208);
+
+Color warm_with(float alpha)
+{
+    return { warm.r, warm.g, warm.b, alpha };
+}
+
+enum class Feather : uint8_t { OnePixel, Scale };
+
+// A round quad in target pixels: a square of side 2r whose corner radius is r.
+void disc(Renderer& renderer, float x, float y, float radius, Color color, Feather feather)
+{
+    auto c = color.array();
+    float width = feather == Feather::Scale ? renderer.scale : 1.0f;
+    renderer.insts.push_back({ { x - radius, y - radius, 2 * radius, 2 * radius }, c, c, { MAT_FILL, radius, width, 0 }, { 0, 0, 1, 1 } });
+}
+
+void bar(Renderer& renderer, float x, float y, float width, float height, Color color)
+{
+    auto c = color.array();
+    renderer.insts.push_back({ { x - width / 2, y - height / 2, width, height }, c, c, { MAT_FILL, 6 * renderer.scale, 1, 0 }, { 0, 0, 1, 1 } });
+}
+
+}
+
+void TouchControls::draw(Renderer& renderer) const
+{
+    for (size_t i = 0; i < controls.size(); ++i) {
+        auto const& control = controls[i];
+        TouchRecord const* holder = nullptr;
+        for (auto const& [id, record] : active) {
+            if (record.control == i) {
+                holder = &record;
+                break;
+            }
+        }
+        float r = control.radius;
+        switch (control.kind) {
+        case Kind::DPad:
+        case Kind::Stick:
+            disc(renderer, control.x, control.y, r, Color { 0, 0, 0, 0.28f }, Feather::OnePixel);
+            disc(renderer, control.x, control.y, r, warm_with(0.35f), Feather::Scale);
+            if (control.kind == Kind::Stick) {
+                // The knob follows the finger but stays within the radius.
+                float dx = 0, dy = 0;
+                if (holder) {
+                    dx = holder->pos.x - holder->start.x;
+                    dy = holder->pos.y - holder->start.y;
+                    float length = std::hypot(dx, dy);
+                    float reach = std::min(r, length) / std::max(length, 1.0f);
+                    dx *= reach;
+                    dy *= reach;
+                }
+                disc(renderer, control.x + dx, control.y + dy, 0.42f * r, warm_with(holder ? 0.5f : 0.25f), Feather::OnePixel);
+            } else {
+                bar(renderer, control.x, control.y, 0.68f * r, 1.64f * r, warm_with(0.14f));
+                bar(renderer, control.x, control.y, 1.64f * r, 0.68f * r, warm_with(0.14f));
+            }
+            break;
+        case Kind::Look:
+            break;
+        case Kind::CoreButton:
+        case Kind::PadButton:
+        case Kind::MenuButton: {
+            disc(renderer, control.x, control.y, r, holder ? warm_with(0.45f) : Color { 0, 0, 0, 0.3f }, Feather::OnePixel);
+            disc(renderer, control.x, control.y, r, warm_with(0.4f), Feather::Scale);
+            float size = std::clamp(0.62f * r, 12.0f, 34.0f);
+            float width = renderer.measure(FONT_CONDENSED_BOLD, size, control.label);
+            renderer.text(FONT_CONDENSED_BOLD, size, control.x - width / 2, control.y - 0.55f * size, warm_with(0.85f), control.label);
+            break;
+        }
+        }
+    }
 }
 
 }

@@ -88,7 +88,9 @@ protected:
     Picture frame(std::array<float, 3> clear = { 0, 0, 0 })
     {
         renderer->render(target->target(), clear);
-        return Picture { target->width(), target->height(), target->read_rgba() };
+        auto pixels = target->read_rgba();
+        EXPECT_TRUE(pixels) << pixels.error();
+        return Picture { target->width(), target->height(), pixels ? *pixels : std::vector<uint8_t>(size_t(target->width()) * target->height() * 4) };
     }
 
     void write_game(std::vector<uint32_t> const& pixels, uint32_t width, uint32_t height)

@@ -411,3 +411,39 @@ TEST(FileDialog, ToolsAndOutput)
     EXPECT_EQ(open_files_dialog(processes, request).outcome, OpenFilesResult::Outcome::Cancelled);
     EXPECT_EQ(processes.ran.back().program, "/usr/bin/kdialog");
 }
+
+TEST(Shell, FrontEndWithoutInputState)
+{
+    // A front end that keeps no input of its own (the test card): input events only reach
+    // its entry points.
+    struct Bare final : FrontEnd {
+        CallLog& log;
+        explicit Bare(CallLog& calls) : log(calls) { }
+        void poll_pads() override { }
+        void update(float) override { }
+        void draw(Renderer&) override { }
+        void key(Key, bool, bool, bool) override { log.push_back("key"); }
+        void pointer_down(uint64_t, float, float) override { }
+        void pointer_up(uint64_t, float, float) override { }
+        void import_paths(std::vector<std::filesystem::path> const&) override { }
+        void stop() override { log.push_back("stop"); }
+        void set_display_scale(float) override { }
+        void set_input_mode(InputMode) override { }
+    };
+    CallLog log;
+    Bare front_end { log };
+    vorla::test::FakeWindow window { log };
+    vorla::test::FakeProcesses processes { log };
+    Shell shell { ShellSetup { front_end, window, processes, {}, {}, {} } };
+    shell.handle_event(Resumed {});
+    shell.handle_event(RawMotion { 1, 1 });
+    shell.handle_event(Wheel { Wheel::Unit::Lines, 1 });
+    shell.handle_event(MouseButton { MouseButton::Which::Left, true });
+    shell.handle_event(Focus { false });
+    shell.handle_event(KeyInput { SDL_SCANCODE_A, true, false });
+    shell.handle_event(Idle {});
+    ASSERT_TRUE(shell.take_redraw_request());
+    shell.handle_event(Redraw {});
+    shell.handle_event(CloseRequested {});
+    EXPECT_EQ(log, (CallLog { "open window", "key", "present", "stop" }));
+}

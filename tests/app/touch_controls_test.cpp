@@ -1,5 +1,8 @@
 #include "app/touch_controls.h"
 
+#include "app/inst.h"
+#include "support/recording_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -284,4 +287,49 @@ TEST(TouchControls, ShrunkenListUnderAHeldFinger)
     touch.layout(0, 0, profile_with(three_buttons), TouchControls::Game::Console);
     touch.press(2, 0, 0);
     EXPECT_EQ(touch.state().core_bits, 0);
+}
+
+TEST(TouchControls, Drawing)
+{
+    vorla::test::RecordingRenderer recording;
+    auto& renderer = recording.renderer;
+    renderer.begin_frame(1920, 1080, 0);
+    auto touch = doom();
+    auto const& stick = touch.controls[1];
+    auto const& fire = touch.controls[find(touch, "Fire")];
+    touch.press(1, stick.x, stick.y);
+    touch.move(1, stick.x + 3 * stick.radius, stick.y); // far past the rim
+    touch.press(2, fire.x, fire.y);
+    touch.draw(renderer);
+
+    // Stick: two discs and the knob; look: nothing; six buttons: two discs and a label each.
+    size_t glyphs = 0;
+    for (auto const& inst : renderer.insts)
+        glyphs += inst.p[0] == MAT_GLYPH;
+    ASSERT_EQ(renderer.insts.size() - glyphs, 3u + 6 * 2);
+
+    auto const& knob = renderer.insts[4 + 2];
+    EXPECT_FLOAT_EQ(knob.rect[0] + knob.rect[2] / 2, stick.x + stick.radius) << "the knob stays within the radius";
+    EXPECT_FLOAT_EQ(knob.rect[2], 2 * 0.42f * stick.radius);
+    EXPECT_FLOAT_EQ(knob.c0[3], 0.5f);
+
+    std::vector<std::string> labels;
+    for (auto const& run : recording.log->text_runs)
+        labels.push_back(run.text);
+    EXPECT_EQ(labels, (std::vector<std::string> { "II", "Fire", "Use", "Gun", "Map", "Menu" }));
+    auto const& fire_run = recording.log->text_runs[1];
+    EXPECT_FLOAT_EQ(fire_run.size, 34) << "label size is clamped to 34";
+    EXPECT_FLOAT_EQ(fire_run.x, fire.x - fire_run.width / 2);
+    EXPECT_FLOAT_EQ(fire_run.y, fire.y - 0.55f * 34);
+
+    // A held button lights up; the others stay dark.
+    bool fire_lit = false, use_dark = false;
+    for (auto const& inst : renderer.insts) {
+        if (inst.rect[2] == 2 * fire.radius && inst.rect[0] == fire.x - fire.radius && inst.c0[3] == 0.45f)
+            fire_lit = true;
+        if (inst.rect[2] == 2 * touch.controls[find(touch, "Use")].radius && inst.c0 == Float4 { 0, 0, 0, 0.3f })
+            use_dark = true;
+    }
+    EXPECT_TRUE(fire_lit);
+    EXPECT_TRUE(use_dark);
 }
