@@ -8,6 +8,11 @@ if(VORLA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The libraries the fuzz targets link are instrumented too, so the fuzzer sees their coverage.
+if(VORLA_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # A GoogleTest executable registered with CTest; tests see where the shared data is.
 function(vorla_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -43,11 +43,11 @@ std::optional<uint64_t> find_eocd(std::span<uint8_t const> archive)
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> inflate_raw(std::span<uint8_t const> compressed, uint64_t limit)
+Result<std::vector<uint8_t>, InflateFault> inflate_raw(std::span<uint8_t const> compressed, uint64_t limit)
 {
     z_stream stream {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return std::nullopt;
+        return fail(InflateFault::Damaged);
     std::vector<uint8_t> out;
     // Grown as the stream produces, so a declared size alone claims no memory.
     out.resize(size_t(std::min<uint64_t>(limit, std::max<uint64_t>(compressed.size() * 4, 1 << 16))));
@@ -65,9 +65,12 @@ std::optional<std::vector<uint8_t>> inflate_raw(std::span<uint8_t const> compres
                 stream.avail_in = uInt(std::min<uint64_t>(compressed.size() - consumed, UINT_MAX));
                 status = inflate(&stream, Z_NO_FLUSH);
                 bool ended_cleanly = status == Z_STREAM_END && stream.avail_out == 1;
+                bool more_output = stream.avail_out == 0;
                 inflateEnd(&stream);
+                if (more_output)
+                    return fail(InflateFault::TooLarge);
                 if (!ended_cleanly)
-                    return std::nullopt;
+                    return fail(InflateFault::Damaged);
                 return out;
             }
             out.resize(size_t(std::min<uint64_t>(limit, out.size() * 2)));
@@ -85,11 +88,11 @@ std::optional<std::vector<uint8_t>> inflate_raw(std::span<uint8_t const> compres
         if (status == Z_BUF_ERROR && stream.avail_out != 0) {
             // No progress possible with output room left: the input ended inside the stream.
             inflateEnd(&stream);
-            return std::nullopt;
+            return fail(InflateFault::Damaged);
         }
         if (status != Z_OK && status != Z_BUF_ERROR) {
             inflateEnd(&stream);
-            return std::nullopt;
+            return fail(InflateFault::Damaged);
         }
     }
     inflateEnd(&stream);
@@ -153,13 +156,18 @@ std::optional<ZipEntry> unzip_game(std::span<uint8_t const> archive)
 
         std::vector<uint8_t> bytes;
         if (method == 8) {
-            uint64_t limit = std::min(size == 0 ? 2 : size * 2, largest_zip_entry);
-            auto inflated = inflate_raw(compressed, limit);
-            if (!inflated)
+            uint64_t allowed = size == 0 ? 2 : size * 2;
+            auto inflated = inflate_raw(compressed, std::min(allowed, largest_zip_entry));
+            if (!inflated) {
+                // Past the largest game but within what the archive may claim: only a size
+                // mismatch, so just this entry is skipped.
+                if (inflated.error() == InflateFault::TooLarge && allowed > largest_zip_entry)
+                    continue;
                 return std::nullopt;
+            }
             if (inflated->size() != size)
                 continue;
-            bytes = std::move(*inflated);
+            bytes = std::move(inflated.value());
         } else if (method == 0) {
             if (compressed_size != size)
                 continue;

@@ -2,6 +2,8 @@
 
 // Finds the one game inside a zip archive held in memory.
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,8 +29,10 @@ std::optional<ZipEntry> unzip_game(std::span<uint8_t const> archive);
 // The position of the end of central directory record, searched from the end.
 std::optional<uint64_t> find_eocd(std::span<uint8_t const> archive);
 
-// Raw deflate (no zlib header) into at most `limit` bytes; none when the stream is damaged,
-// ends early or would produce more.
-std::optional<std::vector<uint8_t>> inflate_raw(std::span<uint8_t const> compressed, uint64_t limit);
+enum class InflateFault : uint8_t { Damaged, TooLarge };
+
+// Raw deflate (no zlib header) into at most `limit` bytes. A stream that is damaged or ends
+// early is Damaged; one that would produce more than the limit, TooLarge.
+Result<std::vector<uint8_t>, InflateFault> inflate_raw(std::span<uint8_t const> compressed, uint64_t limit);
 
 }

@@ -119,11 +119,14 @@ TEST(Zip, InflationIsBoundedWhateverTheArchiveDeclares)
     std::vector<uint8_t> data(100000, 0);
     auto compressed = deflate_raw(data);
     EXPECT_EQ(inflate_raw(compressed, 100000)->size(), 100000u);
-    EXPECT_FALSE(inflate_raw(compressed, 99999));
+    EXPECT_EQ(inflate_raw(compressed, 99999).error(), InflateFault::TooLarge);
     compressed.resize(compressed.size() / 2);
-    EXPECT_FALSE(inflate_raw(compressed, 200000)) << "stream ends early";
+    EXPECT_EQ(inflate_raw(compressed, 200000).error(), InflateFault::Damaged) << "stream ends early";
 
-    // 65 MiB of zeros declared as 40 MiB: twice that is allowed, but no entry grows past 64 MiB.
+    // 65 MiB of zeros declared as 40 MiB: twice that is allowed, but no entry grows past
+    // 64 MiB; it is skipped like any entry whose size is off.
     std::vector<uint8_t> bomb((65u << 20), 0);
-    EXPECT_FALSE(unzip_game(build_zip({ { "bomb.nes", std::move(bomb), 8, 40u << 20 } }).bytes));
+    auto entry = unzip_game(build_zip({ { "bomb.nes", std::move(bomb), 8, 40u << 20 }, { "x.bin", { 1 } } }).bytes);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "x.bin");
 }
