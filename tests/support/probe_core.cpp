@@ -114,12 +114,15 @@ bool ProbeCore::take_quit_request()
 
 std::vector<uint8_t> ProbeCore::state_bytes(uint64_t frame, std::vector<uint8_t> const& battery, bool valid_check)
 {
+    ProbeOptions options;
+    options.battery_size = battery.size();
+    ProbeCore core(options);
+    core.m_frame = frame;
+    core.m_battery = battery;
     std::vector<uint8_t> out;
-    StateWriter writer(out);
-    writer.write_header("PRB1", 1);
-    writer.write_u64(frame);
-    writer.write_blob(battery);
-    writer.write_u32(valid_check ? check_of(frame) : ~check_of(frame));
+    core.save_state(out);
+    if (!valid_check)
+        out.back() ^= 0xFF; // the check value closes the state
     return out;
 }
 
