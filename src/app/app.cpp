@@ -427,12 +427,4 @@ float App::fit_view(float w, float h)
     return scale;
 }
 
-void App::draw(Renderer& renderer)
-{
-    // Pointer input maps through the fit of the last frame drawn outside play. The room, the
-    // shelf, the television and the menu are drawn on top of this state.
-    if (mode != UiMode::Playing)
-        fit_view(renderer.screen_size[0], renderer.screen_size[1]);
-}
-
 }

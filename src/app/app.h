@@ -126,7 +126,13 @@ public:
 
     // One frame: the queued actions, the mode's timers and one step of the running game.
     void update(float dt) override;
+    // Draws the frame: the game while it plays, otherwise the room through the camera, with
+    // the pause menu or the shelf's panel and hints, and the toast over everything. Copies
+    // the game's picture and the selected game's thumbnail into their textures.
     void draw(Renderer&) override;
+    // A paper card pinned at its top, in design units.
+    static void draw_pinned_card(Renderer&, DesignRect);
+    void draw_toast(Renderer&) const;
 
     // Opens the entry under the cursor, or asks for the add-games dialog on the Add slot.
     void launch();
@@ -273,6 +279,9 @@ struct RowKind {
 std::span<RowKind const> shelf_row_kinds();
 
 bool row_has_system(std::span<core::SystemKind const> systems, Entry const&);
+
+// The box of a system's cartridge on the shelf, in design units.
+TileSize system_tile_size(core::SystemKind);
 
 // The scroll each row eases toward: the cursor's row scrolls just far enough to keep the
 // selected tile 22 units inside each end of the shelf; the others keep their scroll.

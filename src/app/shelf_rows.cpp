@@ -105,7 +105,7 @@ size_t App::slot_count(size_t row) const
     return rows[row].ids.size() + (row + 1 == rows.size() ? 1 : 0);
 }
 
-static TileSize system_tile_size(SystemKind kind)
+TileSize system_tile_size(SystemKind kind)
 {
     switch (kind) {
     case SystemKind::Nes: return { 104, 116 };
