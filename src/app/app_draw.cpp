@@ -217,7 +217,7 @@ static void draw_playing(App& app, Renderer& renderer)
         });
     }
 
-    if (app.input_state.input_mode == InputMode::Touch) {
+    if (app.input.input_mode == InputMode::Touch) {
         if (app.session && app.session->profile) {
             auto game = app.is_doom_running() ? TouchControls::Game::Doom : TouchControls::Game::Console;
             app.touch_controls.layout(width, height, *app.session->profile, game);
@@ -366,7 +366,7 @@ static void draw_info_card(App const& app, Renderer& renderer, Entry const& entr
     rule(renderer, x, y + 12, line_width);
     y += 26;
 
-    auto mode = app.input_state.input_mode;
+    auto mode = app.input.input_mode;
     auto const& profile = control_profile(system, entry.title);
     for (size_t i = 0; i < profile.moves.size() && i < 6; ++i) {
         auto const& move = profile.moves[i];
@@ -428,7 +428,7 @@ static void draw_add_panel(App const& app, Renderer& renderer)
 
     float yb = py + ph - 64;
     rule(renderer, x, yb - 12, line_width);
-    bool pad = app.input_state.input_mode == InputMode::Pad;
+    bool pad = app.input.input_mode == InputMode::Pad;
     renderer.text(FONT_SEMIBOLD, 14, x, yb, red_ink, fmt::format("{}  choose files", pad ? "A" : "Enter"));
     renderer.text(FONT_SEMIBOLD, 14, x, yb + 22, red_ink, fmt::format("{}  find games on this computer", pad ? "X" : "F"));
 }
@@ -449,7 +449,7 @@ static constexpr float hint_right_margin = 20;
 static void draw_hint_bar(App const& app, Renderer& renderer)
 {
     auto [hx, hy, hs] = app.layout.hint;
-    auto pairs = hint_pairs(app.input_state.input_mode);
+    auto pairs = hint_pairs(app.input.input_mode);
     // On the compact table the keyboard's pairs are wider than the room: the bar shrinks to
     // fit rather than run off the window.
     float available = app.layout.size.x - hint_right_margin - hx;

@@ -39,7 +39,7 @@ void draw_pause_menu(Renderer& renderer, App const& app)
     }
 
     if (app.session && app.session->supports_save_states()) {
-        std::string_view hint = app.input_state.input_mode == InputMode::Pad
+        std::string_view hint = app.input.input_mode == InputMode::Pad
             ? "While playing:  RT fast-forward   LT rewind"
             : "While playing:  hold Tab to fast-forward,  R to rewind";
         renderer.text(FONT_CONDENSED_BOLD, 18, sx + 34, sy + sh - 38, with_alpha(phosphor, 0.5f * g), hint);

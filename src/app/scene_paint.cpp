@@ -24,9 +24,7 @@ void paint_pixels(Renderer& renderer, float material, Float4 rect, Color c0, Col
 std::vector<std::string> wrap_design(Renderer& renderer, uint8_t font, float size, std::string_view text, float max_width)
 {
     float s = renderer.scale;
-    float pixel_size = size * s;
-    auto& lettering = renderer.text_engine();
-    return wrap_text([&](std::string_view candidate) { return lettering.measure(font, pixel_size, candidate); }, text, max_width * s);
+    return wrap_text(renderer.text_engine(), font, size * s, text, max_width * s);
 }
 
 }
