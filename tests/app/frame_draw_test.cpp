@@ -286,7 +286,7 @@ TEST_F(FrameDrawing, ShelfShowsBoardsFillersAndTheHintsOfTheInputMode)
     };
     Mode const modes[] = { { InputMode::Keyboard, 5 }, { InputMode::Pad, 4 }, { InputMode::Touch, 3 } };
     for (auto const& mode : modes) {
-        app->input_state.input_mode = mode.input;
+        app->input.input_mode = mode.input;
         for (float dpi : { 1.0f, 2.0f }) {
             app->display_scale = dpi;
             draw(1280, 720);
@@ -570,7 +570,7 @@ TEST_F(FrameDrawing, PauseMenuMarksTheSelectedItemAndHintsTheControls)
     app->menu_cursor = 2;
     auto [sx, sy, sw, sh] = wide_layout.tv_screen;
     for (auto input : { InputMode::Keyboard, InputMode::Pad }) {
-        app->input_state.input_mode = input;
+        app->input.input_mode = input;
         draw();
         auto bars = with(MAT_FILL, colour(140, 245, 154));
         ASSERT_EQ(bars.size(), 1u);
@@ -641,7 +641,7 @@ TEST_F(FrameDrawing, InfoCardAndAddPanel)
     // The Add slot: the add panel, with the keys of the input mode.
     app->cursor_row = app->rows.size() - 1;
     app->cursor_col = app->rows.back().ids.size();
-    app->input_state.input_mode = InputMode::Pad;
+    app->input.input_mode = InputMode::Pad;
     draw();
     EXPECT_FALSE(app->preview_ready);
     EXPECT_TRUE(run("Add your games"));
@@ -692,7 +692,7 @@ TEST_F(FrameDrawing, TouchControlsAreDrawnOverTheGameInTouchMode)
     play("00000000000000a1");
     draw();
     EXPECT_EQ(run("II"), nullptr);
-    app->input_state.input_mode = InputMode::Touch;
+    app->input.input_mode = InputMode::Touch;
     draw();
     auto const* menu = run("II");
     ASSERT_TRUE(menu);
