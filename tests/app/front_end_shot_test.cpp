@@ -158,7 +158,7 @@ TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)
     ASSERT_TRUE(bytes);
     if (!create_core(CoreSource { vorla::core::SystemKind::Nes, bytes.value(), {} }))
         GTEST_SKIP() << "this build has no NES core yet";
-    auto png = shoot("nes-game", { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 120", rom.string()) });
+    auto png = shoot("nes-game", { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 60", rom.string()) });
     EXPECT_EQ(png.at(120, 540), (Pixel { 0, 0, 0 }));
     // Something of the game shows inside the picture.
     bool any = false;
