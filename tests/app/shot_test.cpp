@@ -1,4 +1,5 @@
 #include "app/shot.h"
+#include "support/temp_folder.h"
 
 #include <filesystem>
 #include <fmt/format.h>
@@ -62,13 +63,6 @@ private:
 
 class Shot : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / fmt::format("vorla-shot-test-{}-{}", getpid(), testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
 
     FrontEndFactory logging_factory()
     {
@@ -85,7 +79,8 @@ protected:
         return all;
     }
 
-    fs::path folder;
+    vorla::test::TempFolder temp;
+    fs::path folder { temp.path };
     std::vector<std::string> log;
 };
 
