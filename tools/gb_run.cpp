@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         std::printf("serial: %s\n", run->serial.c_str());
     if (auto result = run->memory_result())
         std::printf("memory result %d: %s\n", *result, run->memory_text().c_str());
-    std::printf("hram FF82 = %02X\n", run->core->hw.hram[2]);
+    std::printf("hram FF80-FF82 = %02X %02X %02X\n", run->core->hw.hram[0], run->core->hw.hram[1], run->core->hw.hram[2]);
     if (!reference.empty())
         std::printf("differing pixels: %lld\n", (long long)run->differing_pixels(reference));
     if (!png.empty() && !run->write_frame(png))

@@ -39,9 +39,16 @@ void GbPpu::search_objects()
     obj_count = uint8_t(count);
 
     // By X coordinate (equal X keep OAM order) on the DMG, by OAM position otherwise.
-    if ((opri & 1) && count >= 2)
-        std::stable_sort(selected.begin(), selected.begin() + count,
-            [&](uint8_t a, uint8_t b) { return oam[a * 4 + 1] < oam[b * 4 + 1]; });
+    // An insertion sort: stable, and without the buffer a library stable sort allocates.
+    if (opri & 1) {
+        for (unsigned i = 1; i < count; ++i) {
+            uint8_t entry = selected[i];
+            unsigned j = i;
+            for (; j > 0 && oam[selected[j - 1] * 4 + 1] > oam[entry * 4 + 1]; --j)
+                selected[j] = selected[j - 1];
+            selected[j] = entry;
+        }
+    }
 
     for (unsigned i = 0; i < count; ++i) {
         uint8_t const* object = &oam[selected[i] * 4];
