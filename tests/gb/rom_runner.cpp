@@ -72,7 +72,8 @@ bool GbRomRun::fibonacci_registers() const
 std::optional<uint8_t> GbRomRun::memory_result() const
 {
     auto const& ram = core->hw.cart.ram;
-    if (ram.size() < 4 || ram[1] != 0xDE || ram[2] != 0xB0 || ram[3] != 0x61 || ram[0] == 0x80)
+    // The ROM may write the mark before the running code 0x80, so fresh RAM (0xFF) is no result.
+    if (ram.size() < 4 || ram[1] != 0xDE || ram[2] != 0xB0 || ram[3] != 0x61 || ram[0] >= 0x80)
         return std::nullopt;
     return ram[0];
 }

@@ -27,7 +27,7 @@ public:
     bool at_breakpoint() const;
     // B, C, D, E, H, L hold 3, 5, 8, 13, 21, 34.
     bool fibonacci_registers() const;
-    // The $A000 block: 0x80 while running, then the result code; text from $A004.
+    // The $A000 block: 0x80 while running, then the result code (below 0x80); text from $A004.
     std::optional<uint8_t> memory_result() const;
     std::string memory_text() const;
 
