@@ -172,6 +172,12 @@ void GbApu::record(unsigned channel, float level, uint32_t at)
     if (level == levels[channel])
         return;
     levels[channel] = level;
+    apply_contribution(channel, at);
+}
+
+void GbApu::apply_contribution(unsigned channel, uint32_t at)
+{
+    float level = levels[channel];
     Stereo contribution { gains[channel].left * level, gains[channel].right * level };
     Stereo delta { contribution.left - contributions[channel].left, contribution.right - contributions[channel].right };
     if (delta.left != 0.0f || delta.right != 0.0f) {
@@ -195,12 +201,7 @@ void GbApu::update_mix(uint32_t now)
     float right = float((nr50 & 7) + 1) * 0.125f * 0.25f;
     for (unsigned n = 0; n < 4; ++n) {
         gains[n] = { (nr51 & (0x10 << n)) ? left : 0.0f, (nr51 & (1 << n)) ? right : 0.0f };
-        Stereo contribution { gains[n].left * levels[n], gains[n].right * levels[n] };
-        Stereo delta { contribution.left - contributions[n].left, contribution.right - contributions[n].right };
-        if (delta.left != 0.0f || delta.right != 0.0f) {
-            contributions[n] = contribution;
-            output.add_step(now, delta);
-        }
+        apply_contribution(n, now);
     }
 }
 

@@ -146,7 +146,9 @@ private:
     void trigger_noise(uint8_t value);
     void write_envelope(Envelope& envelope, bool& enabled, bool& dac, uint8_t value);
     void power_off();
+    // A changed level, or changed gains, become a step of the channel's stereo contribution.
     void record(unsigned channel, float level, uint32_t at);
+    void apply_contribution(unsigned channel, uint32_t at);
     void run_pulse(unsigned index, PulseChannel& channel, uint32_t now);
     void run_wave(uint32_t now);
     void run_noise(uint32_t now);
