@@ -250,7 +250,8 @@ std::vector<RomCase> microtest_cases()
         if (stem.starts_with("poweron_"))
             c.known_difference = "measures the picture-unit phase at power-on, which the post-boot state starts elsewhere";
         else if (sub_cycle.contains(stem))
-            c.known_difference = "interrupt and STAT timing finer than the machine cycle, which hands requests to IF a cycle later";
+            c.known_difference = "interrupt and STAT timing the machine-cycle model places differently (requests reach IF "
+                                 "a cycle after the picture unit raises them; the DMG STAT-write quirk fires in modes 0 to 2)";
         cases.push_back(std::move(c));
     }
     return cases;
