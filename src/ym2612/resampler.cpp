@@ -141,6 +141,38 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
     }
 }
 
+void Resampler::save_state(core::StateWriter& writer) const
+{
+    writer.write_u32(uint32_t(m_history_left.size()));
+    for (auto const* history : { &m_history_left, &m_history_right })
+        for (float sample : *history)
+            writer.write_f32(sample);
+    writer.write_u64(m_position);
+}
+
+core::StateStatus Resampler::load_state(core::StateReader& reader)
+{
+    uint32_t count = 0;
+    VORLA_TRY(reader.read_u32(count));
+    // No more history than a frame leaves behind; the position must index inside it.
+    if (count > m_taps + 8192)
+        return core::StateError::invalid("resampler");
+    if (reader.remaining() < uint64_t(count) * 8)
+        return core::StateError::truncated(uint64_t(count) * 8);
+    std::vector<float> left(count), right(count);
+    for (auto* history : { &left, &right })
+        for (float& sample : *history)
+            VORLA_TRY(reader.read_f32(sample));
+    uint64_t position = 0;
+    VORLA_TRY(reader.read_u64(position));
+    if ((position >> 32) + 1 < m_half || (position >> 32) > uint64_t(count) + m_half)
+        return core::StateError::invalid("resampler");
+    m_history_left.assign(left.begin(), left.end());
+    m_history_right.assign(right.begin(), right.end());
+    m_position = position;
+    return {};
+}
+
 void DcBlocker::process(std::span<float> samples)
 {
     // R = 0.99934572: a corner of about 5 Hz at 48 kHz.

@@ -10,6 +10,8 @@
 //
 // Both take interleaved stereo floats; a trailing odd float is ignored (left unchanged).
 
+#include "core/state.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,6 +33,11 @@ public:
     uint64_t position() const { return m_position; }
     // Row p holds the taps of phase p (p = 0..256); each row sums to 1.
     std::span<float const> phase(unsigned p) const { return { m_coefficients.data() + size_t(p) * m_taps, m_taps }; }
+
+    // The running state (the unconsumed input and the position), for a machine state that
+    // must replay its sound exactly: a count, the left and right histories, the position.
+    void save_state(core::StateWriter& writer) const;
+    core::StateStatus load_state(core::StateReader& reader);
 
 private:
     std::vector<float> m_coefficients;
