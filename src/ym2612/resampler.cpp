@@ -154,22 +154,25 @@ core::StateStatus Resampler::load_state(core::StateReader& reader)
 {
     uint32_t count = 0;
     VORLA_TRY(reader.read_u32(count));
-    // No more history than a frame leaves behind; the position must index inside it.
+    // No more history than a frame leaves behind (the reserved room: loading allocates
+    // nothing), and the position must index inside it.
     if (count > m_taps + 8192)
         return core::StateError::invalid("resampler");
-    if (reader.remaining() < uint64_t(count) * 8)
-        return core::StateError::truncated(uint64_t(count) * 8);
-    std::vector<float> left(count), right(count);
-    for (auto* history : { &left, &right })
+    if (reader.remaining() < uint64_t(count) * 8 + 8)
+        return core::StateError::truncated(uint64_t(count) * 8 + 8);
+    for (auto* history : { &m_history_left, &m_history_right }) {
+        history->resize(count);
         for (float& sample : *history)
             VORLA_TRY(reader.read_f32(sample));
-    uint64_t position = 0;
-    VORLA_TRY(reader.read_u64(position));
-    if ((position >> 32) + 1 < m_half || (position >> 32) > uint64_t(count) + m_half)
+    }
+    VORLA_TRY(reader.read_u64(m_position));
+    if ((m_position >> 32) + 1 < m_half || (m_position >> 32) > uint64_t(count) + m_half) {
+        // Back to the empty filter rather than keep a position that reads outside.
+        for (auto* history : { &m_history_left, &m_history_right })
+            history->assign(m_half - 1, 0.0f);
+        m_position = uint64_t(m_half - 1) << 32;
         return core::StateError::invalid("resampler");
-    m_history_left.assign(left.begin(), left.end());
-    m_history_right.assign(right.begin(), right.end());
-    m_position = position;
+    }
     return {};
 }
 
