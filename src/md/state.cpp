@@ -3,6 +3,8 @@
 
 #include "md/lib.h"
 
+#include <algorithm>
+
 namespace vorla::md {
 
 void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
@@ -31,6 +33,18 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
     // CPU times relative to the frame, so a state loads into any running machine.
     writer.write_u64(m68k_time > frame_base ? m68k_time - frame_base : 0);
     writer.write_u64(z80_time > frame_base ? z80_time - frame_base : 0);
+
+    // The sound path, so a loaded state replays its samples exactly: how far each chip lags
+    // the frame start (less than one of its clock units), the resamplers' unconsumed input
+    // and the DC filter.
+    writer.write_header("MDAU", 1);
+    writer.write_u8(uint8_t(frame_base - std::min(fm_time, frame_base)));
+    writer.write_u8(uint8_t(frame_base - std::min(psg_time, frame_base)));
+    fm_resampler.save_state(writer);
+    psg_resampler.save_state(writer);
+    for (float value : { dc_blocker.previous_in_left, dc_blocker.previous_in_right, dc_blocker.previous_out_left,
+             dc_blocker.previous_out_right })
+        writer.write_f32(value);
 }
 
 core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
@@ -63,9 +77,28 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_u64(m68k_offset));
     VORLA_TRY(reader.read_u64(z80_offset));
 
+    VORLA_TRY(reader.expect_header("MDAU", 1));
+    uint8_t fm_lag = 0, psg_lag = 0;
+    VORLA_TRY(reader.read_u8(fm_lag));
+    VORLA_TRY(reader.read_u8(psg_lag));
+    if (fm_lag >= m68k_clock_divider || psg_lag >= z80_clock_divider)
+        return core::StateError::invalid("clock phase");
+    VORLA_TRY(fm_resampler.load_state(reader));
+    VORLA_TRY(psg_resampler.load_state(reader));
+    for (float* value : { &dc_blocker.previous_in_left, &dc_blocker.previous_in_right, &dc_blocker.previous_out_left,
+             &dc_blocker.previous_out_right })
+        VORLA_TRY(reader.read_f32(*value));
+
+    // A machine that has not run a frame yet has no time before its frame start: its time
+    // origin moves so the lags fit (only differences of times are ever observed).
+    if (frame_base < z80_clock_divider) {
+        frame_base += z80_clock_divider;
+        vint_line_end += z80_clock_divider;
+    }
     m68k_time = frame_base + m68k_offset;
     z80_time = frame_base + z80_offset;
-    fm_time = psg_time = frame_base;
+    fm_time = frame_base - fm_lag;
+    psg_time = frame_base - psg_lag;
     fm_out.clear();
     psg_out.clear();
     return {};
