@@ -11,32 +11,30 @@ constexpr bool in_z80_area(uint32_t address) { return address >= 0xA00000 && add
 
 }
 
-uint8_t MegaDriveCore::cartridge_read(uint32_t address) const
+std::optional<uint32_t> MegaDriveCore::sram_offset(uint32_t address) const
 {
     if (!sram_window_covers(address))
-        return rom_byte(address);
-    // A chip on one data lane answers only at its own byte addresses.
+        return std::nullopt;
+    // A chip on one data lane answers only at its own byte addresses, one byte per word.
     bool odd = address & 1;
     if ((odd && sram->even_lane) || (!odd && sram->odd_lane))
-        return 0xFF;
+        return UINT32_MAX;
     uint32_t offset = address - sram->start;
-    if (sram->odd_lane || sram->even_lane)
-        offset >>= 1;
-    return offset < sram->bytes.size() ? sram->bytes[offset] : 0xFF;
+    return (sram->odd_lane || sram->even_lane) ? offset >> 1 : offset;
+}
+
+uint8_t MegaDriveCore::cartridge_read(uint32_t address) const
+{
+    auto offset = sram_offset(address);
+    if (!offset)
+        return rom_byte(address);
+    return *offset < sram->bytes.size() ? sram->bytes[*offset] : 0xFF;
 }
 
 void MegaDriveCore::cartridge_write(uint32_t address, uint8_t value)
 {
-    if (!sram_window_covers(address))
-        return;
-    bool odd = address & 1;
-    if ((odd && sram->even_lane) || (!odd && sram->odd_lane))
-        return;
-    uint32_t offset = address - sram->start;
-    if (sram->odd_lane || sram->even_lane)
-        offset >>= 1;
-    if (offset < sram->bytes.size())
-        sram->bytes[offset] = value;
+    if (auto offset = sram_offset(address); offset && *offset < sram->bytes.size())
+        sram->bytes[*offset] = value;
 }
 
 uint8_t MegaDriveCore::read_byte_io(uint32_t address)

@@ -135,7 +135,9 @@ private:
     // Cartridge area below 0x400000 as bytes.
     uint8_t cartridge_read(uint32_t address) const;
     void cartridge_write(uint32_t address, uint8_t value);
-    // An SRAM byte when the window covers the address; nullopt otherwise.
+    // The SRAM byte at a cartridge address: none when the window does not cover it, an
+    // offset past the SRAM when the address lies on the other data lane.
+    std::optional<uint32_t> sram_offset(uint32_t address) const;
     bool sram_window_covers(uint32_t address) const
     {
         return sram && sram->mapped && address >= sram->start && address <= sram->end;
