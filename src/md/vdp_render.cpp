@@ -123,27 +123,23 @@ void Vdp::render_plane(Plane plane, uint32_t row, uint32_t line_width)
     bool column_scroll = regs[11] & 4;
 
     auto& buffer = plane == Plane::A ? line_a : line_b;
-    // One fetch per tile column crossed: the entry and its row are kept while x stays in
-    // the same cell and the same vertical scroll column.
-    int64_t cached_column = -1;
-    uint32_t cached_y = ~0u;
-    uint32_t row_bits = 0;
-    uint8_t attributes = 0;
-    for (uint32_t x = 0; x < line_width; ++x) {
+    // One fetch per run of pixels that share a cell and a vertical scroll value: up to 8, or
+    // fewer at a 16-pixel scroll column's edge.
+    for (uint32_t x = 0; x < line_width;) {
         uint32_t vscroll = vsram[column_scroll ? (x / 16) * 2 + plane_index : plane_index] & vscroll_mask;
         uint32_t y = (row + vscroll) & height_mask;
         int64_t scrolled = int64_t(x) - int64_t(hscroll);
-        int64_t cell = scrolled >> 3; // floor division
-        if (cell != cached_column || y != cached_y) {
-            cached_column = cell;
-            cached_y = y;
-            uint32_t column = uint32_t(cell) & (cells_wide - 1);
-            uint32_t entry_address = base + ((y / geometry.cell_height) * cells_wide + column) * 2;
-            uint16_t entry = vram_word(entry_address & 0xFFFF);
-            row_bits = fetch_tile_row(vram, geometry, entry, y % geometry.cell_height);
-            attributes = entry_attributes(entry);
-        }
-        buffer[x] = uint8_t(attributes | tile_pixel(row_bits, unsigned(scrolled & 7)));
+        uint32_t column = uint32_t(scrolled >> 3) & (cells_wide - 1); // floor division
+        uint32_t fine_x = uint32_t(scrolled & 7);
+        uint32_t run = std::min(8 - fine_x, line_width - x);
+        if (column_scroll)
+            run = std::min(run, 16 - x % 16);
+        uint32_t entry_address = base + ((y / geometry.cell_height) * cells_wide + column) * 2;
+        uint16_t entry = vram_word(entry_address & 0xFFFF);
+        uint32_t row_bits = fetch_tile_row(vram, geometry, entry, y % geometry.cell_height);
+        uint8_t attributes = entry_attributes(entry);
+        for (uint32_t end = x + run; x < end; ++x, ++fine_x)
+            buffer[x] = uint8_t(attributes | tile_pixel(row_bits, fine_x));
     }
 }
 
