@@ -6,7 +6,9 @@ namespace vorla::sn76489 {
 
 void Sn76489::run(uint32_t clocks, std::vector<float>& out)
 {
-    uint64_t total = uint64_t(clock_rem) + clocks;
+    // The mask keeps a remainder left out of range by a failed state load from turning into
+    // millions of samples.
+    uint64_t total = uint64_t(clock_rem & 15) + clocks;
     clock_rem = uint32_t(total & 15);
     uint64_t steps = total >> 4;
     // Geometric growth: many small catch-ups within a frame must not reallocate each time.

@@ -242,14 +242,16 @@ void Ym2612::advance(uint64_t clocks, std::vector<float>& out)
 void Ym2612::run_timers(int64_t target)
 {
     while (timer_clock < target) {
-        if (timer_clock % 24 == 0 && timer_clock + 24 <= target && timers_idle_for_a_sample(timer_clock)) {
-            // A whole sample in which only the counters move.
+        if (target - timer_clock >= 24 && timers_idle_for_a_sample(timer_clock)) {
+            // 24 steps in which only the counters move: each timer passes its counting phase
+            // once, and the CSM key-on entry of the one phase-2 step is cleared.
             timer_a.counter = uint16_t(timer_a.counter + timer_a.running);
             if (++timer_b.prescaler == 16) {
                 timer_b.prescaler = 0;
                 timer_b.counter = uint16_t(timer_b.counter + timer_b.running);
             }
-            csm_key_on[(timer_clock / 24) & 3] = false;
+            int64_t phase_two = timer_clock + (26 - timer_clock % 24) % 24;
+            csm_key_on[(phase_two / 24) & 3] = false;
             timer_clock += 24;
             continue;
         }

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
+
+#if defined(__x86_64__)
+#    include <immintrin.h>
+#endif
 
 namespace vorla::ym2612 {
 
@@ -27,25 +32,54 @@ double bessel_i0(double x)
     }
 }
 
-// Eight partial sums, added at the end: the loop vectorises eight lanes at a time.
-float dot(float const* coefficients, float const* samples, unsigned count)
+// The two phases' dot products over the same samples, eight lanes at a time: eight partial
+// sums per phase, added at the end.
+struct PhasePair {
+    float here;
+    float next;
+};
+
+// Four lanes, twice: what every 64-bit processor does natively.
+using Lanes = float __attribute__((vector_size(16)));
+
+PhasePair dot(float const* here, float const* next, float const* samples, unsigned count)
 {
-    float sums[8] = {};
-    for (unsigned i = 0; i < count; i += 8)
-        for (unsigned lane = 0; lane < 8; ++lane)
-            sums[lane] += coefficients[i + lane] * samples[i + lane];
-    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+    Lanes sums[4] {};
+    for (size_t i = 0; i < count; i += 8) {
+        Lanes input[2];
+        Lanes first[2];
+        Lanes second[2];
+        std::memcpy(input, samples + i, sizeof input);
+        std::memcpy(first, here + i, sizeof first);
+        std::memcpy(second, next + i, sizeof second);
+        sums[0] += first[0] * input[0];
+        sums[1] += first[1] * input[1];
+        sums[2] += second[0] * input[0];
+        sums[3] += second[1] * input[1];
+    }
+    auto add = [](Lanes low, Lanes high) {
+        return ((low[0] + low[1]) + (low[2] + low[3])) + ((high[0] + high[1]) + (high[2] + high[3]));
+    };
+    return { add(sums[0], sums[1]), add(sums[2], sums[3]) };
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #    define VORLA_HAVE_FMA_VARIANT 1
-__attribute__((target("avx,fma"))) float dot_fma(float const* coefficients, float const* samples, unsigned count)
+__attribute__((target("avx,fma"))) PhasePair dot_fma(float const* here, float const* next, float const* samples, unsigned count)
 {
-    float sums[8] = {};
-    for (unsigned i = 0; i < count; i += 8)
-        for (unsigned lane = 0; lane < 8; ++lane)
-            sums[lane] = std::fma(coefficients[i + lane], samples[i + lane], sums[lane]);
-    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+    __m256 sum_here = _mm256_setzero_ps();
+    __m256 sum_next = _mm256_setzero_ps();
+    for (size_t i = 0; i < count; i += 8) {
+        __m256 input = _mm256_loadu_ps(samples + i);
+        sum_here = _mm256_fmadd_ps(_mm256_loadu_ps(here + i), input, sum_here);
+        sum_next = _mm256_fmadd_ps(_mm256_loadu_ps(next + i), input, sum_next);
+    }
+    alignas(32) float lanes_here[8];
+    alignas(32) float lanes_next[8];
+    _mm256_store_ps(lanes_here, sum_here);
+    _mm256_store_ps(lanes_next, sum_next);
+    auto add = [](float const* l) { return ((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])); };
+    return { add(lanes_here), add(lanes_next) };
 }
 
 bool processor_has_fma()
@@ -123,12 +157,9 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
         float blend = float(fraction & 0xFFFFFF) / 16777216.0f;
         size_t start = size_t(m_position >> 32) + 1 - m_half;
         float const* here = m_coefficients.data() + size_t(phase) * m_taps;
-        float const* next = here + m_taps;
         for (auto const* history : { &m_history_left, &m_history_right }) {
-            float const* samples = history->data() + start;
-            float a = dot_product(here, samples, m_taps);
-            float b = dot_product(next, samples, m_taps);
-            out.push_back(a + blend * (b - a));
+            PhasePair pair = dot_product(here, here + m_taps, history->data() + start, m_taps);
+            out.push_back(pair.here + blend * (pair.next - pair.here));
         }
         m_position += m_step;
     }

@@ -192,9 +192,12 @@ StateStatus Ym2612::load_state(StateReader& reader)
         VORLA_TRY(read_output(reader, channel.output, 255));
     }
 
-    VORLA_TRY(reader.read_u32(clock_phase));
-    if (clock_phase >= 6)
+    // An invalid phase is not kept: the next catch-up would turn it into millions of samples.
+    uint32_t loaded_phase = 0;
+    VORLA_TRY(reader.read_u32(loaded_phase));
+    if (loaded_phase >= 6)
         return StateError::invalid("clock phase");
+    clock_phase = loaded_phase;
     // The four times are taken together, and only when they fit one another, so that a
     // corrupt state can neither leave the chip producing samples without end nor overflow.
     int64_t loaded_now = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace vorla;
@@ -166,20 +167,20 @@ TEST(Sn76489, StateRoundTripAndInvalidRegisters)
 
     struct Case {
         size_t offset;
-        uint8_t value;
+        std::vector<uint8_t> bytes;
     };
     // Period 0 high byte, volume 2, clock remainder.
-    Case const cases[] = { { 7, 0x04 }, { 14, 16 }, { 33, 16 } };
+    Case const cases[] = { { 7, { 0x04 } }, { 14, { 16 } }, { 33, { 0xF0, 0xFF, 0xFF, 0xFF } } };
     for (auto const& test : cases) {
         auto broken = bytes;
-        broken[test.offset] = test.value;
+        std::copy(test.bytes.begin(), test.bytes.end(), broken.begin() + ptrdiff_t(test.offset));
         Sn76489 target;
         core::StateReader bad(broken);
         auto status = target.load_state(bad);
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.error(), StateError::invalid("PSG register"));
-        // The out-of-range value stays, and running on it is still safe.
-        EXPECT_EQ(run(target, 64).size(), test.offset == 33 ? 10u : 8u);
+        // The out-of-range value stays, and running on it is still safe and bounded.
+        EXPECT_EQ(run(target, 64).size(), 8u);
     }
     for (size_t length : { size_t(3), size_t(10), size_t(36) }) {
         Sn76489 target;

@@ -243,3 +243,35 @@ TEST(Ym2612, ResetEmptiesTheQueueAndKeepsNothingElse)
     ym.samples(4);
     EXPECT_EQ(test::mix_value(ym.out[0]), 72);
 }
+
+TEST(Ym2612, IdleTimerRunsSkipToTheSameCounters)
+{
+    // One chip runs its timers a step at a time (a status read after every step), the other
+    // only at each sample, where idle stretches are skipped whole.
+    YmFixture stepped;
+    YmFixture skipped;
+    for (auto* ym : { &stepped, &skipped }) {
+        ym->reg(0, 0x24, 0xE0);
+        ym->reg(0, 0x26, 0xF8);
+        ym->reg(0, 0x27, 0x8F); // CSM, both timers loaded and flagged
+    }
+    for (int sample = 0; sample < 3000; ++sample) {
+        for (int step = 0; step < 24; ++step) {
+            stepped.steps(1);
+            (void)stepped.chip.read_status();
+        }
+        skipped.samples(1);
+        if (sample == 1500) {
+            stepped.reg(0, 0x27, 0x3A);
+            skipped.reg(0, 0x27, 0x3A);
+        }
+        (void)stepped.chip.read_status();
+        (void)skipped.chip.read_status();
+        ASSERT_EQ(stepped.chip.timer_a.counter, skipped.chip.timer_a.counter) << sample;
+        ASSERT_EQ(stepped.chip.timer_b.counter, skipped.chip.timer_b.counter) << sample;
+        ASSERT_EQ(stepped.chip.timer_b.prescaler, skipped.chip.timer_b.prescaler) << sample;
+        ASSERT_EQ(stepped.chip.read_status(), skipped.chip.read_status()) << sample;
+        ASSERT_EQ(stepped.chip.csm_key_on, skipped.chip.csm_key_on) << sample;
+    }
+    EXPECT_EQ(stepped.out, skipped.out);
+}

@@ -77,7 +77,7 @@ TEST(Ym2612State, InvalidValues)
         char const* label;
     };
     Case const cases[] = {
-        { clock_phase_at, 6, "clock phase" },
+        { clock_phase_at, 0x40000000, "clock phase" },
         { event_count_at, 65537, "event queue length" },
         // A sample count that does not fit the step count.
         { sample_count_at, 5, "clock phase" },
