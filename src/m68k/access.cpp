@@ -9,7 +9,7 @@ namespace vorla::m68k::access {
 // its address is a fault in this program, not in the emulated one.
 void immediate_has_no_address()
 {
-    std::fputs("68000: immediate has no address\n", stderr);
+    std::fputs("immediate has no address\n", stderr);
     std::abort();
 }
 

@@ -333,6 +333,26 @@ inline bool fetch_source(M68kCpu& cpu, Bus& bus, Operand& operand, uint32_t& val
     return read_operand<S>(cpu, bus, operand, value);
 }
 
+// Scc and MOVE from SR store to a data-alterable operand: a data register takes the value
+// at once and spends `register_cycles` after the prefetch step; a memory operand is read
+// first (the value unused) and written after the prefetch step.
+template<int S, class Bus>
+inline bool store_read_first(M68kCpu& cpu, Bus& bus, uint32_t value, int register_cycles)
+{
+    Operand operand;
+    M68K_TRY(calculate<S>(cpu, bus, ea_mode(cpu.opcode), ea_reg(cpu.opcode), operand));
+    if (operand.kind == Operand::Register) {
+        set_register(cpu, int(operand.value), value, size_mask<S>());
+        M68K_TRY(prefetch(cpu, bus));
+        cpu.cycles += register_cycles;
+        return false;
+    }
+    uint32_t unused = 0;
+    M68K_TRY(read<S>(cpu, bus, operand.value, unused));
+    M68K_TRY(prefetch(cpu, bus));
+    return write<S>(cpu, bus, operand.value, value);
+}
+
 // Pushes a long on the active stack, high word at the new SP, low word above it. An odd SP
 // faults with the SP already moved.
 template<class Bus>

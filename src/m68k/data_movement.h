@@ -123,16 +123,6 @@ inline bool movem_to_memory_sized(M68kCpu& cpu, Bus& bus, uint32_t mask)
     return prefetch(cpu, bus);
 }
 
-template<class Bus>
-inline bool movem_to_memory(M68kCpu& cpu, Bus& bus)
-{
-    uint32_t mask = 0;
-    M68K_TRY(fetch_extension(cpu, bus, mask));
-    if (cpu.opcode & 0x40)
-        return movem_to_memory_sized<Long>(cpu, bus, mask);
-    return movem_to_memory_sized<Word>(cpu, bus, mask);
-}
-
 template<int S, class Bus>
 inline bool movem_to_registers_sized(M68kCpu& cpu, Bus& bus, uint32_t mask)
 {
@@ -159,14 +149,17 @@ inline bool movem_to_registers_sized(M68kCpu& cpu, Bus& bus, uint32_t mask)
     return prefetch(cpu, bus);
 }
 
-template<class Bus>
-inline bool movem_to_registers(M68kCpu& cpu, Bus& bus)
+// The register mask comes first, then the effective address's own extension words.
+template<bool ToRegisters, class Bus>
+inline bool movem(M68kCpu& cpu, Bus& bus)
 {
     uint32_t mask = 0;
     M68K_TRY(fetch_extension(cpu, bus, mask));
-    if (cpu.opcode & 0x40)
-        return movem_to_registers_sized<Long>(cpu, bus, mask);
-    return movem_to_registers_sized<Word>(cpu, bus, mask);
+    bool is_long = cpu.opcode & 0x40;
+    if constexpr (ToRegisters)
+        return is_long ? movem_to_registers_sized<Long>(cpu, bus, mask) : movem_to_registers_sized<Word>(cpu, bus, mask);
+    else
+        return is_long ? movem_to_memory_sized<Long>(cpu, bus, mask) : movem_to_memory_sized<Word>(cpu, bus, mask);
 }
 
 // Bytes at every other address, most significant first; byte accesses never fault.
@@ -196,31 +189,35 @@ inline bool movep(M68kCpu& cpu, Bus& bus)
     return prefetch(cpu, bus);
 }
 
-constexpr bool is_indexed_mode(int mode, int reg) { return mode == 6 || (mode == 7 && reg == 3); }
+// The address LEA and PEA take; the indexed modes spend 2 more cycles here than an
+// operand access would.
+template<class Bus>
+inline bool load_address(M68kCpu& cpu, Bus& bus, uint32_t& address)
+{
+    int mode = ea_mode(cpu.opcode);
+    int reg = ea_reg(cpu.opcode);
+    M68K_TRY(control_address(cpu, bus, mode, reg, address));
+    if (mode == 6 || (mode == 7 && reg == 3))
+        cpu.cycles += 2;
+    return false;
+}
 
 template<class Bus>
 inline bool lea(M68kCpu& cpu, Bus& bus)
 {
-    int mode = ea_mode(cpu.opcode);
-    int reg = ea_reg(cpu.opcode);
     uint32_t address = 0;
-    M68K_TRY(control_address(cpu, bus, mode, reg, address));
-    if (is_indexed_mode(mode, reg))
-        cpu.cycles += 2;
+    M68K_TRY(load_address(cpu, bus, address));
     cpu.a((cpu.opcode >> 9) & 7) = address;
     return prefetch(cpu, bus);
 }
 
+// The absolute forms push before the prefetch step, the others after it.
 template<class Bus>
 inline bool pea(M68kCpu& cpu, Bus& bus)
 {
-    int mode = ea_mode(cpu.opcode);
-    int reg = ea_reg(cpu.opcode);
     uint32_t address = 0;
-    M68K_TRY(control_address(cpu, bus, mode, reg, address));
-    if (is_indexed_mode(mode, reg))
-        cpu.cycles += 2;
-    if (mode == 7 && reg < 2) {
+    M68K_TRY(load_address(cpu, bus, address));
+    if ((cpu.opcode & 0x3E) == 0x38) {
         M68K_TRY(push_long(cpu, bus, address));
         return prefetch(cpu, bus);
     }

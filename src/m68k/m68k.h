@@ -68,8 +68,8 @@ inline bool M68kCpu::dispatch(Bus& bus)
     case Pea: return pea(cpu, bus);
     case ExtWord: return ext<Word>(cpu, bus);
     case ExtLong: return ext<Long>(cpu, bus);
-    case MovemToMemory: return movem_to_memory(cpu, bus);
-    case MovemToRegisters: return movem_to_registers(cpu, bus);
+    case MovemToMemory: return movem<false>(cpu, bus);
+    case MovemToRegisters: return movem<true>(cpu, bus);
     case Tst: return tst(cpu, bus);
     case Tas: return tas(cpu, bus);
     case Trap: return trap(cpu, bus);

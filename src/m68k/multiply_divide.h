@@ -45,7 +45,8 @@ inline bool divide_by_zero(M68kCpu& cpu, Bus& bus)
     return cpu.exception(bus, 5, cpu.pc + 2, 0);
 }
 
-// Cycles of DIVU's non-restoring loop, 2 per microcode step.
+// Cycles of DIVU: the divider's fifteen steps each take 2 more cycles when the partial
+// remainder stays below the divisor, 1 more when it is subtracted without a carry.
 inline int divu_cycles(uint32_t dividend, uint32_t divisor)
 {
     int steps = 38;

@@ -73,20 +73,7 @@ template<class Bus>
 inline bool scc(M68kCpu& cpu, Bus& bus)
 {
     bool set = condition(cpu, cpu.opcode >> 8);
-    uint32_t value = set ? 0xFF : 0x00;
-    Operand operand;
-    M68K_TRY(calculate<Byte>(cpu, bus, ea_mode(cpu.opcode), ea_reg(cpu.opcode), operand));
-    if (operand.kind == Operand::Register) {
-        set_register(cpu, int(operand.value), value, 0xFF);
-        M68K_TRY(prefetch(cpu, bus));
-        if (set)
-            cpu.cycles += 2;
-        return false;
-    }
-    uint32_t unused = 0;
-    M68K_TRY(read<Byte>(cpu, bus, operand.value, unused));
-    M68K_TRY(prefetch(cpu, bus));
-    return write<Byte>(cpu, bus, operand.value, value);
+    return store_read_first<Byte>(cpu, bus, set ? 0xFF : 0x00, set ? 2 : 0);
 }
 
 // The target of JMP and JSR. The last extension word is used from irc without advancing

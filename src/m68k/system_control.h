@@ -66,23 +66,11 @@ inline bool move_to_status(M68kCpu& cpu, Bus& bus)
     return refill(cpu, bus, cpu.pc + 2);
 }
 
-// Not privileged on the 68000. A memory destination is read before it is written.
+// Not privileged on the 68000; the status is taken as the instruction starts.
 template<class Bus>
 inline bool move_from_sr(M68kCpu& cpu, Bus& bus)
 {
-    uint16_t status = cpu.sr();
-    Operand operand;
-    M68K_TRY(calculate<Word>(cpu, bus, ea_mode(cpu.opcode), ea_reg(cpu.opcode), operand));
-    if (operand.kind == Operand::Register) {
-        set_register(cpu, int(operand.value), status, 0xFFFF);
-        M68K_TRY(prefetch(cpu, bus));
-        cpu.cycles += 2;
-        return false;
-    }
-    uint32_t unused = 0;
-    M68K_TRY(read<Word>(cpu, bus, operand.value, unused));
-    M68K_TRY(prefetch(cpu, bus));
-    return write<Word>(cpu, bus, operand.value, status);
+    return store_read_first<Word>(cpu, bus, cpu.sr(), 2);
 }
 
 // The queue keeps STOP and its immediate; the entry that ends the stop fetches afresh.
@@ -99,7 +87,7 @@ inline bool stop(M68kCpu& cpu, Bus& bus)
     return false;
 }
 
-// Pulses the reset line for 124 clocks; nothing on this machine listens to it.
+// The external reset pulse: only time passes, nothing in the machine is reset by it.
 template<class Bus>
 inline bool reset_instruction(M68kCpu& cpu, Bus& bus)
 {

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,7 +95,9 @@ struct Allowance {
     bool address_error { false };
     bool chk { false };            // CHK of a negative Dn whose distance to the bound wraps
                                    // traps 2 cycles sooner in the vectors
-    uint32_t skipped_long { 1 };   // LINK A7: the pushed long (an odd address: none)
+    // LINK A7 pushes A7 after its decrement here and before it in the vectors; the long
+    // pushed there is not compared.
+    std::optional<uint32_t> link_a7_push;
 };
 
 Allowance allowance_for(json const& vector)
@@ -105,7 +108,7 @@ Allowance allowance_for(json const& vector)
     allowance.address_error = raises_address_error(vector);
     allowance.chk = (opcode & 0xF1C0) == 0x4180;
     if (opcode == 0x4E57)
-        allowance.skipped_long = initial[(initial["sr"].get<uint16_t>() & 0x2000) ? "ssp" : "usp"].get<uint32_t>() - 4;
+        allowance.link_a7_push = initial[(initial["sr"].get<uint16_t>() & 0x2000) ? "ssp" : "usp"].get<uint32_t>() - 4;
     return allowance;
 }
 
@@ -137,7 +140,7 @@ std::string differences(M68kCpu const& cpu, test::M68kFlatBus const& bus, json c
     uint32_t frame = final["ssp"].get<uint32_t>();
     for (auto const& pair : final["ram"]) {
         uint32_t address = pair[0].get<uint32_t>();
-        if (((address - allowance.skipped_long) & 0xFFFFFF) < 4)
+        if (allowance.link_a7_push && ((address - *allowance.link_a7_push) & 0xFFFFFF) < 4)
             continue;
         // Of the error frame only the fault address (bytes 2-5) is common ground.
         uint32_t offset = (address - frame) & 0xFFFFFF;
