@@ -1,5 +1,6 @@
 #include "ym2612/resampler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -170,6 +171,18 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
         m_history_right.erase(m_history_right.begin(), m_history_right.begin() + ptrdiff_t(consumed));
         m_position -= uint64_t(consumed) << 32;
     }
+}
+
+void mix_streams(std::span<float const> fm, std::span<float const> psg, std::vector<float>& audio, DcBlocker& dc_blocker)
+{
+    size_t count = std::min(fm.size(), psg.size()) & ~size_t(1);
+    size_t start = audio.size();
+    for (size_t i = 0; i < count; ++i) {
+        float fm_part = fm[i] * 0.9f;
+        float psg_part = psg[i] * 0.5f;
+        audio.push_back(std::clamp(fm_part + psg_part, -1.0f, 1.0f));
+    }
+    dc_blocker.process(std::span(audio).subspan(start));
 }
 
 void DcBlocker::process(std::span<float> samples)

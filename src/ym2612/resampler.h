@@ -45,6 +45,13 @@ private:
     bool m_use_fma;
 };
 
+struct DcBlocker;
+
+// The end of a frame's audio: appends clamp(fm x 0.9 + psg x 0.5, -1, 1) over the shorter
+// stream's length (whole pairs) to `audio`, keeping what it held, then runs the DC blocker over
+// what was appended. Samples of the longer stream beyond that are not used.
+void mix_streams(std::span<float const> fm, std::span<float const> psg, std::vector<float>& audio, DcBlocker& dc_blocker);
+
 struct DcBlocker {
     float previous_in_left { 0.0f };
     float previous_in_right { 0.0f };

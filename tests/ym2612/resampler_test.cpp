@@ -164,3 +164,22 @@ TEST(DcBlocker, ConstantDecaysByThePolePerSample)
     blocker.process(more);
     EXPECT_FLOAT_EQ(more[0], expected);
 }
+
+TEST(MixStreams, ShorterStreamSetsTheLengthAndTheMixIsClampedBeforeFiltering)
+{
+    std::vector<float> fm(1602, 0.5f);
+    std::vector<float> psg(1604, 0.2f);
+    fm[0] = 1.0f; // 0.9 + 0.4 = 1.3: clamped to 1
+    psg[0] = 0.8f;
+    std::vector<float> audio { 7.0f, 7.0f };
+    DcBlocker dc;
+    mix_streams(fm, psg, audio, dc);
+    ASSERT_EQ(audio.size(), 2u + 1602u);
+    EXPECT_EQ(audio[0], 7.0f); // earlier contents stay
+    EXPECT_EQ(audio[2], 1.0f); // the filter's first output is its input
+    EXPECT_FLOAT_EQ(audio[3], 0.5f * 0.9f + 0.2f * 0.5f);
+    // Odd lengths round down to whole pairs.
+    std::vector<float> odd(5, 0.1f);
+    mix_streams(odd, fm, audio, dc);
+    EXPECT_EQ(audio.size(), 2u + 1602u + 4u);
+}
