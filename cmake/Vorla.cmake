@@ -69,16 +69,3 @@ __asm__(\".pushsection .rodata\\n\"
 ")
     target_sources(${target} PRIVATE "${source}")
 endfunction()
-
-# Builds `file` into `target` as the byte array vorla::embedded::<symbol>.
-function(vorla_embed_array target symbol file)
-    set(output "${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp")
-    add_custom_command(
-        OUTPUT "${output}"
-        COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${output} -DSYMBOL=${symbol}
-                -P "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
-        DEPENDS "${file}" "${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake"
-        COMMENT "Embedding ${symbol}"
-        VERBATIM)
-    target_sources(${target} PRIVATE "${output}")
-endfunction()

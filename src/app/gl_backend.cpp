@@ -10,7 +10,7 @@ namespace vorla::app {
 
 static Result<GLuint, std::string> compile_stage(GlApi const& gl, GLenum stage, char const* stage_define)
 {
-    auto source = embedded::text(embedded::scene_shader_glsl, embedded::scene_shader_glsl_size);
+    auto source = embedded::scene_shader();
     std::string prefix = fmt::format("#version 330 core\n#define {}\n#line 1\n", stage_define);
     char const* parts[] = { prefix.c_str(), source.data() };
     GLint lengths[] = { GLint(prefix.size()), GLint(source.size()) };

@@ -17,9 +17,9 @@ static constexpr uint32_t unplaceable_side = Text::atlas_side - 2;
 Text::Text()
 {
     std::span<uint8_t const> const faces[] = {
-        embedded::bytes(embedded::barlow_medium_ttf, embedded::barlow_medium_ttf_size),
-        embedded::bytes(embedded::barlow_semibold_ttf, embedded::barlow_semibold_ttf_size),
-        embedded::bytes(embedded::barlow_condensed_bold_ttf, embedded::barlow_condensed_bold_ttf_size),
+        embedded::barlow_medium(),
+        embedded::barlow_semibold(),
+        embedded::barlow_condensed_bold(),
     };
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         auto face = FontFace::load(faces[i]);
