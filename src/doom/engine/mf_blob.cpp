@@ -1,5 +1,6 @@
 #include "doom/engine/mf_blob.h"
 
+#include "doom/engine/m_bytes.h"
 #include "doom/engine/mf_file.h"
 #include "doom/engine/rt_string.h"
 
@@ -15,11 +16,6 @@ void put_u32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(value >> (8 * i)));
-}
-
-uint32_t get_u32(uint8_t const* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 }
@@ -47,7 +43,7 @@ bool MF_UnpackBlob(std::span<uint8_t const> bytes)
 {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), magic, 4) != 0)
         return false;
-    uint32_t count = get_u32(bytes.data() + 4);
+    uint32_t count = M_ReadU32(bytes.data() + 4);
     uint64_t size = bytes.size();
     uint64_t pos = 8;
     for (uint32_t record = 0; record < count; ++record) {
@@ -56,7 +52,7 @@ bool MF_UnpackBlob(std::span<uint8_t const> bytes)
         uint64_t name_length = bytes[pos];
         if (pos + 1 + name_length + 4 > size)
             return false;
-        uint64_t data_length = get_u32(bytes.data() + pos + 1 + name_length);
+        uint64_t data_length = M_ReadU32(bytes.data() + pos + 1 + name_length);
         uint64_t data_at = pos + 5 + name_length;
         if (data_at + data_length > size)
             return false;

@@ -3,6 +3,7 @@
 #include "doom/engine/d_iwad.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/m_argv.h"
+#include "doom/engine/m_bytes.h"
 #include "doom/engine/m_misc.h"
 #include "doom/engine/rt_string.h"
 #include "doom/engine/z_zone.h"
@@ -43,11 +44,6 @@ uint64_t file_read(WadHandle* wad, int32_t position, void* buffer, uint64_t leng
     if (position < 0 || fseek(wad->stream, position, SEEK_FROM_START) != 0)
         return 0;
     return fread(buffer, 1, length, wad->stream);
-}
-
-int32_t get_i32(uint8_t const* bytes)
-{
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
 }
 
 bool ends_in_wad(char const* path)
@@ -101,8 +97,8 @@ WadDirectoryEntry* W_ReadDirectory(WadHandle* wad, char const* path, int32_t* co
         I_FatalError("Wad file %s doesn't have IWAD or PWAD id\n", path);
     if (got < sizeof header)
         I_FatalError("Wad file %s is too short for its header", path);
-    int32_t entries = get_i32(header + 4);
-    int32_t offset = get_i32(header + 8);
+    int32_t entries = M_ReadI32(header + 4);
+    int32_t offset = M_ReadI32(header + 8);
     // Checked before anything is allocated or read: the directory must lie inside the file.
     int64_t bytes = int64_t(entries) * int64_t(sizeof(WadDirectoryEntry));
     if (entries < 0 || offset < 0 || uint64_t(offset) + uint64_t(bytes) > wad->length || bytes > INT32_MAX)
@@ -111,8 +107,8 @@ WadDirectoryEntry* W_ReadDirectory(WadHandle* wad, char const* path, int32_t* co
     wad->file_class->read(wad, offset, directory, uint64_t(bytes));
     for (int32_t i = 0; i < entries; ++i) {
         auto* raw = reinterpret_cast<uint8_t*>(&directory[i]);
-        directory[i].position = get_i32(raw);
-        directory[i].size = get_i32(raw + 4);
+        directory[i].position = M_ReadI32(raw);
+        directory[i].size = M_ReadI32(raw + 4);
         if (directory[i].size < 0)
             I_FatalError("Wad file %s has a lump of negative size (lump %i, %.8s)", path, i, directory[i].name);
     }
