@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the WAD directory reader as a file of the in-memory file system,
+// then reads every lump it lists. Engine errors (the fatal routine) are the expected way to
+// refuse a broken file; they are turned into exceptions here and must be the only outcome
+// besides success.
+#include "doom/engine/mf_file.h"
+#include "doom/engine/w_wad.h"
+#include "doom/engine/z_zone.h"
+#include "doom/host.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace engine = vorla::doom::engine;
+
+namespace {
+
+struct Refused {};
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    static bool ready = [] {
+        vorla::doom::set_fatal_handler([](std::string const&) { throw Refused {}; });
+        return true;
+    }();
+    (void)ready;
+    engine::Z_Init(); // the same memory each time: nothing from the last input survives
+    engine::MF_RegisterStatic("fuzz.wad", data, size);
+    engine::WadHandle* wad = engine::wad_file_class.open("fuzz.wad");
+    try {
+        int32_t count = 0;
+        auto* directory = engine::W_ReadDirectory(wad, "fuzz.wad", &count);
+        uint8_t scratch[4096];
+        for (int32_t i = 0; i < count && i < 64; ++i) {
+            uint64_t length = uint64_t(directory[i].size) < sizeof scratch ? uint64_t(directory[i].size) : sizeof scratch;
+            wad->file_class->read(wad, directory[i].position, scratch, length);
+        }
+        engine::Z_Free(directory);
+    } catch (Refused const&) {
+    }
+    wad->file_class->close(wad);
+    vorla::doom::host_take_log();
+    return 0;
+}

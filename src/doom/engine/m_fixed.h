@@ -1,0 +1,43 @@
+#pragma once
+
+// The engine's number types: 16.16 fixed point for positions, speeds and slopes, and 32-bit
+// binary angles for directions. Results must be bit-exact, or recorded demos drift.
+
+#include <cstdint>
+
+namespace vorla::doom::engine {
+
+using Fixed = int32_t;
+using Angle = uint32_t;
+
+inline constexpr int FIXED_BITS = 16;
+inline constexpr Fixed FIXED_ONE = 1 << FIXED_BITS;
+
+inline constexpr Angle ANGLE_45 = 0x20000000;
+inline constexpr Angle ANGLE_90 = 0x40000000;
+inline constexpr Angle ANGLE_180 = 0x80000000;
+inline constexpr Angle ANGLE_270 = 0xC0000000;
+
+// Fine angles index the trig tables: an angle shifted right by this many bits.
+inline constexpr int FINE_ANGLES = 8192;
+inline constexpr int FINE_MASK = FINE_ANGLES - 1;
+inline constexpr int ANGLE_TO_FINE_SHIFT = 19;
+
+// Bits 16..47 of the 64-bit product; no rounding, no overflow check.
+constexpr Fixed Fixed_Mul(Fixed a, Fixed b)
+{
+    return Fixed(uint32_t(uint64_t(int64_t(a) * int64_t(b)) >> 16));
+}
+
+// Clamps instead of overflowing, so a zero divisor gives the largest value of the right sign.
+constexpr Fixed Fixed_Div(Fixed a, Fixed b)
+{
+    // Magnitudes in 64 bits: |INT32_MIN| does not fit in 32.
+    int64_t magnitude_a = a < 0 ? -int64_t(a) : int64_t(a);
+    int64_t magnitude_b = b < 0 ? -int64_t(b) : int64_t(b);
+    if ((magnitude_a >> 14) >= magnitude_b)
+        return ((a ^ b) < 0) ? Fixed(INT32_MIN) : Fixed(INT32_MAX);
+    return Fixed(uint32_t(uint64_t((int64_t(a) * 65536) / b)));
+}
+
+}

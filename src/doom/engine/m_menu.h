@@ -1,0 +1,20 @@
+#pragma once
+
+// The engine's menus. Owned by the menu module; only what the foundation calls is declared
+// so far.
+
+#include "doom/engine/d_event.h"
+
+namespace vorla::doom::engine {
+
+extern bool menu_active;
+// Set by the help-page drawers for the main loop; cleared at each M_DrawMenu.
+extern bool help_screen_active;
+
+void M_Init();
+// True when the menu took the event.
+bool M_HandleEvent(EngineEvent const& event);
+void M_Tick();
+void M_DrawMenu();
+
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// Renderer data: textures, flats, sprite lumps and colormaps. Owned by the renderer; only
+// what the foundation calls is declared so far.
+
+#include <cstdint>
+
+namespace vorla::doom::engine {
+
+// A texture number, or a fatal error for an unknown name; names starting with '-' are 0.
+int32_t R_TextureNumForName(char const* name);
+// A flat number, or a fatal error for an unknown name.
+int32_t R_FlatNumForName(char const* name);
+// Loads the level's flats, textures and sprites into the cache.
+void R_PreloadLevelGraphics();
+
+}

@@ -1,0 +1,115 @@
+#include "doom/engine/m_fixed.h"
+#include "doom/engine/m_random.h"
+#include "doom/engine/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorla::doom::engine;
+
+TEST(FixedPoint, MultiplyTakesBits16To47)
+{
+    struct Case {
+        Fixed a, b, product;
+    };
+    Case const cases[] = {
+        { FIXED_ONE, 12345, 12345 },
+        { FIXED_ONE, -7, -7 },
+        { FIXED_ONE, INT32_MIN, INT32_MIN },
+        { -1, 1, -1 },               // bits 16..47 of -1
+        { 3 * FIXED_ONE, FIXED_ONE / 2, 3 * FIXED_ONE / 2 },
+        { 0x10000000, 0x100000, 0 }, // 2^48 cut to 32 bits
+        { -FIXED_ONE / 2, 3, -2 },   // shifts toward minus infinity, no rounding
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Fixed_Mul(c.a, c.b), c.product) << c.a << " * " << c.b;
+}
+
+TEST(FixedPoint, DivideClampsInsteadOfOverflowing)
+{
+    struct Case {
+        Fixed a, b, quotient;
+    };
+    Case const cases[] = {
+        { 1, 0, INT32_MAX },
+        { -1, 0, INT32_MIN },
+        { 0x40000, 1, INT32_MAX },       // 0x40000 >> 14 = 16 >= 1
+        { 0x40000, -1, INT32_MIN },
+        { 0x3FFFF, 16, 0x3FFFF0000 / 16 },
+        { 3 * FIXED_ONE, 2 * FIXED_ONE, 3 * FIXED_ONE / 2 },
+        { -FIXED_ONE, 3 * FIXED_ONE, -21845 }, // truncates toward zero
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Fixed_Div(c.a, c.b), c.quotient) << c.a << " / " << c.b;
+}
+
+TEST(TrigTables, TellingRows)
+{
+    EXPECT_EQ(fine_sine[0], 25);
+    EXPECT_EQ(fine_sine[1], 75);
+    EXPECT_EQ(fine_sine[2], 125);
+    EXPECT_EQ(fine_sine[1024], 46358);
+    EXPECT_EQ(fine_sine[2047], 65535);
+    EXPECT_EQ(fine_sine[2048], 65535);
+    EXPECT_EQ(fine_sine[4096], -25);
+    EXPECT_EQ(fine_cosine[0], 65535); // never a full unit
+
+    EXPECT_EQ(fine_tangent[0], -170910304);
+    EXPECT_EQ(fine_tangent[4095], 170910304);
+    EXPECT_EQ(fine_tangent[2047], -25);
+    EXPECT_EQ(fine_tangent[2048], 25);
+    EXPECT_EQ(fine_tangent[1024], -65485);
+    EXPECT_EQ(fine_tangent[3072], 65586);
+
+    EXPECT_EQ(tan_to_angle[0], 0u);
+    EXPECT_EQ(tan_to_angle[1], 333772u);
+    EXPECT_EQ(tan_to_angle[1024], 316933408u);
+    EXPECT_EQ(tan_to_angle[2048], ANGLE_45);
+}
+
+TEST(TrigTables, FollowTheirRules)
+{
+    double const step = 2 * M_PI / FINE_ANGLES;
+    for (int i = 0; i < FINE_SINE_COUNT; ++i) {
+        double exact = std::sin((i + 0.5) * step) * 65536;
+        ASSERT_LE(std::abs(fine_sine[i] - std::trunc(exact)), 1) << i;
+    }
+    for (int i = 0; i < FINE_TANGENT_COUNT; ++i) {
+        ASSERT_EQ(fine_tangent[FINE_TANGENT_COUNT - 1 - i], -fine_tangent[i]) << i;
+        double exact = std::tan((i - 2048 + 0.5) * step) * 65536;
+        ASSERT_LE(std::abs(fine_tangent[i] - exact), std::max(2.0, std::abs(exact) / 8990)) << i;
+    }
+    for (int i = 0; i < TAN_TO_ANGLE_COUNT; ++i) {
+        double exact = std::round(std::atan(i / 2048.0) * 4294967296.0 / (2 * M_PI));
+        ASSERT_LE(std::abs(double(tan_to_angle[i]) - exact), 16) << i;
+        if (i > 0) {
+            ASSERT_GT(tan_to_angle[i], tan_to_angle[i - 1]);
+        }
+    }
+}
+
+TEST(Random, PlaySequenceWrapsAfter256)
+{
+    RNG_Clear();
+    EXPECT_EQ(RNG_PlayRandom(), 8);
+    EXPECT_EQ(RNG_PlayRandom(), 109);
+    EXPECT_EQ(RNG_PlayRandom(), 220);
+    for (int i = 4; i < 256; ++i)
+        RNG_PlayRandom();
+    EXPECT_EQ(RNG_PlayRandom(), 0); // the 256th
+    EXPECT_EQ(RNG_PlayRandom(), 8);
+}
+
+TEST(Random, MiscDrawsLeaveThePlaySequenceAlone)
+{
+    RNG_Clear();
+    RNG_PlayRandom();
+    for (int i = 0; i < 1000; ++i)
+        RNG_MiscRandom();
+    EXPECT_EQ(RNG_PlayRandom(), 109);
+    EXPECT_EQ(RNG_MiscRandom(), random_table[(1000 + 1) & 0xFF]);
+    RNG_Clear();
+    EXPECT_EQ(RNG_MiscRandom(), 8);
+    EXPECT_EQ(RNG_PlayRandom(), 8);
+}

@@ -1,0 +1,166 @@
+#include "doom/engine/m_argv.h"
+#include "doom/engine/z_zone.h"
+#include "doom/host.h"
+
+#include "engine_support.h"
+
+#include <gtest/gtest.h>
+
+using vorla::test::engine_error;
+
+// Inside the engine's namespace, so its stream functions win over the platform's.
+namespace vorla::doom::engine {
+
+namespace {
+
+class ZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override { Z_Init(); }
+    vorla::test::FatalTrap m_trap;
+};
+
+uint8_t* address(void* data) { return static_cast<uint8_t*>(data); }
+
+}
+
+TEST_F(ZoneTest, SmallBlocksTakeHeaderPlusRoundedSize)
+{
+    void* a = Z_Malloc(1, PU_STATIC, nullptr);
+    void* b = Z_Malloc(17, PU_STATIC, nullptr);
+    void* c = Z_Malloc(8, PU_STATIC, nullptr);
+    EXPECT_EQ(Z_BlockOf(a)->size, 48);
+    EXPECT_EQ(address(b) - address(a), 48);
+    EXPECT_EQ(Z_BlockOf(b)->size, 64);
+    EXPECT_EQ(address(c) - address(b), 64);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u);
+    EXPECT_EQ(Z_BlockOf(a)->id, ZONE_ID);
+    Z_CheckHeap();
+}
+
+TEST_F(ZoneTest, SplitsOnlyWhenTheRestIsWorthKeeping)
+{
+    // A hole of 240 bytes (block size), then a wall that cannot move.
+    void* hole = Z_Malloc(200, PU_STATIC, nullptr);
+    void* wall = Z_Malloc(8, PU_STATIC, nullptr);
+    void* tail = Z_Malloc(8, PU_STATIC, nullptr);
+    Z_Free(hole);
+    Z_Free(tail); // the rover now stands on the free block after the wall
+    // Fill the rest so the next searches come round to the hole.
+    void* rest = Z_Malloc(6 * 1048576 - 56 - 240 - 48 - 40 - 8, PU_STATIC, nullptr);
+    EXPECT_EQ(Z_BlockOf(rest)->next->tag, PU_STATIC) << "zone should be full";
+
+    void* split = Z_Malloc(96, PU_STATIC, nullptr); // needs 136: 104 spare
+    EXPECT_EQ(split, hole);
+    EXPECT_EQ(Z_BlockOf(split)->size, 136);
+    EXPECT_EQ(Z_BlockOf(split)->next->tag, PU_FREE);
+    Z_Free(split);
+
+    void* whole = Z_Malloc(136, PU_STATIC, nullptr); // needs 176: 64 spare stay inside
+    EXPECT_EQ(whole, hole);
+    EXPECT_EQ(Z_BlockOf(whole)->size, 240);
+    EXPECT_EQ(Z_BlockOf(whole)->next, Z_BlockOf(wall));
+    Z_CheckHeap();
+}
+
+TEST_F(ZoneTest, FreeMergesWithBothNeighbours)
+{
+    void* a = Z_Malloc(64, PU_STATIC, nullptr);
+    void* b = Z_Malloc(64, PU_STATIC, nullptr);
+    void* c = Z_Malloc(64, PU_STATIC, nullptr);
+    Z_Malloc(64, PU_STATIC, nullptr);
+    Z_Free(a);
+    Z_Free(c);
+    Z_Free(b);
+    EXPECT_EQ(Z_BlockOf(a)->tag, PU_FREE);
+    EXPECT_EQ(Z_BlockOf(a)->size, 3 * 104);
+    Z_CheckHeap();
+}
+
+TEST_F(ZoneTest, PurgesCacheBlocksAndClearsTheirOwners)
+{
+    void* cache = nullptr;
+    Z_Malloc(4 * 1048576, PU_CACHE, &cache);
+    ASSERT_NE(cache, nullptr);
+    void* level = nullptr;
+    Z_Malloc(1048576, PU_LEVEL, &level);
+    EXPECT_EQ(Z_BlockOf(level)->user, &level);
+    // Too big for what is left: the cache block must go.
+    void* big = Z_Malloc(3 * 1048576, PU_STATIC, nullptr);
+    EXPECT_NE(big, nullptr);
+    EXPECT_EQ(cache, nullptr);
+    EXPECT_NE(level, nullptr);
+    Z_CheckHeap();
+}
+
+TEST_F(ZoneTest, FreeTagRangeLeavesOtherTags)
+{
+    void* level = nullptr;
+    void* special = nullptr;
+    void* kept = nullptr;
+    Z_Malloc(100, PU_LEVEL, &level);
+    Z_Malloc(100, PU_LEVSPEC, &special);
+    Z_Malloc(100, PU_STATIC, &kept);
+    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
+    EXPECT_EQ(level, nullptr);
+    EXPECT_EQ(special, nullptr);
+    EXPECT_NE(kept, nullptr);
+    Z_CheckHeap();
+}
+
+TEST_F(ZoneTest, ChangeTagAndUser)
+{
+    void* owner = nullptr;
+    void* other = nullptr;
+    void* data = Z_Malloc(32, PU_STATIC, &owner);
+    Z_ChangeTag(data, PU_CACHE, "w_wad", 461);
+    EXPECT_EQ(Z_BlockOf(data)->tag, PU_CACHE);
+    Z_ChangeUser(data, &other);
+    EXPECT_EQ(other, data);
+    EXPECT_EQ(Z_BlockOf(data)->user, &other);
+}
+
+TEST_F(ZoneTest, ErrorsStopTheEngine)
+{
+    void* plain = Z_Malloc(32, PU_STATIC, nullptr);
+    EXPECT_EQ(engine_error([] { Z_Malloc(16, PU_CACHE, nullptr); }),
+        "DOOM error: Z_Malloc: an owner is required for purgable blocks");
+    EXPECT_EQ(engine_error([&] { Z_ChangeTag(plain, PU_CACHE, "w_wad", 461); }),
+        "DOOM error: w_wad:461: Z_ChangeTag: an owner is required for purgable blocks");
+    EXPECT_EQ(engine_error([] { Z_Malloc(7 * 1048576, PU_STATIC, nullptr); }),
+        "DOOM error: Z_Malloc: failed on allocation of 7340072 bytes");
+    EXPECT_EQ(engine_error([] { Z_Malloc(-5, PU_STATIC, nullptr); }), "DOOM error: Z_Malloc: failed on allocation of -5 bytes");
+    Z_Free(plain);
+    EXPECT_EQ(engine_error([&] { Z_Free(plain); }), "DOOM error: Z_Free: freed a pointer without ZONEID");
+    EXPECT_EQ(engine_error([&] { Z_ChangeTag(plain, PU_STATIC, "w_wad", 410); }),
+        "DOOM error: w_wad:410: Z_ChangeTag: block without a ZONEID!");
+    void* owner = nullptr;
+    EXPECT_EQ(engine_error([&] { Z_ChangeUser(plain, &owner); }),
+        "DOOM error: Z_ChangeUser: Tried to change user for invalid block!");
+
+    void* a = Z_Malloc(32, PU_STATIC, nullptr);
+    Z_BlockOf(a)->size += 8;
+    EXPECT_EQ(engine_error([] { Z_CheckHeap(); }), "DOOM error: Z_CheckHeap: block size does not touch the next block");
+}
+
+TEST(ZoneMemory, SizeComesFromTheMbOption)
+{
+    int32_t size = 0;
+    uint8_t* memory = I_AllocZone(&size);
+    EXPECT_EQ(size, 6 * 1048576);
+    vorla::doom::host_free(memory);
+
+    char const* entries[] = { "doom", "-mb", "16" };
+    arg_count = 3;
+    arg_values = const_cast<char**>(entries);
+    memory = I_AllocZone(&size);
+    EXPECT_EQ(size, 16 * 1048576);
+    vorla::doom::host_free(memory);
+
+    char const* absurd[] = { "doom", "-mb", "99999" };
+    arg_values = const_cast<char**>(absurd);
+    EXPECT_EQ(engine_error([&] { I_AllocZone(&size); }), "DOOM error: Unable to allocate 99999 MiB of RAM for zone");
+    arg_count = 0;
+    arg_values = nullptr;
+}
+
+}
