@@ -156,6 +156,9 @@ private:
     void step_z80(uint64_t target);
     void update_hint_counter();
     void copy_picture();
+    // The optional tail of a state: the chips' lags behind the frame start, the resamplers and
+    // the DC filter.
+    core::StateStatus load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag);
 
     // Set while a Z80-window access is being served from the 68000 side, so a window that
     // points back at the Z80 area cannot recurse without end.

@@ -47,6 +47,27 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
         writer.write_f32(value);
 }
 
+core::StateStatus MegaDriveCore::load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag)
+{
+    VORLA_TRY(reader.expect_header("MDAU", 1));
+    VORLA_TRY(reader.read_u8(fm_lag));
+    VORLA_TRY(reader.read_u8(psg_lag));
+    if (fm_lag >= m68k_clock_divider || psg_lag >= z80_clock_divider)
+        return core::StateError::invalid("clock phase");
+    VORLA_TRY(fm_resampler.load_state(reader));
+    VORLA_TRY(psg_resampler.load_state(reader));
+    for (float* value : { &dc_blocker.previous_in_left, &dc_blocker.previous_in_right, &dc_blocker.previous_out_left,
+             &dc_blocker.previous_out_right })
+        VORLA_TRY(reader.read_f32(*value));
+    // A machine that has not run a frame yet has no time before its frame start: its time
+    // origin moves so the lags fit (only differences of times are ever observed).
+    if (frame_base < z80_clock_divider) {
+        frame_base += z80_clock_divider;
+        vint_line_end += z80_clock_divider;
+    }
+    return {};
+}
+
 core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
 {
     VORLA_TRY(reader.expect_header("MD01", 1));
@@ -77,24 +98,12 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_u64(m68k_offset));
     VORLA_TRY(reader.read_u64(z80_offset));
 
-    VORLA_TRY(reader.expect_header("MDAU", 1));
+    // The sound path follows when this program wrote the state; a state that ends here (or
+    // carries something else) is the machine alone, and the chips restart at the frame start.
     uint8_t fm_lag = 0, psg_lag = 0;
-    VORLA_TRY(reader.read_u8(fm_lag));
-    VORLA_TRY(reader.read_u8(psg_lag));
-    if (fm_lag >= m68k_clock_divider || psg_lag >= z80_clock_divider)
-        return core::StateError::invalid("clock phase");
-    VORLA_TRY(fm_resampler.load_state(reader));
-    VORLA_TRY(psg_resampler.load_state(reader));
-    for (float* value : { &dc_blocker.previous_in_left, &dc_blocker.previous_in_right, &dc_blocker.previous_out_left,
-             &dc_blocker.previous_out_right })
-        VORLA_TRY(reader.read_f32(*value));
+    if (core::StateReader probe = reader; probe.expect_header("MDAU", 1).ok())
+        VORLA_TRY(load_sound_path(reader, fm_lag, psg_lag));
 
-    // A machine that has not run a frame yet has no time before its frame start: its time
-    // origin moves so the lags fit (only differences of times are ever observed).
-    if (frame_base < z80_clock_divider) {
-        frame_base += z80_clock_divider;
-        vint_line_end += z80_clock_divider;
-    }
     m68k_time = frame_base + m68k_offset;
     z80_time = frame_base + z80_offset;
     fm_time = frame_base - fm_lag;

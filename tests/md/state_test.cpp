@@ -116,3 +116,34 @@ TEST(MdState, TimesAreRelativeToTheFrame)
     EXPECT_LT(machine->frame_base - machine->fm_time, 7u) << "less than a 68000 cycle behind";
     EXPECT_LT(machine->frame_base - machine->psg_time, 15u);
 }
+
+TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
+{
+    auto machine = MdRom().load();
+    run_frames(*machine, 2);
+    auto state = saved(*machine);
+    size_t sound_at = std::string(state.begin(), state.end()).rfind("MDAU");
+    ASSERT_NE(sound_at, std::string::npos);
+
+    // The machine's layout alone, then the same followed by bytes that are not the sound path.
+    std::vector<uint8_t> bare(state.begin(), state.begin() + sound_at);
+    std::vector<uint8_t> trailing = bare;
+    trailing.insert(trailing.end(), { 'J', 'U', 'N', 'K', 1, 0, 9, 9 });
+    for (auto const* stream : { &bare, &trailing }) {
+        auto other = MdRom().load();
+        run_frames(*other, 3);
+        other->work_ram[0x200] = 0x99;
+        core::StateReader reader(*stream);
+        auto loaded = other->load_state(reader);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().text();
+        EXPECT_EQ(other->work_ram[0x200], machine->work_ram[0x200]);
+        EXPECT_EQ(other->fm_time, other->frame_base) << "the chips restart at the frame start";
+        EXPECT_EQ(other->psg_time, other->frame_base);
+    }
+
+    // A sound path that is there but cut short is still an error.
+    std::vector<uint8_t> cut(state.begin(), state.begin() + sound_at + 8);
+    auto other = MdRom().load();
+    core::StateReader reader(cut);
+    EXPECT_EQ(other->load_state(reader).error().kind(), core::StateError::Kind::Truncated);
+}
