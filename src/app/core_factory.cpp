@@ -2,6 +2,7 @@
 
 #include "doom/doom_core.h"
 #include "gb/lib.h"
+#include "md/lib.h"
 
 #include <fmt/format.h>
 
@@ -19,7 +20,7 @@ static LoadResult missing_core(char const* system)
 static LoadResult build_nes(std::vector<uint8_t>) { return missing_core("NES"); }
 // Both Game Boy systems get a core that may run in colour; the cartridge decides.
 static LoadResult build_game_boy(std::vector<uint8_t> bytes) { return gb::GameBoyCore::create(bytes, true); }
-static LoadResult build_mega_drive(std::vector<uint8_t>) { return missing_core("Mega Drive"); }
+static LoadResult build_mega_drive(std::vector<uint8_t> bytes) { return md::MegaDriveCore::create(bytes); }
 static LoadResult build_doom(std::string wad_name, std::vector<uint8_t> iwad)
 {
     return doom::DoomCore::create(doom::DoomGame { std::move(wad_name), std::move(iwad), {} });

@@ -37,6 +37,7 @@ struct YmEvent {
     // EventClass.
     uint8_t event_class;
 };
+static_assert(sizeof(YmEvent) == 24);
 
 enum EventClass : uint8_t { Global = 0, Register = 1, KeyOnOff = 2 };
 

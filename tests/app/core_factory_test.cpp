@@ -1,6 +1,7 @@
 #include "app/core_factory.h"
 #include "app/shareware_iwad.h"
 #include "gb/rom_builder.h"
+#include "md/rom_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ TEST(CoreFactory, SystemsWithoutACoreSayWhich)
     };
     Case const cases[] = {
         { SystemKind::Nes, "unsupported: NES games need a core this build does not have yet" },
-        { SystemKind::MegaDrive, "unsupported: Mega Drive games need a core this build does not have yet" },
     };
     for (auto const& test : cases) {
         auto built = create_core({ test.system, std::vector<uint8_t>(1024, 0), "" });
@@ -66,4 +66,15 @@ TEST(CoreFactory, DoomGamesGetTheEngineUnderTheirWadName)
     auto other = create_core({ SystemKind::Doom, iwad, "freedoom2.wad" });
     ASSERT_FALSE(other);
     EXPECT_EQ(other.error().text(), "unsupported: doom1.wad is already running; restart Vorla to switch to freedoom2.wad");
+}
+
+TEST(CoreFactory, MegaDriveGamesGetTheMegaDriveCore)
+{
+    auto tiny = create_core({ SystemKind::MegaDrive, std::vector<uint8_t>(100, 0), "" });
+    ASSERT_FALSE(tiny);
+    EXPECT_EQ(tiny.error().text(), "corrupt file: too small for a Mega Drive cartridge");
+
+    auto built = create_core({ SystemKind::MegaDrive, vorla::test::MdRom().bytes, "" });
+    ASSERT_TRUE(built) << built.error().text();
+    EXPECT_EQ((*built)->info().system_kind, SystemKind::MegaDrive);
 }

@@ -58,6 +58,14 @@ std::vector<std::string> vector_files()
                 names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
+#ifdef VORLA_SINGLESTEP_STRIDE
+    // Under the sanitizers every file costs a process start of half a second; a spread of
+    // them checks the memory safety, the optimised build checks every opcode.
+    std::vector<std::string> spread;
+    for (size_t i = 0; i < names.size(); i += VORLA_SINGLESTEP_STRIDE)
+        spread.push_back(names[i]);
+    names = std::move(spread);
+#endif
     if (names.empty())
         names.push_back("");
     return names;
