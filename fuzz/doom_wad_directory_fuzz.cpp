@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the WAD directory reader as a file of the in-memory file system,
 // then reads every lump it lists. Engine errors (the fatal routine) are the expected way to
 // refuse a broken file; they are turned into exceptions here and must be the only outcome
-// besides success.
+// besides success. The host's own check must never pass a file that the engine refuses.
 #include "doom/engine/mf_file.h"
 #include "doom/engine/w_wad.h"
 #include "doom/engine/z_zone.h"
 #include "doom/host.h"
+#include "doom/wad_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         return true;
     }();
     (void)ready;
+    bool accepted = vorla::doom::check_wad_directory({ data, size }, "fuzz.wad").ok();
     engine::Z_Init(); // the same memory each time: nothing from the last input survives
     engine::MF_RegisterStatic("fuzz.wad", data, size);
     engine::WadHandle* wad = engine::wad_file_class.open("fuzz.wad");
@@ -39,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         }
         engine::Z_Free(directory);
     } catch (Refused const&) {
+        if (accepted)
+            __builtin_trap();
     }
     wad->file_class->close(wad);
     vorla::doom::host_take_log();

@@ -1,5 +1,6 @@
 #include "app/core_factory.h"
 
+#include "doom/doom_core.h"
 #include "gb/lib.h"
 #include "md/lib.h"
 
@@ -20,7 +21,10 @@ static LoadResult build_nes(std::vector<uint8_t>) { return missing_core("NES"); 
 // Both Game Boy systems get a core that may run in colour; the cartridge decides.
 static LoadResult build_game_boy(std::vector<uint8_t> bytes) { return gb::GameBoyCore::create(bytes, true); }
 static LoadResult build_mega_drive(std::vector<uint8_t> bytes) { return md::MegaDriveCore::create(bytes); }
-static LoadResult build_doom(std::string, std::vector<uint8_t>) { return missing_core("DOOM"); }
+static LoadResult build_doom(std::string wad_name, std::vector<uint8_t> iwad)
+{
+    return doom::DoomCore::create(doom::DoomGame { std::move(wad_name), std::move(iwad), {} });
+}
 
 LoadResult create_core(CoreSource source)
 {

@@ -7,14 +7,31 @@
 #include "app/sdl_events.h"
 #include "app/sdl_window.h"
 #include "app/shell.h"
+#include "doom/host.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace vorla::app {
+
+// A DOOM engine error ends the program (the engine cannot go on); the player, who may have no
+// terminal, sees its first line in a message box, and the whole text with the engine's
+// console goes to standard error.
+static void report_engine_error(std::string const& text)
+{
+    fmt::print(stderr, "{}", text);
+    std::fflush(stderr);
+    std::string headline = text.substr(0, text.find('\n'));
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", headline.c_str(), nullptr);
+    std::exit(1);
+}
 
 int run(std::vector<std::string> const& args)
 {
+    doom::set_fatal_handler(report_engine_error);
     auto executable = executable_path();
     // Not created here: the first write makes it.
     auto data_folder = choose_data_folder(executable, roaming_folder());

@@ -8,6 +8,7 @@
 #include "doom/engine/mf_blob.h"
 #include "doom/engine/mf_file.h"
 #include "doom/host.h"
+#include "doom/wad_check.h"
 
 #include <fmt/format.h>
 
@@ -52,6 +53,12 @@ bool same_name_ignoring_case(std::string const& a, std::string const& b)
             return false;
     }
     return true;
+}
+
+// The engine reads a directory from files whose names end in "wad" (any case).
+bool ends_in_wad(std::string const& name)
+{
+    return name.size() >= 3 && same_name_ignoring_case(name.substr(name.size() - 3), "wad");
 }
 
 enum EventType : int32_t { KeyDownEvent = 0, KeyUpEvent = 1, MouseEvent = 2, JoystickEvent = 3 };
@@ -144,6 +151,17 @@ LoadResult DoomCore::create(DoomGame game)
     EngineHost& host = engine_host();
     std::lock_guard guard(host.lock);
     if (!host.running_name) {
+        // The engine would stop the whole program on these; refuse them while nothing runs.
+        auto usable = check_iwad(game.iwad, game.wad_name);
+        if (!usable)
+            return fail(usable.error());
+        for (auto const& pwad : game.pwads) {
+            if (!ends_in_wad(pwad.file_name))
+                continue; // the engine takes any other file as one lump
+            auto whole = check_wad_directory(pwad.bytes, pwad.file_name);
+            if (!whole)
+                return fail(whole.error());
+        }
         host.wads.push_back(std::move(game.iwad));
         engine::MF_RegisterStatic(game.wad_name.c_str(), host.wads.back().data(), host.wads.back().size());
         for (auto& pwad : game.pwads) {

@@ -1,4 +1,5 @@
 #include "app/core_factory.h"
+#include "app/shareware_iwad.h"
 #include "gb/rom_builder.h"
 #include "md/rom_builder.h"
 
@@ -15,10 +16,9 @@ TEST(CoreFactory, SystemsWithoutACoreSayWhich)
     };
     Case const cases[] = {
         { SystemKind::Nes, "unsupported: NES games need a core this build does not have yet" },
-        { SystemKind::Doom, "unsupported: DOOM games need a core this build does not have yet" },
     };
     for (auto const& test : cases) {
-        auto built = create_core({ test.system, std::vector<uint8_t>(1024, 0), "doom1.wad" });
+        auto built = create_core({ test.system, std::vector<uint8_t>(1024, 0), "" });
         ASSERT_FALSE(built) << test.text;
         EXPECT_EQ(built.error().text(), test.text);
     }
@@ -45,6 +45,27 @@ TEST(CoreFactory, GameBoyGamesMayRunInColour)
         ASSERT_TRUE(built) << built.error().text();
         EXPECT_EQ((*built)->info().system_kind, test.reported);
     }
+}
+
+// The engine is process-wide: the first DOOM core of this process fixes the IWAD name.
+TEST(CoreFactory, DoomGamesGetTheEngineUnderTheirWadName)
+{
+    auto garbage = create_core({ SystemKind::Doom, std::vector<uint8_t>(1024, 0), "doom1.wad" });
+    ASSERT_FALSE(garbage);
+    EXPECT_EQ(garbage.error().text(), "not a recognized game file");
+
+    auto shareware = vorla::app::shareware_iwad();
+    std::vector<uint8_t> iwad(shareware.begin(), shareware.end());
+    auto built = create_core({ SystemKind::Doom, iwad, "doom1.wad" });
+    ASSERT_TRUE(built) << built.error().text();
+    auto info = (*built)->info();
+    EXPECT_EQ(info.system_kind, SystemKind::Doom);
+    EXPECT_EQ(info.fps, 35.0);
+    EXPECT_FALSE((*built)->supports_save_states());
+
+    auto other = create_core({ SystemKind::Doom, iwad, "freedoom2.wad" });
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().text(), "unsupported: doom1.wad is already running; restart Vorla to switch to freedoom2.wad");
 }
 
 TEST(CoreFactory, MegaDriveGamesGetTheMegaDriveCore)

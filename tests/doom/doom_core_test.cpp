@@ -88,6 +88,14 @@ TEST(DoomCoreCreate, OneIwadPerProcess)
     EXPECT_EQ(too_short.error(), LoadError::not_recognized());
     auto not_iwad = DoomCore::create({ "doom1.wad", std::vector<uint8_t>(100, 'P'), {} });
     EXPECT_EQ(not_iwad.error(), LoadError::not_recognized());
+    // A broken IWAD is refused before the engine could stop the program, and claims nothing.
+    std::vector<uint8_t> broken { 'I', 'W', 'A', 'D', 1, 0, 0, 0, 12, 0, 0, 0 };
+    auto refused = DoomCore::create({ "broken.wad", broken, {} });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text(), "corrupt file: the lump directory of broken.wad lies outside the file");
+    std::vector<WadFile> broken_pwad { { "mod.wad", broken } };
+    EXPECT_EQ(DoomCore::create({ "doom1.wad", vorla::test::shareware_iwad(), broken_pwad }).error().kind(),
+        LoadError::Kind::Corrupt);
 
     ASSERT_TRUE(DoomCore::create(shareware()).ok());
     // The same name in another case continues the running engine; its bytes are not used.

@@ -76,6 +76,8 @@ std::vector<uint64_t> prefix_lengths(uint64_t size)
 
 TEST_P(CoreConformance, SavingDoesNotDisturbEmulation)
 {
+    if (GetParam().one_machine_per_process)
+        GTEST_SKIP() << "the core drives the process's one machine";
     Runner saving { GetParam() };
     Runner plain { GetParam() };
     uint32_t frames = GetParam().warmup_frames + GetParam().compared_frames;
@@ -89,6 +91,8 @@ TEST_P(CoreConformance, SavingDoesNotDisturbEmulation)
 
 TEST_P(CoreConformance, SaveRunLoadReplaysExactly)
 {
+    if (!GetParam().restores_states)
+        GTEST_SKIP() << "the core's states never load";
     Runner runner { GetParam() };
     runner.run(GetParam().warmup_frames);
     auto state = runner.save();
@@ -106,6 +110,8 @@ TEST_P(CoreConformance, SaveRunLoadReplaysExactly)
 
 TEST_P(CoreConformance, LoadKeepsThePictureAndAcceptsTrailingBytes)
 {
+    if (!GetParam().restores_states)
+        GTEST_SKIP() << "the core's states never load";
     Runner runner { GetParam() };
     runner.run(GetParam().warmup_frames);
     auto state = runner.save();
@@ -140,10 +146,21 @@ TEST_P(CoreConformance, ForeignStateIsAMismatch)
     auto loaded = runner.core->load_state(reader);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().kind(), StateError::Kind::Mismatch);
+
+    // A core says whether its states load, and one that says no refuses even its own.
+    EXPECT_EQ(runner.core->supports_save_states(), GetParam().restores_states);
+    if (!GetParam().restores_states) {
+        StateReader own(state);
+        auto refused = runner.core->load_state(own);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().kind(), StateError::Kind::Mismatch);
+    }
 }
 
 TEST_P(CoreConformance, EveryTruncatedPrefixIsAnError)
 {
+    if (!GetParam().restores_states)
+        GTEST_SKIP() << "the core's states never load";
     Runner runner { GetParam() };
     runner.run(GetParam().warmup_frames);
     auto state = runner.save();

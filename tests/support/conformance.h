@@ -23,6 +23,11 @@ struct CoreCase {
     uint32_t warmup_frames { 30 };
     // Frames compared after a save or a load.
     uint32_t compared_frames { 20 };
+    // A core whose states never load (it reports no save states) skips the checks that
+    // restore one; its loads must still fail as a mismatch.
+    bool restores_states { true };
+    // A core that drives a process-wide machine cannot run beside a second one.
+    bool one_machine_per_process { false };
 
     static std::string name_of(testing::TestParamInfo<CoreCase> const& info) { return info.param.name; }
 };
