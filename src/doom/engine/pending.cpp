@@ -7,8 +7,9 @@
 #include "doom/engine/i_system.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/p_spec.h"
-#include "doom/engine/r_data.h"
+#include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/v_video.h"
 
 namespace vorla::doom::engine {
 
@@ -34,9 +35,20 @@ namespace {
 // Sound front end.
 [[gnu::weak]] void S_StartLevelSound() { not_built("S_StartLevelSound"); }
 
-// Renderer data.
-[[gnu::weak]] int32_t R_TextureNumForName(char const*) { not_built("R_TextureNumForName"); }
-[[gnu::weak]] int32_t R_FlatNumForName(char const*) { not_built("R_FlatNumForName"); }
-[[gnu::weak]] void R_PreloadLevelGraphics() { not_built("R_PreloadLevelGraphics"); }
+// Platform layer: screen 0.
+[[gnu::weak]] uint8_t* screen0 = nullptr;
+
+// Configuration: the screen size and detail the renderer starts with.
+[[gnu::weak]] int32_t screenblocks = 10;
+[[gnu::weak]] int32_t detaillevel = 0;
+
+// Tic loop: the view angle offset of "-left" / "-right", and the update the renderer lets
+// run between its stages.
+[[gnu::weak]] Angle view_angle_offset = 0;
+void D_BuildDueTics();
+[[gnu::weak]] void D_BuildDueTics() { not_built("D_BuildDueTics"); }
+
+// Play simulation: the visit counter.
+[[gnu::weak]] int32_t valid_count = 0;
 
 }

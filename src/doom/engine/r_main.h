@@ -68,6 +68,10 @@ extern uint8_t const* fixed_light_row[MAX_LIGHT_SCALE];
 extern int16_t full_height_row[SCREEN_WIDTH];
 extern int16_t minus_one_row[SCREEN_WIDTH];
 
+// The visit counter shared with the play simulation (which owns it): a sector whose mark
+// equals it has had its things projected this frame.
+extern int32_t valid_count;
+
 // The pending size request.
 extern bool size_pending;
 
