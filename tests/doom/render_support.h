@@ -15,6 +15,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -100,13 +101,18 @@ inline void write_screen_png(std::string const& name)
     if (!folder)
         return;
     auto const* palette = static_cast<uint8_t const*>(doom::engine::W_CacheLumpByName("PLAYPAL", doom::engine::PU_CACHE));
-    std::vector<uint8_t> rgb(sizeof test_screen * 3);
-    for (size_t i = 0; i < sizeof test_screen; ++i)
-        std::memcpy(&rgb[3 * i], palette + 3 * test_screen[i], 3);
+    // VORLA_DOOM_PNG_SCALE enlarges the picture for looking at it.
+    char const* scale_text = std::getenv("VORLA_DOOM_PNG_SCALE");
+    size_t scale = scale_text ? std::clamp<size_t>(size_t(std::atoi(scale_text)), 1, 8) : 1;
+    std::vector<uint8_t> rgb(sizeof test_screen * 3 * scale * scale);
+    for (size_t y = 0; y < 200 * scale; ++y) {
+        for (size_t x = 0; x < 320 * scale; ++x)
+            std::memcpy(&rgb[3 * (y * 320 * scale + x)], palette + 3 * test_screen[(y / scale) * 320 + x / scale], 3);
+    }
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
-    image.width = 320;
-    image.height = 200;
+    image.width = png_uint_32(320 * scale);
+    image.height = png_uint_32(200 * scale);
     image.format = PNG_FORMAT_RGB;
     std::string path = std::string(folder) + "/" + name + ".png";
     EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) << path;
