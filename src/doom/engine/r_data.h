@@ -13,5 +13,15 @@ int32_t R_TextureNumForName(char const* name);
 int32_t R_FlatNumForName(char const* name);
 // Loads the level's flats, textures and sprites into the cache.
 void R_PreloadLevelGraphics();
+// A texture number, or -1 for an unknown name; names starting with '-' are 0.
+int32_t R_FindTextureNumber(char const* name);
+
+// Picture translations that animated surfaces change: texture count + 1 and flat count + 1
+// entries.
+extern int32_t* texture_translation;
+extern int32_t* flat_translation;
+extern int32_t flat_count;
+// The flat number of the sky ("F_SKY1"), set when a level starts.
+extern int32_t sky_flat;
 
 }
