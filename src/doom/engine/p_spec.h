@@ -23,6 +23,8 @@ void P_InitPicAnims();
 // At level setup, after the things are spawned: sector effects, scrolling lines, timers.
 void P_SpecialsLevelStart();
 void P_SpecialsTick();
+// Advances the animated flats and textures to the current level time.
+void P_AnimateSurfaces();
 void P_LineCrossed(int32_t line_number, int32_t side, MapObject* thing);
 void P_LineShot(MapObject* shooter, Line* line);
 bool P_LineUsed(MapObject* thing, Line* line, int32_t side);
@@ -242,5 +244,17 @@ inline constexpr int32_t GLOW_SPEED = 8;
 inline constexpr int32_t STROBE_BRIGHT = 5;
 inline constexpr int32_t FAST_DARK = 15;
 inline constexpr int32_t SLOW_DARK = 35;
+
+}
+
+namespace vorla::doom::engine {
+
+// A zeroed mover of the level-specials tag, thinking with `think` and appended to the list.
+void* P_NewSpecialThinker(int32_t size, ThinkFn think);
+template<class T>
+T* P_NewSpecialThinker(ThinkFn think)
+{
+    return static_cast<T*>(P_NewSpecialThinker(int32_t(sizeof(T)), think));
+}
 
 }

@@ -10,7 +10,6 @@
 #include "doom/engine/m_menu.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
 #include "doom/engine/r_data.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
@@ -23,9 +22,6 @@ namespace {
 [[noreturn]] void not_built(char const* name) { I_FatalError("%s is not built yet", name); }
 
 }
-
-// Play simulation: specials.
-[[gnu::weak]] void P_SpecialsLevelStart() { not_built("P_SpecialsLevelStart"); }
 
 // Game flow.
 [[gnu::weak]] void G_SpawnDeathmatchPlayer(int32_t) { not_built("G_SpawnDeathmatchPlayer"); }
@@ -53,6 +49,8 @@ namespace {
 [[gnu::weak]] int32_t* texture_translation = nullptr;
 [[gnu::weak]] int32_t* flat_translation = nullptr;
 [[gnu::weak]] int32_t flat_count = 0;
+[[gnu::weak]] Fixed* texture_height = nullptr;
+[[gnu::weak]] int32_t texture_count = 0;
 [[gnu::weak]] int32_t sky_flat = 0;
 
 // Renderer geometry.

@@ -3,6 +3,8 @@
 // Renderer data: textures, flats, sprite lumps and colormaps. Owned by the renderer; only
 // what the foundation calls is declared so far.
 
+#include "doom/engine/m_fixed.h"
+
 #include <cstdint>
 
 namespace vorla::doom::engine {
@@ -21,6 +23,9 @@ int32_t R_FindTextureNumber(char const* name);
 extern int32_t* texture_translation;
 extern int32_t* flat_translation;
 extern int32_t flat_count;
+// Texture heights (Fixed), by texture number, and the number of textures.
+extern Fixed* texture_height;
+extern int32_t texture_count;
 // The flat number of the sky ("F_SKY1"), set when a level starts.
 extern int32_t sky_flat;
 
