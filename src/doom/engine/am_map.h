@@ -5,6 +5,9 @@
 
 namespace vorla::doom::engine {
 
+// Read by the play simulation (and the menus, heads-up display and status bar).
+extern bool automap_active;
+
 // Closes the automap (when the console player dies).
 void AM_Close();
 

@@ -88,8 +88,5 @@ void AI_ShotgunOpen(Player* player, WeaponSprite* sprite);
 void AI_ShotgunLoad(Player* player, WeaponSprite* sprite);
 void AI_ShotgunClose(Player* player, WeaponSprite* sprite);
 
-// The level boss's spawn targets and the spitter's alternation, reset by the level setup's
-// thing spawning (targets) and kept for the process (alternation).
-void P_BrainLevelStart();
 
 }

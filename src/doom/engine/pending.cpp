@@ -34,6 +34,7 @@ namespace {
 [[gnu::weak]] void ST_StartLevel() { not_built("ST_StartLevel"); }
 [[gnu::weak]] void HU_StartLevel() { not_built("HU_StartLevel"); }
 [[gnu::weak]] void AM_Close() { not_built("AM_Close"); }
+[[gnu::weak]] bool automap_active = false;
 [[gnu::weak]] bool menu_active = false;
 
 // Sound front end.
