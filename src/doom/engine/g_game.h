@@ -10,5 +10,10 @@ namespace vorla::doom::engine {
 
 // Places player `player` at a random deathmatch start.
 void G_SpawnDeathmatchPlayer(int32_t player);
+// Resets a player for a new life: keeps frags and the level's counts, clears the rest.
+void G_ResetPlayer(int32_t player);
+// Requests the end of the level (the action runs at the start of the next tic).
+void G_LeaveLevel();
+void G_LeaveLevelSecret();
 
 }

@@ -3,12 +3,16 @@
 // weak: the real definition (or a test's) replaces them. Whoever implements a function
 // deletes its stand-in here; when this file is empty, delete it.
 
+#include "doom/engine/am_map.h"
+#include "doom/engine/d_main.h"
 #include "doom/engine/g_game.h"
+#include "doom/engine/hu_messages.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
 
 namespace vorla::doom::engine {
@@ -19,21 +23,24 @@ namespace {
 
 }
 
-// Play simulation: thinkers and map objects.
-[[gnu::weak]] int32_t level_time = 0;
-[[gnu::weak]] int32_t item_respawn_head = 0;
-[[gnu::weak]] int32_t item_respawn_tail = 0;
-[[gnu::weak]] void P_ThinkerListClear() { not_built("P_ThinkerListClear"); }
-[[gnu::weak]] void P_SpawnMapThing(MapThing const*) { not_built("P_SpawnMapThing"); }
-
-// Play simulation: specials.
-[[gnu::weak]] void P_SpecialsLevelStart() { not_built("P_SpecialsLevelStart"); }
-
 // Game flow.
 [[gnu::weak]] void G_SpawnDeathmatchPlayer(int32_t) { not_built("G_SpawnDeathmatchPlayer"); }
+[[gnu::weak]] void G_ResetPlayer(int32_t) { not_built("G_ResetPlayer"); }
+[[gnu::weak]] void G_LeaveLevel() { not_built("G_LeaveLevel"); }
+[[gnu::weak]] void G_LeaveLevelSecret() { not_built("G_LeaveLevelSecret"); }
+[[gnu::weak]] int32_t time_limit = 0;
+
+// Status bar, heads-up messages, automap and menus.
+[[gnu::weak]] void ST_StartLevel() { not_built("ST_StartLevel"); }
+[[gnu::weak]] void HU_StartLevel() { not_built("HU_StartLevel"); }
+[[gnu::weak]] void AM_Close() { not_built("AM_Close"); }
+[[gnu::weak]] bool automap_active = false;
+[[gnu::weak]] bool menu_active = false;
 
 // Sound front end.
 [[gnu::weak]] void S_StartLevelSound() { not_built("S_StartLevelSound"); }
+[[gnu::weak]] void S_PlayEffect(SoundOrigin*, int32_t) { not_built("S_PlayEffect"); }
+[[gnu::weak]] void S_StopOriginSound(SoundOrigin*) { not_built("S_StopOriginSound"); }
 
 // Platform layer: screen 0.
 [[gnu::weak]] uint8_t* screen0 = nullptr;
@@ -47,8 +54,5 @@ namespace {
 [[gnu::weak]] Angle view_angle_offset = 0;
 void D_BuildDueTics();
 [[gnu::weak]] void D_BuildDueTics() { not_built("D_BuildDueTics"); }
-
-// Play simulation: the visit counter.
-[[gnu::weak]] int32_t valid_count = 0;
 
 }

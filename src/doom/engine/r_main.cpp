@@ -2,6 +2,8 @@
 
 #include "doom/engine/d_player.h"
 #include "doom/engine/i_system.h"
+#include "doom/engine/mf_file.h"
+#include "doom/engine/p_maputl.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/r_bsp.h"
 #include "doom/engine/r_data.h"
@@ -9,7 +11,6 @@
 #include "doom/engine/r_plane.h"
 #include "doom/engine/r_segs.h"
 #include "doom/engine/r_things.h"
-#include "doom/engine/mf_file.h"
 #include "doom/engine/tables.h"
 
 #include <algorithm>
@@ -282,8 +283,8 @@ Fixed magnitude(Fixed value) { return value < 0 ? Fixed(0u - uint32_t(value)) : 
 
 Fixed R_ViewDistanceTo(Fixed x, Fixed y)
 {
-    Fixed dx = magnitude(fixed_difference(x, view_x));
-    Fixed dy = magnitude(fixed_difference(y, view_y));
+    Fixed dx = magnitude(wrap_sub(x, view_x));
+    Fixed dy = magnitude(wrap_sub(y, view_y));
     if (dx < dy) {
         Fixed larger = dy;
         dy = dx;
@@ -305,8 +306,8 @@ int32_t point_side(Fixed x, Fixed y, Fixed origin_x, Fixed origin_y, Fixed line_
         return x <= origin_x ? line_dy > 0 : line_dy < 0;
     if (line_dy == 0)
         return y <= origin_y ? line_dx < 0 : line_dx > 0;
-    Fixed dx = fixed_difference(x, origin_x);
-    Fixed dy = fixed_difference(y, origin_y);
+    Fixed dx = wrap_sub(x, origin_x);
+    Fixed dy = wrap_sub(y, origin_y);
     // Opposite signs decide without a multiply.
     if ((line_dy ^ line_dx ^ dx ^ dy) < 0)
         return (line_dy ^ dx) < 0;
@@ -323,7 +324,7 @@ int32_t R_SegSide(Fixed x, Fixed y, Seg const* seg)
 {
     Fixed x1 = seg->start_vertex->x;
     Fixed y1 = seg->start_vertex->y;
-    return point_side(x, y, x1, y1, fixed_difference(seg->end_vertex->x, x1), fixed_difference(seg->end_vertex->y, y1));
+    return point_side(x, y, x1, y1, wrap_sub(seg->end_vertex->x, x1), wrap_sub(seg->end_vertex->y, y1));
 }
 
 Subsector* R_SubsectorAt(Fixed x, Fixed y)

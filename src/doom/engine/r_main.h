@@ -68,10 +68,6 @@ extern uint8_t const* fixed_light_row[MAX_LIGHT_SCALE];
 extern int16_t full_height_row[SCREEN_WIDTH];
 extern int16_t minus_one_row[SCREEN_WIDTH];
 
-// The visit counter shared with the play simulation (which owns it): a sector whose mark
-// equals it has had its things projected this frame.
-extern int32_t valid_count;
-
 // The pending size request.
 extern bool size_pending;
 
@@ -85,9 +81,6 @@ void R_RequestViewSize(int32_t blocks, int32_t detail);
 void R_ApplyViewSize();
 void R_InitViewAngleTables();
 void R_DrawPlayerView(Player* player);
-
-// Differences of map coordinates wrap like the 32-bit machine arithmetic they come from.
-constexpr Fixed fixed_difference(Fixed a, Fixed b) { return Fixed(uint32_t(a) - uint32_t(b)); }
 
 // The subsector holding the point: the play simulation's locator.
 Subsector* R_SubsectorAt(Fixed x, Fixed y);

@@ -1,6 +1,7 @@
 #include "doom/engine/r_plane.h"
 
 #include "doom/engine/i_system.h"
+#include "doom/engine/p_maputl.h"
 #include "doom/engine/r_data.h"
 #include "doom/engine/r_draw.h"
 #include "doom/engine/r_main.h"
@@ -75,7 +76,7 @@ void draw_flat(Visplane* plane)
     if (W_LumpLength(lump) < 64 * 64)
         I_FatalError("R_DrawPlanes: flat %i is too short", plane->flat);
     span_source = static_cast<uint8_t const*>(W_CacheLumpNum(lump, PU_STATIC));
-    plane_height = fixed_difference(plane->height, view_z);
+    plane_height = wrap_sub(plane->height, view_z);
     plane_height = plane_height < 0 ? Fixed(0u - uint32_t(plane_height)) : plane_height;
     int32_t light = std::clamp((plane->light_level >> LIGHT_SEGMENT_SHIFT) + extra_light, 0, LIGHT_LEVELS - 1);
     plane_light_row = zone_light[light];

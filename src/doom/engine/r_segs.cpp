@@ -1,6 +1,7 @@
 #include "doom/engine/r_segs.h"
 
 #include "doom/engine/i_system.h"
+#include "doom/engine/p_maputl.h"
 #include "doom/engine/r_bsp.h"
 #include "doom/engine/r_data.h"
 #include "doom/engine/r_draw.h"
@@ -58,7 +59,6 @@ Fixed lower_edge = 0;
 Fixed lower_edge_step = 0;
 
 // Screen positions of heights may wrap in extreme geometry, as they do on the machine.
-Fixed wrap_add(Fixed a, Fixed b) { return Fixed(uint32_t(a) + uint32_t(b)); }
 Fixed wrap_negate(Fixed a) { return Fixed(0u - uint32_t(a)); }
 
 // Walls along the axes are shaded a step apart, so corners stand out.
@@ -209,8 +209,8 @@ void R_RenderWallRange(int32_t start, int32_t stop)
         record.scale_step = wall_scale_step = 0;
     }
 
-    Fixed world_top = fixed_difference(front->ceiling_height, view_z);
-    Fixed world_bottom = fixed_difference(front->floor_height, view_z);
+    Fixed world_top = wrap_sub(front->ceiling_height, view_z);
+    Fixed world_bottom = wrap_sub(front->floor_height, view_z);
     Fixed world_high = 0;
     Fixed world_low = 0;
     mid_texture = top_texture = bottom_texture = 0;
@@ -223,7 +223,7 @@ void R_RenderWallRange(int32_t start, int32_t stop)
         mid_texture = texture_translation[side->mid_texture];
         mark_floor = mark_ceiling = true;
         if (line->flags & LINE_LOWER_UNPEGGED)
-            mid_texture_mid = fixed_difference(wrap_add(front->floor_height, texture_height[side->mid_texture]), view_z);
+            mid_texture_mid = wrap_sub(wrap_add(front->floor_height, texture_height[side->mid_texture]), view_z);
         else
             mid_texture_mid = world_top;
         mid_texture_mid = wrap_add(mid_texture_mid, side->row_offset);
@@ -261,8 +261,8 @@ void R_RenderWallRange(int32_t start, int32_t stop)
             record.silhouette |= SIL_TOP;
         }
 
-        world_high = fixed_difference(back->ceiling_height, view_z);
-        world_low = fixed_difference(back->floor_height, view_z);
+        world_high = wrap_sub(back->ceiling_height, view_z);
+        world_low = wrap_sub(back->floor_height, view_z);
         // No upper wall below a sky: the sky shows through.
         if (front->ceiling_pic == sky_flat && back->ceiling_pic == sky_flat)
             world_top = world_high;
@@ -278,7 +278,7 @@ void R_RenderWallRange(int32_t start, int32_t stop)
             top_texture = texture_translation[side->top_texture];
             top_texture_mid = line->flags & LINE_UPPER_UNPEGGED
                 ? world_top
-                : fixed_difference(wrap_add(back->ceiling_height, texture_height[side->top_texture]), view_z);
+                : wrap_sub(wrap_add(back->ceiling_height, texture_height[side->top_texture]), view_z);
         }
         if (world_low > world_bottom) {
             bottom_texture = texture_translation[side->bottom_texture];
@@ -318,18 +318,18 @@ void R_RenderWallRange(int32_t start, int32_t stop)
     world_bottom >>= 4;
     Fixed center = center_y_fixed >> 4;
     top_step = wrap_negate(Fixed_Mul(wall_scale_step, world_top));
-    top_position = fixed_difference(center, Fixed_Mul(world_top, wall_scale));
+    top_position = wrap_sub(center, Fixed_Mul(world_top, wall_scale));
     bottom_step = wrap_negate(Fixed_Mul(wall_scale_step, world_bottom));
-    bottom_position = fixed_difference(center, Fixed_Mul(world_bottom, wall_scale));
+    bottom_position = wrap_sub(center, Fixed_Mul(world_bottom, wall_scale));
     if (back) {
         world_high >>= 4;
         world_low >>= 4;
         if (world_high < world_top) {
-            upper_edge = fixed_difference(center, Fixed_Mul(world_high, wall_scale));
+            upper_edge = wrap_sub(center, Fixed_Mul(world_high, wall_scale));
             upper_edge_step = wrap_negate(Fixed_Mul(wall_scale_step, world_high));
         }
         if (world_low > world_bottom) {
-            lower_edge = fixed_difference(center, Fixed_Mul(world_low, wall_scale));
+            lower_edge = wrap_sub(center, Fixed_Mul(world_low, wall_scale));
             lower_edge_step = wrap_negate(Fixed_Mul(wall_scale_step, world_low));
         }
     }
@@ -379,9 +379,9 @@ void R_DrawMaskedWallRange(WallRecord* record, int32_t x1, int32_t x2)
 
     Fixed texture_mid;
     if (seg->line_def->flags & LINE_LOWER_UNPEGGED)
-        texture_mid = fixed_difference(wrap_add(std::max(front->floor_height, back->floor_height), texture_height[texture]), view_z);
+        texture_mid = wrap_sub(wrap_add(std::max(front->floor_height, back->floor_height), texture_height[texture]), view_z);
     else
-        texture_mid = fixed_difference(std::min(front->ceiling_height, back->ceiling_height), view_z);
+        texture_mid = wrap_sub(std::min(front->ceiling_height, back->ceiling_height), view_z);
     column_texture_mid = wrap_add(texture_mid, side->row_offset);
     if (fixed_colormap)
         column_colormap = fixed_colormap;
@@ -391,7 +391,7 @@ void R_DrawMaskedWallRange(WallRecord* record, int32_t x1, int32_t x2)
         if (columns[column_x] != MASKED_COLUMN_DRAWN) {
             if (!fixed_colormap)
                 column_colormap = lights[std::min(sprite_scale >> LIGHT_SCALE_SHIFT, MAX_LIGHT_SCALE - 1)];
-            sprite_top_screen = fixed_difference(center_y_fixed, Fixed_Mul(column_texture_mid, sprite_scale));
+            sprite_top_screen = wrap_sub(center_y_fixed, Fixed_Mul(column_texture_mid, sprite_scale));
             column_iscale = Fixed(0xFFFFFFFFu / uint32_t(sprite_scale));
             uint8_t const* limit = nullptr;
             if (uint8_t const* posts = R_TextureColumnPosts(texture, columns[column_x], &limit))

@@ -3,6 +3,7 @@
 #include "doom/engine/d_player.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/m_argv.h"
+#include "doom/engine/p_maputl.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/r_data.h"
 #include "doom/engine/r_draw.h"
@@ -96,8 +97,6 @@ VisSprite* next_vis_sprite()
         return &overflow_sprite;
     return &vis_sprites[vis_sprite_count++];
 }
-
-Fixed wrap_add(Fixed a, Fixed b) { return Fixed(uint32_t(a) + uint32_t(b)); }
 
 }
 
@@ -201,13 +200,13 @@ void R_AddSectorSprites(Sector* sector)
 
 void R_ProjectSprite(MapObject* thing)
 {
-    Fixed tr_x = fixed_difference(thing->x, view_x);
-    Fixed tr_y = fixed_difference(thing->y, view_y);
+    Fixed tr_x = wrap_sub(thing->x, view_x);
+    Fixed tr_y = wrap_sub(thing->y, view_y);
     Fixed depth = wrap_add(Fixed_Mul(tr_x, view_cosine), Fixed_Mul(tr_y, view_sine));
     if (depth < MIN_DEPTH)
         return;
     Fixed x_scale = Fixed_Div(projection, depth);
-    Fixed side = fixed_difference(Fixed_Mul(tr_x, view_sine), Fixed_Mul(tr_y, view_cosine));
+    Fixed side = wrap_sub(Fixed_Mul(tr_x, view_sine), Fixed_Mul(tr_y, view_cosine));
     // Wider than the view's sides allow; 4 x depth wraps beyond 8192 units, as on the machine.
     uint32_t side_magnitude = side < 0 ? 0u - uint32_t(side) : uint32_t(side);
     if (int64_t(int32_t(side_magnitude)) > int64_t(int32_t(uint32_t(depth) << 2)))
@@ -226,7 +225,7 @@ void R_ProjectSprite(MapObject* thing)
         flip = frame->flip[0] != 0;
     }
 
-    side = fixed_difference(side, sprite_left_offset[lump]);
+    side = wrap_sub(side, sprite_left_offset[lump]);
     int32_t x1 = wrap_add(center_x_fixed, Fixed_Mul(side, x_scale)) >> FIXED_BITS;
     if (x1 > view_width)
         return;
@@ -242,7 +241,7 @@ void R_ProjectSprite(MapObject* thing)
     vis->gy = thing->y;
     vis->gz = thing->z;
     vis->gzt = wrap_add(thing->z, sprite_top_offset[lump]);
-    vis->texture_mid = fixed_difference(vis->gzt, view_z);
+    vis->texture_mid = wrap_sub(vis->gzt, view_z);
     vis->x1 = std::max(x1, 0);
     vis->x2 = std::min(x2, view_width - 1);
     Fixed inverse_scale = Fixed_Div(FIXED_ONE, x_scale);
@@ -306,7 +305,7 @@ void R_DrawSpriteRange(VisSprite* sprite)
     column_iscale = (sprite->x_iscale < 0 ? Fixed(0u - uint32_t(sprite->x_iscale)) : sprite->x_iscale) >> detail_shift;
     column_texture_mid = sprite->texture_mid;
     sprite_scale = sprite->scale;
-    sprite_top_screen = fixed_difference(center_y_fixed, Fixed_Mul(column_texture_mid, sprite_scale));
+    sprite_top_screen = wrap_sub(center_y_fixed, Fixed_Mul(column_texture_mid, sprite_scale));
 
     Fixed frac = sprite->start_frac;
     for (column_x = sprite->x1; column_x <= sprite->x2; ++column_x) {
@@ -373,7 +372,7 @@ void R_DrawWeaponSprite(WeaponSprite* slot)
     int32_t lump = frame->lump[0];
     bool flip = frame->flip[0] != 0;
 
-    Fixed side = fixed_difference(fixed_difference(slot->x, 160 * FIXED_ONE), sprite_left_offset[lump]);
+    Fixed side = wrap_sub(wrap_sub(slot->x, 160 * FIXED_ONE), sprite_left_offset[lump]);
     int32_t x1 = wrap_add(center_x_fixed, Fixed_Mul(side, weapon_scale)) >> FIXED_BITS;
     if (x1 > view_width)
         return;
@@ -385,7 +384,7 @@ void R_DrawWeaponSprite(WeaponSprite* slot)
     VisSprite vis {};
     vis.mobj_flags = 0;
     // The weapon hangs from the screen's centre row 100, half a row down.
-    vis.texture_mid = fixed_difference(100 * FIXED_ONE + FIXED_ONE / 2, fixed_difference(slot->y, sprite_top_offset[lump]));
+    vis.texture_mid = wrap_sub(100 * FIXED_ONE + FIXED_ONE / 2, wrap_sub(slot->y, sprite_top_offset[lump]));
     vis.x1 = std::max(x1, 0);
     vis.x2 = std::min(x2, view_width - 1);
     vis.scale = Fixed(uint32_t(weapon_scale) << detail_shift);

@@ -9,5 +9,9 @@ namespace vorla::doom::engine {
 
 // At each level start: stops all channels and picks the level's music.
 void S_StartLevelSound();
+// Plays effect `number` from `origin`; with no origin it is heard at full volume everywhere.
+void S_PlayEffect(SoundOrigin* origin, int32_t number);
+// Stops the first channel playing from `origin`.
+void S_StopOriginSound(SoundOrigin* origin);
 
 }
