@@ -27,6 +27,7 @@ class Video : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        vorla::test::ensure_zone();
         vorla::test::use_test_screen();
         std::fill(std::begin(test_screen), std::end(test_screen), uint8_t(0));
     }
