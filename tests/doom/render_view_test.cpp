@@ -1,5 +1,7 @@
 #include "doom/engine/d_player.h"
 #include "doom/engine/g_state.h"
+#include "doom/engine/info.h"
+#include "doom/engine/p_init.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/p_setup.h"
 #include "doom/engine/r_bsp.h"
@@ -29,12 +31,11 @@ using vorla::test::test_screen;
 
 namespace {
 
-// The sprites these tests draw, and which map thing types show them.
-char const* const sprite_list[] = { "PLAY", "POSS", "TROO", "SPOS", "BAR1", "PISG", "BON1", "BON2", "ARM1", "CLIP", "SHEL",
-    "MEDI", "STIM", "COLU", "ELEC", "SHOT", "PINV", nullptr };
-std::map<int, int> const sprite_of_type = { { 3004, 1 }, { 3001, 2 }, { 9, 3 }, { 2035, 4 }, { 2014, 6 }, { 2015, 7 },
-    { 2018, 8 }, { 2007, 9 }, { 2008, 10 }, { 2012, 11 }, { 2011, 12 }, { 2028, 13 }, { 48, 14 }, { 2001, 15 } };
-constexpr int PISTOL_SPRITE = 5;
+// The sprites of the map thing types these tests show (the play simulation's spawning is
+// replaced by the test's own, which stands every thing in its first frame).
+std::map<int, int32_t> const sprite_of_type = { { 3004, SPR_POSS }, { 3001, SPR_TROO }, { 9, SPR_SPOS }, { 2035, SPR_BAR1 },
+    { 2014, SPR_BON1 }, { 2015, SPR_BON2 }, { 2018, SPR_ARM1 }, { 2007, SPR_CLIP }, { 2008, SPR_SHEL }, { 2012, SPR_MEDI },
+    { 2011, SPR_STIM }, { 2028, SPR_COLU }, { 48, SPR_ELEC }, { 2001, SPR_SHOT } };
 
 // E1M1 loaded with its things as map objects, and the player at the first start.
 class ShareWareView : public ::testing::Test {
@@ -47,7 +48,7 @@ protected:
             screenblocks = 11;
             detaillevel = 0;
             R_Init();
-            R_InitSprites(sprite_list);
+            P_Init();
             return true;
         }();
         ASSERT_TRUE(ready);
@@ -68,7 +69,7 @@ protected:
         player.thing = &player_body;
         player.view_z = player_body.z + 41 * FIXED_ONE;
         pistol = {};
-        pistol.sprite = PISTOL_SPRITE;
+        pistol.sprite = SPR_PISG;
         player.weapon_sprites[0] = { &pistol, -1, FIXED_ONE, 32 * FIXED_ONE };
     }
 
@@ -133,8 +134,12 @@ TEST_F(ShareWareView, RendererDataMatchesTheWad)
     auto const* patch = static_cast<Patch const*>(W_CacheLumpNum(lump, PU_CACHE));
     EXPECT_EQ(sprite_width[lump - first_sprite_lump], patch->width * FIXED_ONE);
     EXPECT_EQ(sprite_top_offset[lump - first_sprite_lump], patch->topoffset * FIXED_ONE);
-    EXPECT_EQ(sprites[0].frame_count, 23); // PLAY: A..W
-    EXPECT_EQ(sprites[0].frames[0].rotate, 1);
+    // Every sprite of the game is built; those the shareware episode lacks have no frames.
+    EXPECT_EQ(sprite_count, NUM_SPRITES);
+    EXPECT_EQ(sprites[SPR_PLAY].frame_count, 23); // A..W
+    EXPECT_EQ(sprites[SPR_PLAY].frames[0].rotate, 1);
+    EXPECT_EQ(sprites[SPR_BAR1].frames[0].rotate, 0);
+    EXPECT_EQ(sprites[SPR_CYBR].frame_count, 0);
 }
 
 TEST_F(ShareWareView, TheWalkGoesFrontToBack)
@@ -211,7 +216,7 @@ TEST_F(ShareWareView, E1M1Views)
                     if (thing.x == 2736 * FIXED_ONE && thing.y == -4256 * FIXED_ONE)
                         thing.flags |= TF_SHADOW;
                     if (thing.x == 2736 * FIXED_ONE && thing.y == -4304 * FIXED_ONE) {
-                        thing.sprite = 0; // a marine, whose green shows the translation
+                        thing.sprite = SPR_PLAY; // a marine, whose green shows the translation
                         thing.flags |= 2u << TF_TRANSLATION_SHIFT;
                     }
                 }

@@ -4,7 +4,9 @@
 #include "doom/engine/i_system.h"
 #include "doom/engine/m_bytes.h"
 #include "doom/engine/p_level.h"
+#include "doom/engine/p_mobj.h"
 #include "doom/engine/r_main.h"
+#include "doom/engine/r_things.h"
 #include "doom/engine/rt_string.h"
 #include "doom/engine/v_video.h"
 #include "doom/engine/w_wad.h"
@@ -446,6 +448,25 @@ void R_PreloadLevelGraphics()
             W_CacheLumpNum(textures[i]->patches[j].lump, PU_CACHE);
     }
     Z_Free(texture_marks);
+
+    auto* sprite_marks = static_cast<uint8_t*>(Z_Malloc(std::max(sprite_count, 1), PU_STATIC, nullptr));
+    std::memset(sprite_marks, 0, size_t(std::max(sprite_count, 1)));
+    for (Thinker* thinker = thinker_head.next; thinker != &thinker_head; thinker = thinker->next) {
+        if (!P_IsMapObject(thinker))
+            continue;
+        int32_t sprite = P_AsMapObject(thinker)->sprite;
+        if (sprite >= 0 && sprite < sprite_count)
+            sprite_marks[sprite] = 1;
+    }
+    for (int32_t i = 0; i < sprite_count; ++i) {
+        if (!sprite_marks[i])
+            continue;
+        for (int32_t frame = 0; frame < sprites[i].frame_count; ++frame) {
+            for (int32_t lump : sprites[i].frames[frame].lump)
+                W_CacheLumpNum(first_sprite_lump + lump, PU_CACHE);
+        }
+    }
+    Z_Free(sprite_marks);
 }
 
 }
