@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/doom/engine/tables.cpp: the engine's fine trigonometry tables.
+"""Writes src/doom/engine/tables.cpp: the engine's fine trigonometry tables and gamma curves.
 
 Each table follows its defining rule; the handful of entries whose stored values are known to
 differ from the rule (the tangent's two ends, one arctangent row) are set to those values.
@@ -13,6 +13,9 @@ TURN = 2 * math.pi
 fine_sine = [int(math.sin((i + 0.5) * TURN / FINE) * 65536) for i in range(FINE * 5 // 4)]
 fine_tangent = [int(math.tan((i - FINE // 4 + 0.5) * TURN / FINE) * 65536) for i in range(FINE // 2)]
 tan_to_angle = [round(math.atan(i / 2048) * 2**32 / TURN) for i in range(2049)]
+
+# Five gamma curves: row k maps a colour component c to 255 * ((c + 1) / 256) ^ (1 - k / 8).
+gamma = [[round(255 * ((c + 1) / 256) ** (1 - k / 8)) for c in range(256)] for k in range(5)]
 
 fine_tangent[0] = -170910304
 fine_tangent[4095] = 170910304
@@ -45,6 +48,10 @@ constexpr Fixed fine_tangent[FINE_TANGENT_COUNT] = {{
 
 constexpr Angle tan_to_angle[TAN_TO_ANGLE_COUNT] = {{
 {rows(unsigned(tan_to_angle), 6)}
+}};
+
+constexpr uint8_t gamma_table[GAMMA_LEVELS][256] = {{
+{chr(10).join("    {" + chr(10) + rows(row, 16).replace("    ", "        ") + chr(10) + "    }," for row in gamma)}
 }};
 
 }}

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
+#include "app/app.h"
 #include "app/folders.h"
-#include "app/interim_front_end.h"
 #include "app/library.h"
 #include "app/process.h"
 #include "app/sdl_events.h"
@@ -19,7 +19,7 @@ int run(std::vector<std::string> const& args)
     // Not created here: the first write makes it.
     auto data_folder = choose_data_folder(executable, roaming_folder());
     auto library = Library::load(data_folder);
-    std::unique_ptr<FrontEnd> front_end = std::make_unique<InterimFrontEnd>(std::move(library));
+    std::unique_ptr<FrontEnd> front_end = App::create(std::move(library));
 
     auto arguments = parse_run_arguments(args);
     if (!arguments.files.empty())

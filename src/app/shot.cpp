@@ -1,11 +1,11 @@
 #include "app/shot.h"
 
+#include "app/app.h"
 #include "app/gl_backend.h"
 #include "app/gl_offscreen.h"
 #include "app/gpu_egl.h"
 #include "app/png_writer.h"
 #include "app/shot_options.h"
-#include "app/test_card.h"
 
 #include <cerrno>
 #include <cstring>
@@ -77,7 +77,7 @@ static Status<std::string> write_picture(fs::path const& output, uint32_t width,
 
 Status<std::string> run_shot(std::vector<std::string> const& arguments)
 {
-    return run_shot(arguments, test_card_factory());
+    return run_shot(arguments, app_factory());
 }
 
 Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const& make_front_end)

@@ -1,38 +1,19 @@
 #include "app/shot.h"
+#include "support/test_card.h"
+#include "support/png_file.h"
 #include "support/temp_folder.h"
 
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vorla::app;
+using vorla::test::read_png;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Png {
-    uint32_t width { 0 };
-    uint32_t height { 0 };
-    bool rgba8 { false };
-    std::vector<uint8_t> pixels;
-};
-
-std::optional<Png> read_png(fs::path const& path)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return std::nullopt;
-    Png png { image.width, image.height, image.format == PNG_FORMAT_RGBA, {} };
-    image.format = PNG_FORMAT_RGBA;
-    png.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr))
-        return std::nullopt;
-    return png;
-}
 
 // A front end that logs what the runner asks of it and draws one red square.
 class LoggingFrontEnd final : public FrontEnd {
@@ -123,9 +104,9 @@ TEST_F(Shot, RunsTheScriptAgainstTheFrontEndAndWritesThePicture)
     EXPECT_FALSE(fs::exists(folder / "out.png.tmp"));
 }
 
-TEST_F(Shot, DefaultsToTheTestCardAtFullHd)
+TEST_F(Shot, TestCardAtFullHd)
 {
-    auto result = run_shot({ (folder / "card.png").string(), "--data", folder.string(), "--script", "frames 0" });
+    auto result = run_shot({ (folder / "card.png").string(), "--data", folder.string(), "--script", "frames 0" }, test_card_factory());
     ASSERT_TRUE(result) << result.error();
     auto png = read_png(folder / "card.png");
     ASSERT_TRUE(png);

@@ -6,7 +6,7 @@
 #include "doom/engine/w_wad.h"
 
 #include "engine_support.h"
-#include "support/doom_level_fakes.h"
+#include "support/doom_engine_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -26,12 +26,17 @@ bool fast_option = false;
 bool no_monsters = false;
 bool respawn_monsters = false;
 bool secret_exit = false;
+bool low_res_turn = false;
 int32_t level_start_tic = 0;
 int32_t game_tic = 0;
 int32_t total_kills = 0;
 int32_t total_items = 0;
 int32_t total_secrets = 0;
 LevelSummary level_summary = {};
+int32_t forward_move[2] = { 25, 50 };
+int32_t side_move[2] = { 24, 40 };
+int32_t turn_speed[3] = { 640, 1280, 320 };
+int32_t test_controls_mouse_speed = 0;
 int32_t body_queue_slot = 0;
 
 }

@@ -77,6 +77,8 @@ extern bool fast_option;
 extern bool no_monsters;
 extern bool respawn_monsters;
 extern bool secret_exit;
+// Turns are sent in whole 256ths (recording a demo of the short form).
+extern bool low_res_turn;
 extern int32_t level_start_tic;
 // Tics run since the engine started.
 extern int32_t game_tic;
@@ -85,6 +87,13 @@ extern int32_t total_kills;
 extern int32_t total_items;
 extern int32_t total_secrets;
 extern LevelSummary level_summary;
+// Movement speeds by run state (0 walk, 1 run); "-turbo" scales the first two.
+extern int32_t forward_move[2];
+extern int32_t side_move[2];
+// Turn speeds: 0 normal, 1 fast, 2 slow (the first tics of a key turn).
+extern int32_t turn_speed[3];
+// The mouse speed the control test ("-testcontrols") shows.
+extern int32_t test_controls_mouse_speed;
 // Counts the bodies of respawned players ever queued (the queue has 32 slots).
 extern int32_t body_queue_slot;
 

@@ -22,8 +22,7 @@ void put_u32(std::vector<uint8_t>& out, uint32_t value)
 
 void MF_PackBlob(std::vector<uint8_t>& blob)
 {
-    blob.clear();
-    blob.insert(blob.end(), magic, magic + 4);
+    blob.assign(magic, magic + 4);
     put_u32(blob, MF_CountWritable());
     for (MemFile* file = mf_files; file; file = file->next) {
         if (file->static_data)

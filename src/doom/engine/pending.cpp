@@ -1,19 +1,16 @@
-// TEMPORARY: stand-ins for engine functions whose modules are not written yet, so the
-// engine links. Each stops the engine with a clear message if it is ever reached. They are
-// weak: the real definition (or a test's) replaces them. Whoever implements a function
-// deletes its stand-in here; when this file is empty, delete it.
+// TEMPORARY: stand-ins for engine functions and values whose modules are not written yet, so
+// the engine links. Each function stops the engine with a clear message if it is ever
+// reached. They are weak: the real definition (or a test's) replaces them. Whoever
+// implements one deletes its stand-in here; when this file is empty, delete it.
 
 #include "doom/engine/am_map.h"
-#include "doom/engine/d_main.h"
-#include "doom/engine/g_game.h"
+#include "doom/engine/f_finale.h"
 #include "doom/engine/hu_messages.h"
-#include "doom/engine/m_menu.h"
 #include "doom/engine/i_system.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/s_sound.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
+#include "doom/engine/wi_intermission.h"
 
 namespace vorla::doom::engine {
 
@@ -23,36 +20,51 @@ namespace {
 
 }
 
-// Game flow.
-[[gnu::weak]] void G_SpawnDeathmatchPlayer(int32_t) { not_built("G_SpawnDeathmatchPlayer"); }
-[[gnu::weak]] void G_ResetPlayer(int32_t) { not_built("G_ResetPlayer"); }
-[[gnu::weak]] void G_LeaveLevel() { not_built("G_LeaveLevel"); }
-[[gnu::weak]] void G_LeaveLevelSecret() { not_built("G_LeaveLevelSecret"); }
-[[gnu::weak]] int32_t time_limit = 0;
-
-// Status bar, heads-up messages, automap and menus.
-[[gnu::weak]] void ST_StartLevel() { not_built("ST_StartLevel"); }
-[[gnu::weak]] void HU_StartLevel() { not_built("HU_StartLevel"); }
-[[gnu::weak]] void AM_Close() { not_built("AM_Close"); }
-[[gnu::weak]] bool automap_active = false;
+// Menus (m_menu.h).
 [[gnu::weak]] bool menu_active = false;
+[[gnu::weak]] bool help_screen_active = false;
+[[gnu::weak]] void M_Init() { not_built("M_Init"); }
+[[gnu::weak]] bool M_HandleEvent(EngineEvent const&) { not_built("M_HandleEvent"); }
+[[gnu::weak]] void M_Tick() { not_built("M_Tick"); }
+[[gnu::weak]] void M_DrawMenu() { not_built("M_DrawMenu"); }
+[[gnu::weak]] void M_OpenMainMenu() { not_built("M_OpenMainMenu"); }
 
-// Sound front end.
-[[gnu::weak]] void S_StartLevelSound() { not_built("S_StartLevelSound"); }
-[[gnu::weak]] void S_PlayEffect(SoundOrigin*, int32_t) { not_built("S_PlayEffect"); }
-[[gnu::weak]] void S_StopOriginSound(SoundOrigin*) { not_built("S_StopOriginSound"); }
+// Heads-up display (hu_messages.h).
+[[gnu::weak]] void HU_Init() { not_built("HU_Init"); }
+[[gnu::weak]] void HU_EraseAll() { not_built("HU_EraseAll"); }
+[[gnu::weak]] void HU_DrawAll() { not_built("HU_DrawAll"); }
+[[gnu::weak]] void HU_StartLevel() { not_built("HU_StartLevel"); }
+[[gnu::weak]] void HU_Tick() { not_built("HU_Tick"); }
+[[gnu::weak]] bool HU_HandleEvent(EngineEvent const&) { not_built("HU_HandleEvent"); }
+[[gnu::weak]] char HU_NextChatChar() { not_built("HU_NextChatChar"); }
 
-// Platform layer: screen 0.
-[[gnu::weak]] uint8_t* screen0 = nullptr;
+// Status bar (st_bar.h).
+[[gnu::weak]] void ST_Init() { not_built("ST_Init"); }
+[[gnu::weak]] void ST_DrawBar(bool, bool) { not_built("ST_DrawBar"); }
+[[gnu::weak]] void ST_StartLevel() { not_built("ST_StartLevel"); }
+[[gnu::weak]] void ST_Tick() { not_built("ST_Tick"); }
+[[gnu::weak]] bool ST_HandleEvent(EngineEvent const&) { not_built("ST_HandleEvent"); }
 
-// Configuration: the screen size and detail the renderer starts with.
-[[gnu::weak]] int32_t screenblocks = 10;
-[[gnu::weak]] int32_t detaillevel = 0;
+// Automap (am_map.h).
+[[gnu::weak]] bool automap_active = false;
+[[gnu::weak]] void AM_Draw() { not_built("AM_Draw"); }
+[[gnu::weak]] void AM_Close() { not_built("AM_Close"); }
+[[gnu::weak]] void AM_Tick() { not_built("AM_Tick"); }
+[[gnu::weak]] bool AM_HandleEvent(EngineEvent const&) { not_built("AM_HandleEvent"); }
 
-// Tic loop: the view angle offset of "-left" / "-right", and the update the renderer lets
-// run between its stages.
-[[gnu::weak]] Angle view_angle_offset = 0;
-void D_BuildDueTics();
-[[gnu::weak]] void D_BuildDueTics() { not_built("D_BuildDueTics"); }
+// Intermission (wi_intermission.h).
+[[gnu::weak]] void WI_Draw() { not_built("WI_Draw"); }
+[[gnu::weak]] void WI_Begin(LevelSummary*) { not_built("WI_Begin"); }
+[[gnu::weak]] void WI_Tick() { not_built("WI_Tick"); }
+[[gnu::weak]] void WI_Finish() { not_built("WI_Finish"); }
+
+// Video: the control test's mouse gauge (v_video.h).
+[[gnu::weak]] void V_DrawMouseGauge(int32_t) { not_built("V_DrawMouseGauge"); }
+
+// Finale (f_finale.h).
+[[gnu::weak]] void F_Draw() { not_built("F_Draw"); }
+[[gnu::weak]] void F_Begin() { not_built("F_Begin"); }
+[[gnu::weak]] void F_Tick() { not_built("F_Tick"); }
+[[gnu::weak]] bool F_HandleEvent(EngineEvent const&) { not_built("F_HandleEvent"); }
 
 }

@@ -4,6 +4,7 @@
 // that depend on the size of the view window, the drawing of one frame, and the geometric
 // operations the play simulation shares (point-to-subsector, angles, distances, sides).
 
+#include "doom/engine/i_video.h"
 #include "doom/engine/m_fixed.h"
 #include "doom/engine/p_level.h"
 
@@ -13,8 +14,6 @@ namespace vorla::doom::engine {
 
 struct Player;
 
-inline constexpr int SCREEN_WIDTH = 320;
-inline constexpr int SCREEN_HEIGHT = 200;
 
 // Light: 16 levels of sector light; walls and sprites pick one of 48 scale steps, floors
 // one of 128 distance steps; 32 colormaps from brightest to darkest.

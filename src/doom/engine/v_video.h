@@ -58,6 +58,8 @@ void V_DrawBlock(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t co
 
 // Writes screen 0 to the first free name of `format` (given the number and "pcx").
 void V_ScreenShot(char const* format);
+// Draws the mouse acceleration gauge of the control test.
+void V_DrawMouseGauge(int32_t speed);
 void V_WritePcx(char const* name, uint8_t const* pixels, int32_t width, int32_t height, uint8_t const* palette);
 
 }

@@ -1,0 +1,82 @@
+// The savegame workers of the game actions: open the file and run the sections in order.
+
+#include "doom/engine/g_game.h"
+
+#include "doom/engine/i_system.h"
+#include "doom/engine/m_config.h"
+#include "doom/engine/m_misc.h"
+#include "doom/engine/p_mobj.h"
+#include "doom/engine/p_saveg.h"
+#include "doom/engine/r_draw.h"
+#include "doom/engine/r_main.h"
+
+namespace vorla::doom::engine {
+
+void G_WriteSavedGame()
+{
+    char const* temp_name = P_TempSaveName();
+    char const* slot_name = P_SlotSaveName(save_slot);
+    char const* recovery_name = nullptr;
+    save_stream = fopen(temp_name, "wb");
+    if (!save_stream) {
+        recovery_name = M_TempPath("recovery.dsg");
+        save_stream = fopen(recovery_name, "wb");
+        if (!save_stream)
+            I_FatalError("Failed to open either '%s' or '%s' to write savegame.", temp_name, recovery_name);
+    }
+
+    save_error = false;
+    P_WriteSaveHeader(save_description);
+    P_SavePlayers();
+    P_SaveWorld();
+    P_SaveMapObjects();
+    P_SaveSpecials();
+    P_WriteSaveEnd();
+
+    if (davevir_savegame_limit && ftell(save_stream) > SAVE_BUFFER_LIMIT)
+        I_FatalError("Savegame buffer overrun");
+    fclose(save_stream);
+    save_stream = nullptr;
+    if (recovery_name)
+        I_FatalError("Failed to open savegame file '%s' for writing.\nBut your game has been saved to '%s' for recovery.",
+            temp_name, recovery_name);
+
+    remove(slot_name);
+    rename(temp_name, slot_name);
+    game_action = GameAction::None;
+    save_description[0] = 0;
+    players[console_player].message = "game saved.";
+    R_FillBackground();
+}
+
+void G_LoadSavedGame()
+{
+    game_action = GameAction::None;
+    save_stream = fopen(load_file_name, "rb");
+    if (!save_stream)
+        return;
+
+    save_error = false;
+    if (!P_ReadSaveHeader()) {
+        fclose(save_stream);
+        save_stream = nullptr;
+        return;
+    }
+    G_BeginGame(save_header.skill, save_header.episode, save_header.map);
+    level_time = save_header.level_time;
+
+    P_LoadPlayers();
+    P_LoadWorld();
+    P_LoadMapObjects();
+    P_UnarchiveSpecials();
+    if (!P_ReadSaveEnd())
+        I_FatalError("Bad savegame");
+    fclose(save_stream);
+    save_stream = nullptr;
+
+    if (size_pending)
+        R_ApplyViewSize();
+    R_FillBackground();
+}
+
+}

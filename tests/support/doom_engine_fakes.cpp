@@ -1,0 +1,122 @@
+#include "support/doom_engine_fakes.h"
+
+#include "doom/engine/am_map.h"
+#include "doom/engine/f_finale.h"
+#include "doom/engine/g_demo.h"
+#include "doom/engine/g_game.h"
+#include "doom/engine/hu_messages.h"
+#include "doom/engine/i_sound.h"
+#include "doom/engine/m_menu.h"
+#include "doom/engine/p_mobj.h"
+#include "doom/engine/p_saveg.h"
+#include "doom/engine/p_spec.h"
+#include "doom/engine/r_data.h"
+#include "doom/engine/r_draw.h"
+#include "doom/engine/r_main.h"
+#include "doom/engine/r_things.h"
+#include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
+#include "doom/engine/v_video.h"
+#include "doom/engine/wi_intermission.h"
+
+namespace vorla::test::doom_fakes {
+
+Calls calls;
+bool menu_takes_events = false;
+
+// A stable number per distinct name, in order of first use.
+int32_t number_of(std::vector<std::string>& seen, char const* name)
+{
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == name)
+            return int32_t(i);
+    }
+    seen.emplace_back(name);
+    return int32_t(seen.size() - 1);
+}
+
+}
+
+namespace vorla::doom::engine {
+
+using vorla::test::doom_fakes::calls;
+using vorla::test::doom_fakes::number_of;
+
+int32_t level_time = 0;
+int32_t item_respawn_head = 0;
+int32_t item_respawn_tail = 0;
+void P_ThinkerListClear() { ++calls.thinker_clears; }
+void P_SpawnMapThing(MapThing const* thing) { calls.spawned.push_back(*thing); }
+void P_SpecialsLevelStart() { ++calls.specials; }
+
+void G_MakeTicCommand(TicCommand*, int32_t) { ++calls.commands_built; }
+bool G_HandleEvent(EngineEvent const& event)
+{
+    calls.game_events.push_back(event);
+    return true;
+}
+void G_RunTic(TicCommand*, int32_t*) { ++calls.tics_run; }
+void G_BeginGame(int32_t, int32_t, int32_t) { calls.started.emplace_back("G_BeginGame"); }
+void G_RequestLoad(char const*) { calls.started.emplace_back("G_RequestLoad"); }
+void G_SpawnDeathmatchPlayer(int32_t player) { calls.deathmatch_spawns.push_back(player); }
+
+bool demo_no_draw = false;
+void G_PrepareDemoRecording(char const*) { calls.started.emplace_back("G_PrepareDemoRecording"); }
+void G_WriteDemoHeader() {}
+void G_RequestDemo(char const* name) { calls.demos.emplace_back(name); }
+void G_RequestTimedDemo(char const* name) { calls.demos.emplace_back(name); }
+
+char const* P_SlotSaveName(int32_t) { return "doomsav0.dsg"; }
+
+void I_ChooseSoundModules(int32_t) { calls.started.emplace_back("I_ChooseSoundModules"); }
+void I_StartMusicModule() { calls.started.emplace_back("I_StartMusicModule"); }
+void S_Init(int32_t, int32_t) { calls.started.emplace_back("S_Init"); }
+void S_StartLevelSound() { ++calls.level_sounds; }
+void S_RefreshChannels(MapObject*) {}
+void S_PlayTrackOnce(int32_t) {}
+void I_SndMix(float*, uint64_t frames) { calls.frames_mixed += frames; }
+
+bool menu_active = false;
+bool help_screen_active = false;
+void M_Init() { calls.started.emplace_back("M_Init"); }
+bool M_HandleEvent(EngineEvent const& event)
+{
+    calls.menu_events.push_back(event);
+    return vorla::test::doom_fakes::menu_takes_events;
+}
+void M_Tick() { ++calls.menu_tics; }
+void M_DrawMenu() {}
+
+bool size_pending = false;
+int32_t scaled_view_width = 320;
+int32_t view_height = 168;
+int32_t view_window_x = 0;
+int32_t view_window_y = 0;
+void R_Init() { calls.started.emplace_back("R_Init"); }
+void R_ApplyViewSize() {}
+void R_DrawPlayerView(Player*) {}
+void R_FillBackground() {}
+void R_DrawBorderEdges() {}
+void P_Init() { calls.started.emplace_back("P_Init"); }
+int32_t R_FlatNumForName(char const* name) { return number_of(calls.flats, name); }
+int32_t R_TextureNumForName(char const* name) { return name[0] == '-' ? 0 : 1 + number_of(calls.textures, name); }
+void R_PreloadLevelGraphics() { ++calls.preloads; }
+
+void V_DrawPatch(int32_t, int32_t, Patch const*) { ++calls.frames_drawn; }
+void V_ResetTarget() {}
+void V_DrawMouseGauge(int32_t) {}
+void Wipe_CaptureStart(int32_t, int32_t, int32_t, int32_t) {}
+void Wipe_CaptureEnd(int32_t, int32_t, int32_t, int32_t) {}
+int32_t Wipe_Step(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+
+void HU_Init() { calls.started.emplace_back("HU_Init"); }
+void HU_EraseAll() {}
+void HU_DrawAll() {}
+void ST_Init() { calls.started.emplace_back("ST_Init"); }
+void ST_DrawBar(bool, bool) {}
+bool automap_active = false;
+void AM_Draw() {}
+void WI_Draw() {}
+void F_Draw() {}
+
+}
