@@ -600,8 +600,7 @@ void brain_rocket(Fixed x, Fixed y)
     Fixed z = 128 + RNG_PlayRandom() * 2 * FIXED_ONE;
     MapObject* rocket = P_ThingCreate(x, y, z, THING_ROCKET);
     rocket->vel_z = RNG_PlayRandom() * 512;
-    if (!P_ThingEnterState(rocket, STATE_BRAIN_EXPLODE))
-        return;
+    P_ThingEnterState(rocket, STATE_BRAIN_EXPLODE);
     rocket->tics_left -= RNG_PlayRandom() & 7;
     if (rocket->tics_left < 1)
         rocket->tics_left = 1;

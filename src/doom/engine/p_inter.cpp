@@ -327,11 +327,10 @@ void P_ThingKill(MapObject* source, MapObject* target)
     int32_t state = target->info->death_state;
     if (target->health < -target->info->spawn_health && target->info->gib_state)
         state = target->info->gib_state;
-    if (P_ThingEnterState(target, state)) {
-        target->tics_left -= RNG_PlayRandom() & 3;
-        if (target->tics_left < 1)
-            target->tics_left = 1;
-    }
+    P_ThingEnterState(target, state);
+    target->tics_left -= RNG_PlayRandom() & 3;
+    if (target->tics_left < 1)
+        target->tics_left = 1;
 
     if (game_version == GameVersion::Chex)
         return;

@@ -234,11 +234,11 @@ bool P_ForEachThingInBlock(int32_t column, int32_t row, ThingCallback callback)
     int32_t cell = cell_index(column, row);
     if (cell < 0)
         return true;
-    for (MapObject* thing = block_links[cell]; thing;) {
-        MapObject* next = thing->block_next;
+    // The next link is read after the callback; a thing removed by it keeps its links until
+    // the next thinker run releases it.
+    for (MapObject* thing = block_links[cell]; thing; thing = thing->block_next) {
         if (!callback(thing))
             return false;
-        thing = next;
     }
     return true;
 }

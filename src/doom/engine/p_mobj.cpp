@@ -432,11 +432,12 @@ void P_MissileFirstStep(MapObject* missile)
 void P_MissileBurst(MapObject* missile)
 {
     missile->vel_x = missile->vel_y = missile->vel_z = 0;
-    if (!P_ThingEnterState(missile, thing_infos[missile->type].death_state))
-        return;
+    bool kept = P_ThingEnterState(missile, thing_infos[missile->type].death_state);
+    // The random number is drawn even for a missile its death state removed.
     shorten_tics(missile, 3);
     missile->flags &= ~TF_MISSILE;
-    if (missile->info->death_sound)
+    // A removed missile is no sound origin.
+    if (kept && missile->info->death_sound)
         S_PlayEffect(missile, missile->info->death_sound);
 }
 

@@ -58,7 +58,7 @@ bool cross_subsector(int32_t number)
         if (side_of(sight_trace.x, sight_trace.y, crossing) == side_of(target_x, target_y, crossing))
             continue;
 
-        if (!seg.back_sector || !(line->flags & LINE_TWO_SIDED))
+        if (!line->back_sector || !(line->flags & LINE_TWO_SIDED))
             return false;
         Sector const* front = seg.front_sector;
         Sector const* back = seg.back_sector;
