@@ -209,7 +209,7 @@ bool EV_StairsAction(Line* line, int32_t kind)
         // The engine leaves these unset. A value neither 0 nor 1: a blocked step stops
         // without pressing on, yet hurts what blocks it.
         floor->type = FLOOR_LOWER_TO_HIGHEST;
-        floor->crush = 10;
+        floor->crush = 0;
     };
 
     bool started = false;
