@@ -340,6 +340,24 @@ void G_StartLevel()
         players[console_player].message = "Press escape to quit.";
 }
 
+void G_ClampNewGame(int32_t* skill, int32_t* episode, int32_t* map)
+{
+    if (*skill > 4)
+        *skill = 4;
+    if (int32_t(game_version) >= int32_t(GameVersion::Ultimate)) {
+        if (*episode == 0)
+            *episode = 4;
+    } else {
+        *episode = *episode < 1 ? 1 : *episode > 3 ? 3 : *episode;
+    }
+    if (game_mode == GameMode::Shareware && *episode >= 2)
+        *episode = 1;
+    if (*map < 1)
+        *map = 1;
+    if (*map > 9 && !commercial())
+        *map = 9;
+}
+
 void G_BeginGame(int32_t skill, int32_t episode, int32_t map)
 {
     if (paused) {
@@ -347,20 +365,7 @@ void G_BeginGame(int32_t skill, int32_t episode, int32_t map)
         S_ResumeTrack();
     }
 
-    if (skill > 4)
-        skill = 4;
-    if (int32_t(game_version) >= int32_t(GameVersion::Ultimate)) {
-        if (episode == 0)
-            episode = 4;
-    } else {
-        episode = episode < 1 ? 1 : episode > 3 ? 3 : episode;
-    }
-    if (game_mode == GameMode::Shareware && episode >= 2)
-        episode = 1;
-    if (map < 1)
-        map = 1;
-    if (map > 9 && !commercial())
-        map = 9;
+    G_ClampNewGame(&skill, &episode, &map);
 
     RNG_Clear();
     respawn_monsters = skill == 4 || respawn_option;

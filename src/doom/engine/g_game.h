@@ -61,6 +61,8 @@ void G_Tick();
 void G_StartLevel();
 // Starts a new game at once.
 void G_BeginGame(int32_t skill, int32_t episode, int32_t map);
+// The skill, episode and map a new game of these numbers really starts.
+void G_ClampNewGame(int32_t* skill, int32_t* episode, int32_t* map);
 void G_FinishLevel();
 
 void G_RequestNewGame(int32_t skill, int32_t episode, int32_t map);

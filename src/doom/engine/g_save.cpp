@@ -12,6 +12,22 @@
 
 namespace vorla::doom::engine {
 
+namespace {
+
+void close_save()
+{
+    fclose(save_stream);
+    save_stream = nullptr;
+}
+
+bool check_whole_file()
+{
+    return P_BeginSaveCheck() && P_LoadPlayers() && P_LoadWorld() && P_LoadMapObjects() && P_UnarchiveSpecials()
+        && P_ReadSaveEnd();
+}
+
+}
+
 void G_WriteSavedGame()
 {
     char const* temp_name = P_TempSaveName();
@@ -35,15 +51,20 @@ void G_WriteSavedGame()
 
     if (davevir_savegame_limit && ftell(save_stream) > SAVE_BUFFER_LIMIT)
         I_FatalError("Savegame buffer overrun");
-    fclose(save_stream);
-    save_stream = nullptr;
+    close_save();
     if (recovery_name)
         I_FatalError("Failed to open savegame file '%s' for writing.\nBut your game has been saved to '%s' for recovery.",
             temp_name, recovery_name);
 
+    game_action = GameAction::None;
+    // A file that could not be written whole must not replace the slot's earlier save.
+    if (save_error) {
+        remove(temp_name);
+        players[console_player].message = "game not saved: out of room.";
+        return;
+    }
     remove(slot_name);
     rename(temp_name, slot_name);
-    game_action = GameAction::None;
     save_description[0] = 0;
     players[console_player].message = "game saved.";
     R_FillBackground();
@@ -56,23 +77,34 @@ void G_LoadSavedGame()
     if (!save_stream)
         return;
 
+    // First the whole file is checked against the level it names; the running game is
+    // touched only once the file has passed.
+    save_read_pass = SaveReadPass::Check;
     save_error = false;
-    if (!P_ReadSaveHeader()) {
-        fclose(save_stream);
-        save_stream = nullptr;
+    save_fault[0] = 0;
+    bool passed = P_ReadSaveHeader() && check_whole_file();
+    if (!passed) {
+        close_save();
+        // A file of another version is passed over without a word.
+        if (save_fault[0]) {
+            fprintf(stderr, "Bad savegame %s: %s\n", load_file_name, save_fault);
+            players[console_player].message = "bad savegame: not loaded.";
+        }
         return;
     }
+
+    save_read_pass = SaveReadPass::Load;
+    save_error = false;
+    fseek(save_stream, 0, SEEK_FROM_START);
+    P_ReadSaveHeader();
     G_BeginGame(save_header.skill, save_header.episode, save_header.map);
     level_time = save_header.level_time;
-
     P_LoadPlayers();
     P_LoadWorld();
     P_LoadMapObjects();
     P_UnarchiveSpecials();
-    if (!P_ReadSaveEnd())
-        I_FatalError("Bad savegame");
-    fclose(save_stream);
-    save_stream = nullptr;
+    P_ReadSaveEnd();
+    close_save();
 
     if (size_pending)
         R_ApplyViewSize();
