@@ -1,4 +1,8 @@
 #include "doom/engine/g_demo.h"
+#include "doom/engine/m_argv.h"
+#include "doom/engine/m_config.h"
+#include "doom/engine/mf_file.h"
+#include "doom/host.h"
 #include "doom/engine/m_random.h"
 #include "doom/engine/p_maputl.h"
 #include "doom/engine/p_mobj.h"
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -114,6 +119,177 @@ TEST(DemoPlayback, ShareWareDemosStayInStepToTheirEnd)
         EXPECT_EQ(run.items, c.items);
         EXPECT_EQ(run.secrets, c.secrets);
         EXPECT_EQ(run.random_index, c.random_index);
+    }
+}
+
+namespace {
+
+struct GameSnapshot {
+    Fixed x, y;
+    Angle angle;
+    int32_t health, kills, random_index;
+    bool operator==(GameSnapshot const&) const = default;
+};
+
+GameSnapshot console_player_state()
+{
+    Player const& player = players[console_player];
+    return { player.thing->x, player.thing->y, player.thing->angle, player.health, player.kill_count, play_random_index };
+}
+
+// A walk through E1M1: forward and turning, some strafing, shots and use presses.
+TicCommand scripted(int32_t tic)
+{
+    TicCommand command {};
+    command.forward = int8_t(tic % 90 < 60 ? 50 : -25);
+    command.side = int8_t(tic % 40 < 10 ? 24 : 0);
+    command.turn = int16_t(tic % 30 < 5 ? 0x0380 : 0);
+    command.buttons = uint8_t((tic % 17 == 0 ? BTN_ATTACK : 0) | (tic % 23 == 0 ? BTN_USE : 0));
+    return command;
+}
+
+std::vector<uint8_t> file_bytes(char const* name)
+{
+    MemFile const* file = MF_Find(name);
+    if (!file)
+        return {};
+    return { MF_Data(file), MF_Data(file) + file->length };
+}
+
+void use_arguments(std::vector<char const*> const& entries)
+{
+    static std::vector<char const*> kept;
+    kept = entries;
+    arg_count = int32_t(kept.size());
+    arg_values = const_cast<char**>(kept.data());
+}
+
+// Plays the demo lump `name` to its end; the state after its last command.
+GameSnapshot replay(char const* name)
+{
+    title_advance_requested = false;
+    G_RequestDemo(name);
+    GameSnapshot last {};
+    do {
+        vorla::test::run_tic();
+        if (demo_playback)
+            last = console_player_state();
+    } while (demo_playback);
+    return last;
+}
+
+class DemoFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!vorla::test::start_shareware_game())
+            GTEST_SKIP() << "no shared doom1.wad";
+        use_arguments({ "doom" });
+    }
+    void TearDown() override
+    {
+        arg_count = 0;
+        arg_values = nullptr;
+        davevir_demo_limit = 0;
+        demo_recording = false;
+    }
+};
+
+}
+
+TEST_F(DemoFiles, ARecordedGameReplaysTheSame)
+{
+    constexpr int32_t TICS = 300;
+    G_PrepareDemoRecording("walk");
+    EXPECT_TRUE(demo_recording);
+    G_BeginGame(2, 1, 1);
+    G_WriteDemoHeader();
+    EXPECT_TRUE(low_res_turn);
+    for (int32_t tic = 0; tic < TICS; ++tic)
+        vorla::test::run_tic(scripted(tic));
+    GameSnapshot recorded = console_player_state();
+    // Only the high byte of a turn is kept, and play went on with what was kept.
+    EXPECT_EQ(players[console_player].cmd.turn, 0);
+    EXPECT_EQ(vorla::test::engine_error([] { G_EndDemo(); }), "DOOM error: Demo walk.lmp recorded");
+    EXPECT_FALSE(demo_recording);
+
+    std::vector<uint8_t> bytes = file_bytes("walk.lmp");
+    ASSERT_EQ(bytes.size(), size_t(DEMO_HEADER_SIZE + 4 * TICS + 1));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + DEMO_HEADER_SIZE),
+        (std::vector<uint8_t> { 109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 }));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + DEMO_HEADER_SIZE, bytes.begin() + DEMO_HEADER_SIZE + 4),
+        (std::vector<uint8_t> { 50, 24, 3, BTN_ATTACK | BTN_USE }));
+    EXPECT_EQ(bytes.back(), DEMO_END_MARKER);
+
+    ASSERT_NE(W_AddWadFile("walk.lmp"), nullptr);
+    EXPECT_EQ(replay("walk"), recorded);
+}
+
+TEST_F(DemoFiles, ASmallBufferGrowsOrEndsTheRecording)
+{
+    use_arguments({ "doom", "-maxdemo", "0" });
+    davevir_demo_limit = 0;
+    G_PrepareDemoRecording("grown");
+    G_BeginGame(2, 1, 1);
+    G_WriteDemoHeader();
+    for (int32_t tic = 0; tic < 200; ++tic)
+        vorla::test::run_tic(scripted(tic));
+    EXPECT_EQ(vorla::test::engine_error([] { G_EndDemo(); }), "DOOM error: Demo grown.lmp recorded");
+    EXPECT_EQ(file_bytes("grown.lmp").size(), size_t(DEMO_HEADER_SIZE + 4 * 200 + 1));
+
+    davevir_demo_limit = 1;
+    G_PrepareDemoRecording("capped");
+    G_BeginGame(2, 1, 1);
+    G_WriteDemoHeader();
+    std::string stopped = vorla::test::engine_error([] {
+        for (int32_t tic = 0; tic < 200; ++tic)
+            vorla::test::run_tic(scripted(tic));
+    });
+    EXPECT_EQ(stopped, "DOOM error: Demo capped.lmp recorded");
+    std::vector<uint8_t> bytes = file_bytes("capped.lmp");
+    EXPECT_LT(bytes.size(), 64u);
+    EXPECT_EQ(bytes.back(), DEMO_END_MARKER);
+}
+
+TEST_F(DemoFiles, OddDemosPlayOrEndQuietly)
+{
+    vorla::test::FatalTrap trap;
+    std::vector<uint8_t> other { 110, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 };
+    for (int32_t tic = 0; tic < 10; ++tic)
+        other.insert(other.end(), { 25, 0, 0, 0 });
+    other.push_back(DEMO_END_MARKER);
+    vorla::test::register_file("other.lmp", other);
+    vorla::test::register_file("empty.lmp", { 109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, DEMO_END_MARKER });
+    vorla::test::register_file("stub.lmp", { 109, 2, 1 });
+    vorla::test::register_file("crowd.lmp", { 109, 2, 1, 1, 0, 0, 0, 0, 7, 1, 0, 0, 0, DEMO_END_MARKER });
+    for (char const* name : { "other.lmp", "empty.lmp", "stub.lmp", "crowd.lmp" })
+        ASSERT_NE(W_AddWadFile(name), nullptr) << name;
+
+    // Another version: a console message, then the demo plays with one-byte turns.
+    host_take_log();
+    G_RequestDemo("other");
+    vorla::test::run_tic();
+    EXPECT_TRUE(demo_playback);
+    EXPECT_NE(host_take_log().find("Demo is from a different game version!\n(read 110, should be 109)"), std::string::npos);
+    for (int32_t tic = 0; tic < 10; ++tic)
+        vorla::test::run_tic();
+    EXPECT_FALSE(demo_playback);
+
+    // A demo that ends where its first command would start ends on its first tic.
+    title_advance_requested = false;
+    G_RequestDemo("empty");
+    vorla::test::run_tic();
+    EXPECT_FALSE(demo_playback);
+    EXPECT_EQ(game_state, GameState::Level);
+
+    // Too short for a header, or naming a fifth player: not played.
+    for (char const* name : { "stub", "crowd" }) {
+        host_take_log();
+        title_advance_requested = false;
+        G_RequestDemo(name);
+        vorla::test::run_tic();
+        EXPECT_FALSE(demo_playback) << name;
+        EXPECT_NE(host_take_log().find(std::string("Demo ") + name), std::string::npos) << name;
     }
 }
 

@@ -1,4 +1,6 @@
 #include "doom/engine/g_demo.h"
+#include "doom/engine/info.h"
+#include "doom/engine/m_config.h"
 #include "doom/engine/m_random.h"
 #include "doom/engine/mf_file.h"
 #include "doom/engine/p_mobj.h"
@@ -281,6 +283,26 @@ TEST_F(Savegames, RandomDamageNeverCrashes)
         ASSERT_EQ(game_state, GameState::Level);
     }
     EXPECT_GT(reported, 0);
+}
+
+// A game too large for the original executables' savegame buffer is not saved, and the slot
+// keeps its earlier file; without that limit it is saved.
+TEST_F(Savegames, TooLargeForTheOldBufferIsNotSaved)
+{
+    save(2);
+    std::vector<uint8_t> const earlier = file_bytes(P_SlotSaveName(2));
+    MapObject const* player = players[console_player].thing;
+    for (int32_t i = 0; i < 1200; ++i)
+        P_ThingCreate(player->x, player->y, player->z, THING_PUFF);
+    davevir_savegame_limit = 1;
+    save(2);
+    EXPECT_STREQ(players[console_player].message, "game not saved: savegame buffer overrun.");
+    EXPECT_EQ(file_bytes(P_SlotSaveName(2)), earlier);
+    EXPECT_EQ(MF_Find(P_TempSaveName()), nullptr);
+    davevir_savegame_limit = 0;
+    save(2);
+    EXPECT_STREQ(players[console_player].message, "game saved.");
+    EXPECT_GT(file_bytes(P_SlotSaveName(2)).size(), size_t(SAVE_BUFFER_LIMIT));
 }
 
 TEST(SavegameNames, SlotAndTemporaryFiles)

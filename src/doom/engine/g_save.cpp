@@ -49,8 +49,9 @@ void G_WriteSavedGame()
     P_SaveSpecials();
     P_WriteSaveEnd();
 
-    if (davevir_savegame_limit && ftell(save_stream) > SAVE_BUFFER_LIMIT)
-        I_FatalError("Savegame buffer overrun");
+    // The original executables could not hold a larger savegame; the game goes on unsaved
+    // rather than ending.
+    bool overrun = davevir_savegame_limit && ftell(save_stream) > SAVE_BUFFER_LIMIT;
     close_save();
     if (recovery_name)
         I_FatalError("Failed to open savegame file '%s' for writing.\nBut your game has been saved to '%s' for recovery.",
@@ -58,9 +59,10 @@ void G_WriteSavedGame()
 
     game_action = GameAction::None;
     // A file that could not be written whole must not replace the slot's earlier save.
-    if (save_error) {
+    if (save_error || overrun) {
         remove(temp_name);
-        players[console_player].message = "game not saved: out of room.";
+        fprintf(stderr, overrun ? "Savegame buffer overrun\n" : "The savegame could not be written\n");
+        players[console_player].message = overrun ? "game not saved: savegame buffer overrun." : "game not saved: out of room.";
         return;
     }
     remove(slot_name);
