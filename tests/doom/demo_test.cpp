@@ -185,6 +185,8 @@ protected:
         if (!vorla::test::start_shareware_game())
             GTEST_SKIP() << "no shared doom1.wad";
         use_arguments({ "doom" });
+        title_advance_requested = false;
+        game_action = GameAction::None;
     }
     void TearDown() override
     {
