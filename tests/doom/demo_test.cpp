@@ -178,15 +178,12 @@ GameSnapshot replay(char const* name)
     return last;
 }
 
-class DemoFiles : public ::testing::Test {
+class DemoFiles : public vorla::test::GameTest {
 protected:
     void SetUp() override
     {
-        if (!vorla::test::start_shareware_game())
-            GTEST_SKIP() << "no shared doom1.wad";
+        GameTest::SetUp();
         use_arguments({ "doom" });
-        title_advance_requested = false;
-        game_action = GameAction::None;
     }
     void TearDown() override
     {
@@ -255,7 +252,6 @@ TEST_F(DemoFiles, ASmallBufferGrowsOrEndsTheRecording)
 
 TEST_F(DemoFiles, OddDemosPlayOrEndQuietly)
 {
-    vorla::test::FatalTrap trap;
     std::vector<uint8_t> other { 110, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 };
     for (int32_t tic = 0; tic < 10; ++tic)
         other.insert(other.end(), { 25, 0, 0, 0 });

@@ -19,14 +19,13 @@ using vorla::test::engine_error;
 namespace {
 
 // E1M1 at skill 2, with no input held.
-class GameFlow : public ::testing::Test {
+class GameFlow : public vorla::test::GameTest {
 protected:
     void SetUp() override
     {
-        if (!vorla::test::start_shareware_game())
-            GTEST_SKIP() << "no shared doom1.wad";
-        m_trap.emplace();
-        title_advance_requested = false;
+        GameTest::SetUp();
+        if (IsSkipped())
+            return;
         game_mode = GameMode::Shareware;
         G_BeginGame(2, 1, 1);
         low_res_turn = false;
@@ -46,7 +45,6 @@ protected:
         G_HandleEvent({ down ? EventType::KeyDown : EventType::KeyUp, code, 0, 0, 0 });
     }
 
-    std::optional<vorla::test::FatalTrap> m_trap;
 };
 
 }

@@ -21,6 +21,8 @@
 #include "render_support.h"
 #include "support/shared_data.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -75,5 +77,21 @@ inline void run_tic(doom::engine::TicCommand command = {})
     G_RunTic(commands, in_game);
     ++game_tic;
 }
+
+// A test of the started game: skipped without the shared IWAD; no title step or game action
+// left over from an earlier test; an engine error fails the test.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!start_shareware_game())
+            GTEST_SKIP() << "no shared doom1.wad";
+        m_trap.emplace();
+        doom::engine::title_advance_requested = false;
+        doom::engine::game_action = doom::engine::GameAction::None;
+    }
+
+    std::optional<FatalTrap> m_trap;
+};
 
 }

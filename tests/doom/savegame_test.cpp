@@ -129,14 +129,13 @@ SaveLayout layout_of_running_level()
 
 // A game in the middle of E1M3, as the second demo leaves it after 1800 tics: monsters awake
 // and dead, doors and lifts moving, lights flickering.
-class Savegames : public ::testing::Test {
+class Savegames : public vorla::test::GameTest {
 protected:
     void SetUp() override
     {
-        if (!vorla::test::start_shareware_game())
-            GTEST_SKIP() << "no shared doom1.wad";
-        m_trap.emplace();
-        title_advance_requested = false;
+        GameTest::SetUp();
+        if (IsSkipped())
+            return;
         G_RequestDemo("demo2");
         for (int32_t i = 0; i < 1800; ++i)
             vorla::test::run_tic();
@@ -157,8 +156,6 @@ protected:
         G_RequestLoad(name);
         G_LoadSavedGame();
     }
-
-    std::optional<vorla::test::FatalTrap> m_trap;
 };
 
 }

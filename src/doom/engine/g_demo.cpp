@@ -191,16 +191,7 @@ bool G_EndDemo()
     }
     if (demo_playback) {
         W_ReleaseLumpByName(playing_demo);
-        demo_playback = false;
-        net_demo = false;
-        net_game = false;
-        deathmatch_mode = 0;
-        for (int32_t i = 1; i < MAX_PLAYERS; ++i)
-            player_in_game[i] = false;
-        respawn_option = false;
-        fast_option = false;
-        no_monsters = false;
-        console_player = 0;
+        G_SinglePlayerDefaults();
         if (single_demo)
             I_RequestQuit();
         else

@@ -107,16 +107,7 @@ void players_leave(int32_t* in_game)
 
 void new_game_action()
 {
-    demo_playback = false;
-    net_demo = false;
-    net_game = false;
-    deathmatch_mode = 0;
-    for (int32_t i = 1; i < MAX_PLAYERS; ++i)
-        player_in_game[i] = false;
-    respawn_option = false;
-    fast_option = false;
-    no_monsters = false;
-    console_player = 0;
+    G_SinglePlayerDefaults();
     G_BeginGame(new_game_skill, new_game_episode, new_game_map);
     game_action = GameAction::None;
 }
@@ -267,6 +258,20 @@ int32_t par_time()
     return 0;
 }
 
+}
+
+void G_SinglePlayerDefaults()
+{
+    demo_playback = false;
+    net_demo = false;
+    net_game = false;
+    deathmatch_mode = 0;
+    for (int32_t i = 1; i < MAX_PLAYERS; ++i)
+        player_in_game[i] = false;
+    respawn_option = false;
+    fast_option = false;
+    no_monsters = false;
+    console_player = 0;
 }
 
 void G_RunTic(TicCommand* commands, int32_t* in_game)
