@@ -1,6 +1,7 @@
 #include "app/core_factory.h"
 
 #include "gb/lib.h"
+#include "md/lib.h"
 
 #include <fmt/format.h>
 
@@ -18,7 +19,7 @@ static LoadResult missing_core(char const* system)
 static LoadResult build_nes(std::vector<uint8_t>) { return missing_core("NES"); }
 // Both Game Boy systems get a core that may run in colour; the cartridge decides.
 static LoadResult build_game_boy(std::vector<uint8_t> bytes) { return gb::GameBoyCore::create(bytes, true); }
-static LoadResult build_mega_drive(std::vector<uint8_t>) { return missing_core("Mega Drive"); }
+static LoadResult build_mega_drive(std::vector<uint8_t> bytes) { return md::MegaDriveCore::create(bytes); }
 static LoadResult build_doom(std::string, std::vector<uint8_t>) { return missing_core("DOOM"); }
 
 LoadResult create_core(CoreSource source)

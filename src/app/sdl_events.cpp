@@ -1,5 +1,6 @@
 #include "app/sdl_events.h"
 
+#include "app/audio_out.h"
 #include "app/sdl_window.h"
 
 #include <SDL.h>
@@ -122,6 +123,11 @@ void translate_sdl_event(SDL_Event const& event, SdlEventContext const& context,
             event.tfinger.y * double(context.drawable.height) });
         break;
     }
+    case SDL_AUDIODEVICEREMOVED:
+        // SDL reports the loss of an opened device here; it has no stream-error callback.
+        if (!event.adevice.iscapture)
+            AudioOut::on_stream_error("the output device was removed");
+        break;
     case SDL_DROPFILE:
         if (event.drop.file)
             out.push_back(FileDropped { event.drop.file });

@@ -1,5 +1,6 @@
 #include "app/core_factory.h"
 #include "gb/rom_builder.h"
+#include "md/rom_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ TEST(CoreFactory, SystemsWithoutACoreSayWhich)
     };
     Case const cases[] = {
         { SystemKind::Nes, "unsupported: NES games need a core this build does not have yet" },
-        { SystemKind::MegaDrive, "unsupported: Mega Drive games need a core this build does not have yet" },
         { SystemKind::Doom, "unsupported: DOOM games need a core this build does not have yet" },
     };
     for (auto const& test : cases) {
@@ -45,4 +45,15 @@ TEST(CoreFactory, GameBoyGamesMayRunInColour)
         ASSERT_TRUE(built) << built.error().text();
         EXPECT_EQ((*built)->info().system_kind, test.reported);
     }
+}
+
+TEST(CoreFactory, MegaDriveGamesGetTheMegaDriveCore)
+{
+    auto tiny = create_core({ SystemKind::MegaDrive, std::vector<uint8_t>(100, 0), "" });
+    ASSERT_FALSE(tiny);
+    EXPECT_EQ(tiny.error().text(), "corrupt file: too small for a Mega Drive cartridge");
+
+    auto built = create_core({ SystemKind::MegaDrive, vorla::test::MdRom().bytes, "" });
+    ASSERT_TRUE(built) << built.error().text();
+    EXPECT_EQ((*built)->info().system_kind, SystemKind::MegaDrive);
 }
