@@ -17,6 +17,7 @@
 #include "doom/engine/z_zone.h"
 #include "doom/host.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
