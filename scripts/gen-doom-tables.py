@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
 """Writes src/doom/engine/tables.cpp: the engine's fine trigonometry tables and gamma curves.
 
-Each table follows its defining rule; the handful of entries whose stored values are known to
-differ from the rule (the tangent's two ends, one arctangent row) are set to those values.
+The engine's stored tables were computed in single precision: each angle is rounded to a 32-bit
+float before its sine or tangent is taken, and each result passes through a 32-bit float before
+it is truncated to an integer. Computing them the same way reproduces the entries where they
+differ from the exact rule (the tangent's ends, the arctangent's large rows, a few dozen sines),
+which recorded demos depend on.
 """
 import math
 import pathlib
+import struct
 
 FINE = 8192
 TURN = 2 * math.pi
 
-fine_sine = [int(math.sin((i + 0.5) * TURN / FINE) * 65536) for i in range(FINE * 5 // 4)]
-fine_tangent = [int(math.tan((i - FINE // 4 + 0.5) * TURN / FINE) * 65536) for i in range(FINE // 2)]
-tan_to_angle = [round(math.atan(i / 2048) * 2**32 / TURN) for i in range(2049)]
+
+def single(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+fine_sine = [int(single(math.sin(single((i + 0.5) * TURN / FINE)) * 65536)) for i in range(FINE * 5 // 4)]
+fine_tangent = [int(single(math.tan(single((i - FINE // 4 + 0.5) * TURN / FINE)) * 65536)) for i in range(FINE // 2)]
+tan_to_angle = [int(single(math.atan(i / 2048) * 2**32 / TURN)) for i in range(2049)]
 
 # Five gamma curves: row k maps a colour component c to 255 * ((c + 1) / 256) ^ (1 - k / 8).
 gamma = [[round(255 * ((c + 1) / 256) ** (1 - k / 8)) for c in range(256)] for k in range(5)]
-
-fine_tangent[0] = -170910304
-fine_tangent[4095] = 170910304
-tan_to_angle[1024] = 316933408
 
 
 def rows(values, per_line=8):

@@ -6,6 +6,7 @@
 #include "doom/engine/d_iwad.h"
 #include "doom/engine/d_mode.h"
 #include "doom/engine/f_finale.h"
+#include "doom/engine/f_wipe.h"
 #include "doom/engine/g_demo.h"
 #include "doom/engine/g_game.h"
 #include "doom/engine/g_state.h"
@@ -17,6 +18,7 @@
 #include "doom/engine/m_config.h"
 #include "doom/engine/m_menu.h"
 #include "doom/engine/m_misc.h"
+#include "doom/engine/p_init.h"
 #include "doom/engine/p_saveg.h"
 #include "doom/engine/r_draw.h"
 #include "doom/engine/r_main.h"
@@ -52,6 +54,7 @@ int32_t title_step = -1;
 int32_t title_page_timer = 0;
 char const* title_page = "TITLEPIC";
 bool title_advance_requested = false;
+int32_t wipe_game_state = int32_t(GameState::DemoScreen);
 
 LoopTable const engine_loop_table { D_DispatchEvents, G_MakeTicCommand, G_RunTic, M_Tick };
 
@@ -60,8 +63,6 @@ namespace {
 // Frame state.
 bool wipe_in_progress = false;
 int32_t wipe_start = 0;
-// The game state seen by the last wipe check; -1 forces a wipe.
-int32_t wipe_game_state = int32_t(GameState::DemoScreen);
 int32_t old_game_state = -1;
 bool menu_active_last = false;
 bool view_active_last = false;

@@ -15,7 +15,8 @@ extern int32_t start_skill;   // 0-based, default 2
 extern int32_t start_episode; // default 1
 extern int32_t start_map;     // default 1
 extern bool autostart;
-extern int32_t time_limit; // minutes
+// The deathmatch time limit in minutes ("-timer", "-avg"); 0 for none.
+extern int32_t time_limit;
 extern int32_t start_load_slot; // -1 for none
 extern bool dev_parm;
 extern bool test_controls;
@@ -34,6 +35,8 @@ extern int32_t title_page_timer;
 extern char const* title_page;
 // Checked by the game's tic; the advance itself runs there (D_AdvanceTitle).
 extern bool title_advance_requested;
+// The game state seen by the last wipe check; -1 forces a wipe.
+extern int32_t wipe_game_state;
 
 // The loop table the tic loop runs: events, command building, the game tic, the menu tic.
 extern LoopTable const engine_loop_table;

@@ -134,11 +134,49 @@ extern int32_t level_time;
 
 // The deathmatch item-respawn queue (128 slots): level setup empties it.
 inline constexpr int ITEM_RESPAWN_SLOTS = 128;
+extern MapThing item_respawn_spots[ITEM_RESPAWN_SLOTS];
+extern int32_t item_respawn_times[ITEM_RESPAWN_SLOTS];
 extern int32_t item_respawn_head;
 extern int32_t item_respawn_tail;
 
+// z values for P_ThingCreate that put the thing on its floor or under its ceiling.
+inline constexpr Fixed SPAWN_ON_FLOOR = INT32_MIN;
+inline constexpr Fixed SPAWN_ON_CEILING = INT32_MAX;
+
+// The thinker list: a circular list through this head; empty is the head linked to itself.
+extern Thinker thinker_head;
+
 void P_ThinkerListClear();
+void P_ThinkerLink(Thinker* thinker);
+void P_ThinkerMarkRemoved(Thinker* thinker);
+// One simulation tic, called by the game ticker while a level plays.
+void P_RunTic();
+
+MapObject* P_ThingCreate(Fixed x, Fixed y, Fixed z, int32_t type);
+void P_ThingDestroy(MapObject* thing);
+// False when the chain reached the null state and removed the thing.
+bool P_ThingEnterState(MapObject* thing, int32_t state);
+// The think routine of every map object (think routines take the thinker they head).
+void P_ThingThink(Thinker* thinker);
 // One entry of the level's thing list; also records player and deathmatch starts.
 void P_SpawnMapThing(MapThing const* thing);
+// A new body for player (type - 1) at a player start.
+void P_PlayerThingSpawn(MapThing const* thing);
+void P_ItemRespawnTick();
+void P_ThingPuff(Fixed x, Fixed y, Fixed z);
+void P_ThingBlood(Fixed x, Fixed y, Fixed z, int32_t damage);
+MapObject* P_MissileLaunch(MapObject* source, MapObject* target, int32_t type);
+void P_PlayerMissileLaunch(MapObject* source, int32_t type);
+void P_MissileFirstStep(MapObject* missile);
+void P_MissileBurst(MapObject* missile);
+// The thing, or for none a static stand-in whose x, y, z and flags are zeroed first.
+MapObject* P_ShooterOrDummy(MapObject* thing);
+// The state number of a state row.
+int32_t P_StateNumber(ThingState const* state);
+
+// Think routines of map objects are told apart from other thinkers by this.
+inline bool P_IsMapObject(Thinker const* thinker) { return thinker->think == &P_ThingThink; }
+// A map object starts with its thinker.
+inline MapObject* P_AsMapObject(Thinker* thinker) { return reinterpret_cast<MapObject*>(thinker); }
 
 }

@@ -1,0 +1,84 @@
+// Loads damaged savegames: a real save of E1M1 (made once, over the shareware IWAD of the
+// repository) with the input written into it: three bytes give the place after the header,
+// the rest the bytes to put there. A file either loads or is reported; an engine error while
+// loading means the check let a bad file through.
+#include "doom/engine/d_main.h"
+#include "doom/engine/d_mode.h"
+#include "doom/engine/g_game.h"
+#include "doom/engine/i_sound.h"
+#include "doom/engine/m_config.h"
+#include "doom/engine/mf_file.h"
+#include "doom/engine/p_init.h"
+#include "doom/engine/p_saveg.h"
+#include "doom/engine/r_main.h"
+#include "doom/engine/s_sound.h"
+#include "doom/engine/v_video.h"
+#include "doom/engine/w_wad.h"
+#include "doom/engine/z_zone.h"
+#include "doom/host.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace engine = vorla::doom::engine;
+
+namespace {
+
+std::vector<uint8_t> const& good_save()
+{
+    static std::vector<uint8_t> const bytes = [] {
+        vorla::doom::set_fatal_handler([](std::string const& text) {
+            fputs(text.c_str(), ::stderr);
+            std::abort();
+        });
+        static std::vector<uint8_t> iwad;
+        std::ifstream in(VORLA_SOURCE_DIR "/assets/doom1.wad", std::ios::binary);
+        iwad.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        engine::Z_Init();
+        engine::MF_RegisterStatic("doom1.wad", iwad.data(), iwad.size());
+        if (!engine::W_AddWadFile("doom1.wad"))
+            std::abort();
+        engine::W_BuildHashTable();
+        engine::D_IdentifyGame();
+        engine::game_version = engine::GameVersion::V1_9;
+        static uint8_t screen[engine::SCREEN_BYTES];
+        engine::screen0 = screen;
+        engine::V_ResetTarget();
+        engine::R_Init();
+        engine::R_ApplyViewSize();
+        engine::P_Init();
+        engine::S_Init(64, 64);
+        engine::player_in_game[0] = true;
+        engine::G_BeginGame(2, 1, 1);
+        engine::save_slot = 0;
+        engine::G_WriteSavedGame();
+        engine::MemFile const* file = engine::MF_Find(engine::P_SlotSaveName(0));
+        return std::vector<uint8_t>(engine::MF_Data(file), engine::MF_Data(file) + file->length);
+    }();
+    return bytes;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    std::vector<uint8_t> bytes = good_save();
+    if (size >= 3) {
+        constexpr size_t header = 50;
+        size_t at = header + (size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16) % (bytes.size() - header);
+        if (at + size - 3 > bytes.size())
+            bytes.resize(at + size - 3);
+        std::copy_n(data + 3, size - 3, bytes.begin() + ptrdiff_t(at));
+    }
+    engine::MF_WriteFile("doomsav1.dsg", bytes.data(), bytes.size());
+    engine::G_RequestLoad(engine::P_SlotSaveName(1));
+    engine::G_LoadSavedGame();
+    return 0;
+}

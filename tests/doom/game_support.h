@@ -1,0 +1,97 @@
+#pragma once
+
+// The engine over the shareware IWAD of the shared test data, started as far as a game
+// needs (renderer data, play simulation, sound), with the screens over the game replaced by
+// quiet stand-ins (tests/support/doom_ui_fakes.cpp). The game runs one tic at a time as the
+// tic loop would run it.
+
+#include "doom/engine/d_loop.h"
+#include "doom/engine/d_main.h"
+#include "doom/engine/d_mode.h"
+#include "doom/engine/g_game.h"
+#include "doom/engine/g_state.h"
+#include "doom/engine/i_sound.h"
+#include "doom/engine/m_config.h"
+#include "doom/engine/p_init.h"
+#include "doom/engine/r_main.h"
+#include "doom/engine/s_sound.h"
+#include "doom/engine/w_wad.h"
+
+#include "engine_support.h"
+#include "render_support.h"
+#include "support/shared_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace vorla::test {
+
+inline std::optional<std::filesystem::path> shared_doom1_wad()
+{
+    auto roms = testroms_dir();
+    if (!roms)
+        return std::nullopt;
+    auto path = *roms / "doom" / "doom1.wad";
+    if (!std::filesystem::is_regular_file(path))
+        return std::nullopt;
+    return path;
+}
+
+// Starts the engine once per program; false when the shared IWAD is absent.
+inline bool start_shareware_game()
+{
+    static bool const started = [] {
+        auto path = shared_doom1_wad();
+        if (!path)
+            return false;
+        using namespace doom::engine;
+        ensure_zone();
+        register_file("doom1.wad", read_file(*path));
+        if (!W_AddWadFile("doom1.wad"))
+            return false;
+        W_BuildHashTable();
+        D_IdentifyGame();
+        game_version = GameVersion::V1_9;
+        use_test_screen();
+        screenblocks = 11;
+        R_Init();
+        R_ApplyViewSize();
+        P_Init();
+        I_ChooseSoundModules(1);
+        S_Init(sfx_volume * 8, music_volume * 8);
+        console_player = 0;
+        player_in_game[0] = true;
+        return true;
+    }();
+    return started;
+}
+
+// Runs one game tic with an empty command for the console player, as the tic loop would.
+inline void run_tic(doom::engine::TicCommand command = {})
+{
+    using namespace doom::engine;
+    TicCommand commands[TIC_RING_PLAYERS] = { command };
+    int32_t in_game[TIC_RING_PLAYERS] = { 1 };
+    G_RunTic(commands, in_game);
+    ++game_tic;
+}
+
+// A test of the started game: skipped without the shared IWAD; no title step or game action
+// left over from an earlier test; an engine error fails the test.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!start_shareware_game())
+            GTEST_SKIP() << "no shared doom1.wad";
+        m_trap.emplace();
+        doom::engine::title_advance_requested = false;
+        doom::engine::game_action = doom::engine::GameAction::None;
+    }
+
+    std::optional<FatalTrap> m_trap;
+};
+
+}

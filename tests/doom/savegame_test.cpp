@@ -1,0 +1,312 @@
+#include "doom/engine/g_demo.h"
+#include "doom/engine/info.h"
+#include "doom/engine/m_config.h"
+#include "doom/engine/m_random.h"
+#include "doom/engine/mf_file.h"
+#include "doom/engine/p_mobj.h"
+#include "doom/engine/p_saveg.h"
+#include "doom/engine/p_spec.h"
+
+#include "game_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vorla::doom::engine {
+
+namespace {
+
+// Everything a savegame keeps of the running game, in a comparable form. Heights and offsets
+// are kept in whole units, as the file keeps them; a thing's floor and ceiling heights are
+// found afresh by a load and its links to other things are not kept at all.
+std::vector<int64_t> game_fingerprint()
+{
+    std::vector<int64_t> out { game_skill, game_episode, game_map, level_time };
+    auto add = [&](std::initializer_list<int64_t> values) { out.insert(out.end(), values); };
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+        add({ player_in_game[i] });
+        if (!player_in_game[i])
+            continue;
+        Player const& p = players[i];
+        add({ int32_t(p.player_state), p.cmd.forward, p.cmd.side, p.cmd.turn, p.cmd.buttons, p.view_z, p.eye_height,
+            p.eye_height_delta, p.bob, p.health, p.armor_points, p.armor_type, p.backpack, p.ready_weapon,
+            p.pending_weapon, p.attack_down, p.use_down, p.cheats, p.refire, p.kill_count, p.item_count, p.secret_count,
+            p.damage_count, p.bonus_count, p.extra_light, p.fixed_colormap, p.did_secret });
+        for (int32_t const* array : { p.powers, p.cards })
+            out.insert(out.end(), array, array + 6);
+        out.insert(out.end(), p.weapon_owned, p.weapon_owned + NUM_WEAPONS);
+        out.insert(out.end(), p.ammo, p.ammo + NUM_AMMO);
+        out.insert(out.end(), p.max_ammo, p.max_ammo + NUM_AMMO);
+        for (WeaponSprite const& sprite : p.weapon_sprites)
+            add({ P_StateNumber(sprite.state), sprite.tics, sprite.x, sprite.y });
+        add({ p.thing ? p.thing->x : -1, p.thing ? p.thing->y : -1 });
+    }
+    for (int32_t i = 0; i < sector_count; ++i) {
+        Sector const& s = sectors[i];
+        add({ s.floor_height >> 16, s.ceiling_height >> 16, s.floor_pic, s.ceiling_pic, s.light_level, s.special, s.tag,
+            s.special_data != nullptr });
+    }
+    for (int32_t i = 0; i < line_count; ++i) {
+        Line const& line = lines[i];
+        add({ line.flags, line.special, line.tag });
+        for (uint16_t side : line.side_num) {
+            if (side != NO_SIDE)
+                add({ sides[side].texture_offset >> 16, sides[side].row_offset >> 16, sides[side].top_texture,
+                    sides[side].bottom_texture, sides[side].mid_texture });
+        }
+    }
+    for (Thinker* t = thinker_head.next; t != &thinker_head; t = t->next) {
+        if (!P_IsMapObject(t))
+            continue;
+        MapObject const& m = *P_AsMapObject(t);
+        add({ m.x, m.y, m.z, m.angle, m.sprite, m.frame, m.radius, m.height, m.vel_x, m.vel_y, m.vel_z, m.type,
+            m.tics_left, P_StateNumber(m.state), m.flags, m.health, m.movedir, m.move_count, m.reaction_tics,
+            m.chase_lock, m.player ? int32_t(m.player - players) : -1, m.look_start, m.spawn_point.x, m.spawn_point.y,
+            m.spawn_point.type });
+    }
+    // Movers and light effects, by kind: the file keeps them in a section of their own.
+    for (Thinker* t = thinker_head.next; t != &thinker_head; t = t->next) {
+        if (t->think == P_DoorThink) {
+            auto const& d = *reinterpret_cast<DoorMover const*>(t);
+            add({ 1, d.type, d.sector - sectors, d.top_height, d.speed, d.direction, d.top_wait, d.top_countdown });
+        } else if (t->think == P_PlatThink) {
+            auto const& p = *reinterpret_cast<PlatMover const*>(t);
+            add({ 3, p.sector - sectors, p.speed, p.low, p.high, p.wait, p.count, p.status, p.type });
+        } else if (t->think == P_FloorThink) {
+            auto const& f = *reinterpret_cast<FloorMover const*>(t);
+            add({ 2, f.type, f.sector - sectors, f.direction, f.texture, f.dest_height, f.speed });
+        } else if (t->think == P_LightFlashThink) {
+            auto const& l = *reinterpret_cast<LightFlash const*>(t);
+            add({ 4, l.sector - sectors, l.count, l.max_light, l.min_light });
+        } else if (t->think == P_StrobeThink) {
+            auto const& l = *reinterpret_cast<Strobe const*>(t);
+            add({ 5, l.sector - sectors, l.count, l.min_light, l.max_light });
+        } else if (t->think == P_GlowThink) {
+            auto const& l = *reinterpret_cast<Glow const*>(t);
+            add({ 6, l.sector - sectors, l.min_light, l.max_light, l.direction });
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> file_bytes(char const* name)
+{
+    MemFile const* file = MF_Find(name);
+    if (!file)
+        return {};
+    uint8_t const* data = MF_Data(file);
+    return { data, data + file->length };
+}
+
+void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// Where the sections of a single-player savegame of the running level begin.
+struct SaveLayout {
+    size_t player = 52; // after the 50-byte header and 2 bytes of padding
+    size_t world = 52 + 280;
+    size_t first_object = 0; // the class byte of the first map object
+};
+
+SaveLayout layout_of_running_level()
+{
+    SaveLayout layout;
+    size_t world = size_t(sector_count) * 14;
+    for (int32_t i = 0; i < line_count; ++i)
+        world += 6 + 10 * size_t((lines[i].side_num[0] != NO_SIDE) + (lines[i].side_num[1] != NO_SIDE));
+    layout.first_object = layout.world + world;
+    return layout;
+}
+
+// A game in the middle of E1M3, as the second demo leaves it after 1800 tics: monsters awake
+// and dead, doors and lifts moving, lights flickering.
+class Savegames : public vorla::test::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        if (IsSkipped())
+            return;
+        G_RequestDemo("demo2");
+        for (int32_t i = 0; i < 1800; ++i)
+            vorla::test::run_tic();
+        G_EndDemo();
+        title_advance_requested = false;
+        ASSERT_EQ(game_state, GameState::Level);
+    }
+
+    void save(int32_t slot)
+    {
+        save_slot = slot;
+        std::strcpy(save_description, "in the middle");
+        G_WriteSavedGame();
+    }
+
+    void load(char const* name)
+    {
+        G_RequestLoad(name);
+        G_LoadSavedGame();
+    }
+};
+
+}
+
+TEST_F(Savegames, ALoadedGameIsTheSavedGame)
+{
+    std::vector<int64_t> saved_game = game_fingerprint();
+    save(0);
+    EXPECT_STREQ(players[console_player].message, "game saved.");
+    EXPECT_EQ(save_description[0], 0);
+    EXPECT_EQ(MF_Find(P_TempSaveName()), nullptr);
+
+    std::vector<uint8_t> bytes = file_bytes(P_SlotSaveName(0));
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(bytes.data()), 13), "in the middle");
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(bytes.data()) + 24), "version 109");
+    EXPECT_EQ(bytes[40], 2); // skill
+    EXPECT_EQ(bytes[41], 1); // episode
+    EXPECT_EQ(bytes[42], 3); // map
+    EXPECT_EQ(bytes[43], 1);
+    EXPECT_EQ(bytes[44], 0);
+    EXPECT_EQ(bytes[47] << 16 | bytes[48] << 8 | bytes[49], level_time);
+    EXPECT_EQ(bytes[50], 0); // padding before the player
+    EXPECT_EQ(bytes[51], 0);
+    EXPECT_EQ(bytes[layout_of_running_level().first_object], 1);
+    EXPECT_EQ(bytes.back(), SAVE_END_MARKER);
+
+    // Play on and change the game, then come back.
+    for (int32_t i = 0; i < 200; ++i)
+        vorla::test::run_tic({ 25, 0, 256, 0, BTN_ATTACK, 0 });
+    G_BeginGame(0, 1, 9);
+    ASSERT_NE(game_fingerprint(), saved_game);
+    load(P_SlotSaveName(0));
+    EXPECT_EQ(game_fingerprint(), saved_game);
+    EXPECT_EQ(game_action, GameAction::None);
+
+    // The loaded game saves to a file of the same size, and plays on.
+    save(1);
+    EXPECT_EQ(file_bytes(P_SlotSaveName(1)).size(), bytes.size());
+    for (int32_t i = 0; i < 100; ++i)
+        vorla::test::run_tic({ 25, 0, 0, 0, BTN_ATTACK, 0 });
+    EXPECT_EQ(game_state, GameState::Level);
+}
+
+TEST_F(Savegames, AFileOfAnotherVersionIsPassedOverSilently)
+{
+    save(0);
+    std::vector<uint8_t> bytes = file_bytes(P_SlotSaveName(0));
+    bytes[24 + 10] = '8'; // "version 108"
+    MF_WriteFile("doomsav6.dsg", bytes.data(), bytes.size());
+    players[console_player].message = nullptr;
+    std::vector<int64_t> before = game_fingerprint();
+    load(P_SlotSaveName(6));
+    EXPECT_EQ(game_fingerprint(), before);
+    EXPECT_EQ(players[console_player].message, nullptr);
+    // A slot with no file at all, likewise.
+    load(P_SlotSaveName(7));
+    EXPECT_EQ(game_fingerprint(), before);
+}
+
+// A damaged savegame is reported and not loaded: the game goes on as it was and the file
+// stays as it is.
+TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
+{
+    save(0);
+    std::vector<uint8_t> const good = file_bytes(P_SlotSaveName(0));
+    SaveLayout const layout = layout_of_running_level();
+    size_t const object = (layout.first_object + 4) & ~size_t(3); // the first map object's record
+    struct Case {
+        char const* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        char const* fault;
+    };
+    Case const cases[] = {
+        { "empty", [](auto& b) { b.clear(); }, "the file ends inside its header" },
+        { "cut in the header", [](auto& b) { b.resize(45); }, "the file ends inside its header" },
+        { "cut in the player", [](auto& b) { b.resize(200); }, "the file ends inside the players" },
+        { "cut in the world", [&](auto& b) { b.resize(layout.world + 100); }, "the file ends inside the world" },
+        { "cut in a map object", [&](auto& b) { b.resize(object + 50); }, "the file ends inside the map objects" },
+        { "cut before the end marker", [](auto& b) { b.pop_back(); }, "the file ends inside its end marker" },
+        { "wrong end marker", [](auto& b) { b.back() = 0x1E; }, "the end marker is 30, not 29" },
+        { "weapon", [&](auto& b) { put32(b, layout.player + 112, 77); }, "player 1 holds weapon 77" },
+        { "weapon state", [&](auto& b) { put32(b, layout.player + 244, 5000); }, "player 1 has weapon state 5000" },
+        { "flat", [&](auto& b) { b[layout.world + 4] = 0xFF; b[layout.world + 5] = 0x7F; }, "sector 0 has flat 32767" },
+        { "object class", [&](auto& b) { b[layout.first_object] = 9; }, "Unknown tclass 9 in savegame" },
+        { "object type", [&](auto& b) { put32(b, object + 88, 137); }, "map object 0 has type 137" },
+        { "object state", [&](auto& b) { put32(b, object + 100, 967); }, "map object 0 has state 967" },
+        { "object direction", [&](auto& b) { put32(b, object + 112, 9); }, "map object 0 walks in direction 9" },
+        { "object player", [&](auto& b) { put32(b, object + 132, 3); }, "map object 0 belongs to player 3, who is not in the game" },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        MF_WriteFile("doomsav5.dsg", bytes.data(), bytes.size());
+        players[console_player].message = nullptr;
+        std::vector<int64_t> before = game_fingerprint();
+        load(P_SlotSaveName(5));
+        EXPECT_STREQ(save_fault, c.fault);
+        EXPECT_STREQ(players[console_player].message, "bad savegame: not loaded.");
+        EXPECT_EQ(game_fingerprint(), before);
+        EXPECT_EQ(file_bytes(P_SlotSaveName(5)), bytes);
+        EXPECT_EQ(file_bytes(P_SlotSaveName(0)), good);
+    }
+}
+
+// Bytes changed at random either load or are reported; nothing reads outside the level.
+TEST_F(Savegames, RandomDamageNeverCrashes)
+{
+    save(0);
+    std::vector<uint8_t> const good = file_bytes(P_SlotSaveName(0));
+    std::mt19937 random(1234);
+    int32_t reported = 0;
+    for (int32_t round = 0; round < 150; ++round) {
+        std::vector<uint8_t> bytes = good;
+        for (int32_t hits = 1 + round % 4; hits > 0; --hits)
+            bytes[random() % bytes.size()] = uint8_t(random());
+        MF_WriteFile("doomsav4.dsg", bytes.data(), bytes.size());
+        load(P_SlotSaveName(4));
+        if (save_fault[0])
+            ++reported;
+        ASSERT_EQ(game_state, GameState::Level);
+    }
+    EXPECT_GT(reported, 0);
+}
+
+// A game too large for the original executables' savegame buffer is not saved, and the slot
+// keeps its earlier file; without that limit it is saved.
+TEST_F(Savegames, TooLargeForTheOldBufferIsNotSaved)
+{
+    save(2);
+    std::vector<uint8_t> const earlier = file_bytes(P_SlotSaveName(2));
+    MapObject const* player = players[console_player].thing;
+    for (int32_t i = 0; i < 1200; ++i)
+        P_ThingCreate(player->x, player->y, player->z, THING_PUFF);
+    davevir_savegame_limit = 1;
+    save(2);
+    EXPECT_STREQ(players[console_player].message, "game not saved: savegame buffer overrun.");
+    EXPECT_EQ(file_bytes(P_SlotSaveName(2)), earlier);
+    EXPECT_EQ(MF_Find(P_TempSaveName()), nullptr);
+    davevir_savegame_limit = 0;
+    save(2);
+    EXPECT_STREQ(players[console_player].message, "game saved.");
+    EXPECT_GT(file_bytes(P_SlotSaveName(2)).size(), size_t(SAVE_BUFFER_LIMIT));
+}
+
+TEST(SavegameNames, SlotAndTemporaryFiles)
+{
+    EXPECT_STREQ(P_SlotSaveName(3), "doomsav3.dsg");
+    EXPECT_STREQ(P_SlotSaveName(0), "doomsav0.dsg");
+    EXPECT_STREQ(P_TempSaveName(), "temp.dsg");
+}
+
+}
