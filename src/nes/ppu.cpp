@@ -1,0 +1,756 @@
+#include "nes/ppu.h"
+
+#include "nes/cart_placeholder.h"
+
+#include <algorithm>
+
+namespace vorla::nes {
+
+namespace {
+
+// Unread port bits fade to 0 about 0.6 s after they were last driven.
+constexpr uint64_t latch_decay_dots = 3'200'000;
+
+constexpr std::array<uint8_t, 32> power_up_palette = {
+    0x09, 0x01, 0x00, 0x01, 0x00, 0x02, 0x02, 0x0D, 0x08, 0x10, 0x08, 0x24, 0x00, 0x00, 0x04, 0x2C,
+    0x09, 0x01, 0x34, 0x03, 0x00, 0x04, 0x00, 0x14, 0x08, 0x3A, 0x00, 0x02, 0x00, 0x20, 0x2C, 0x08,
+};
+
+// A pattern byte spread into eight nibbles, bit 7 (pixel 0) in the top nibble.
+constexpr std::array<uint32_t, 256> spread_table = [] {
+    std::array<uint32_t, 256> table {};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned i = 0; i < 8; ++i)
+            table[byte] |= ((byte >> (7 - i)) & 1u) << (28 - 4 * i);
+    return table;
+}();
+
+constexpr std::array<uint8_t, 256> reversed_bits = [] {
+    std::array<uint8_t, 256> table {};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned i = 0; i < 8; ++i)
+            table[byte] |= uint8_t(((byte >> i) & 1u) << (7 - i));
+    return table;
+}();
+
+inline uint8_t chr_byte(CartBoard const& cart, uint16_t address)
+{
+    return cart.chr[cart.chr_banks[(address >> 10) & 7] + (address & 0x3FF)];
+}
+
+inline uint8_t& nametable_byte(CartBoard& cart, uint16_t address)
+{
+    return cart.nametable_ram[cart.nametable_banks[(address >> 10) & 3] + (address & 0x3FF)];
+}
+
+// A12 watchers hear a falling edge from every nametable-side fetch while A12 is high.
+inline void notify_nametable(CartBoard& cart, Mapper& mapper, uint16_t address, uint64_t clock)
+{
+    if (cart.ppu_hook == PpuHook::A12Watcher && cart.a12_level) {
+        cart.a12_level = false;
+        mapper.ppu_address(cart, address & 0x3FFF, clock);
+    }
+}
+
+inline void notify_a12(CartBoard& cart, Mapper& mapper, uint16_t address, uint64_t clock)
+{
+    bool level = (address & 0x1000) != 0;
+    if (level != cart.a12_level) {
+        cart.a12_level = level;
+        mapper.ppu_address(cart, address, clock);
+    }
+}
+
+inline void notify_background_pattern(CartBoard& cart, Mapper& mapper, uint16_t address, uint8_t tile, uint64_t clock)
+{
+    if (cart.ppu_hook == PpuHook::A12Watcher)
+        notify_a12(cart, mapper, address, clock);
+    else if (cart.ppu_hook == PpuHook::TileLatch && (tile == 0xFD || tile == 0xFE))
+        mapper.ppu_address(cart, address, clock);
+}
+
+inline void notify_sprite_pattern(CartBoard& cart, Mapper& mapper, uint16_t address, uint64_t clock)
+{
+    if (cart.ppu_hook == PpuHook::A12Watcher)
+        notify_a12(cart, mapper, address, clock);
+    else if (cart.ppu_hook == PpuHook::TileLatch && ((address & 0xFF0) == 0xFD0 || (address & 0xFF0) == 0xFE0))
+        mapper.ppu_address(cart, address, clock);
+}
+
+}
+
+void Ppu::initialise()
+{
+    *this = Ppu {};
+    sec_oam.fill(0xFF);
+    palette_ram = power_up_palette;
+    frame.fill(0xFF000000u);
+    palette_table = build_palette_table();
+    rebuild_palette_cache();
+}
+
+void Ppu::hard_reset()
+{
+    write_toggle = false;
+    odd_frame = false;
+    dot = 0;
+    scanline = 0;
+    vbl_suppress = false;
+    v = t = 0;
+    ctrl = mask = status = oam_addr = 0;
+    fine_x = 0;
+    read_buf = 0;
+    clock = 0;
+    rebuild_palette_cache();
+}
+
+void Ppu::soft_reset()
+{
+    write_toggle = false;
+    t = 0;
+    ctrl = mask = 0;
+    fine_x = 0;
+    read_buf = 0;
+    rebuild_palette_cache();
+}
+
+void Ppu::rebuild_palette_cache()
+{
+    build_palette_cache(palette_table, palette_ram.data(), mask, palette_cache.data());
+}
+
+uint8_t Ppu::palette_index(uint16_t address) const
+{
+    // $3F10, $3F14, $3F18 and $3F1C mirror the backdrop entries.
+    return (address & 0x13) == 0x10 ? (address & 0x0C) : (address & 0x1F);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dot loop
+
+void Ppu::run_to(uint64_t target, CartBoard& cart, Mapper& mapper)
+{
+    while (clock < target) {
+        uint64_t budget = target - clock;
+        uint32_t end = dot + uint32_t(std::min<uint64_t>(budget, dots_per_line - dot));
+        if (scanline < 240) {
+            if (rendering())
+                run_visible_line(end, cart, mapper);
+            else
+                run_disabled_line(end);
+        } else if (scanline == 261) {
+            run_prerender_line(end, cart, mapper);
+        } else if (scanline == 241 && dot <= 1) {
+            if (dot == 1) {
+                if (!vbl_suppress)
+                    status |= 0x80;
+                vbl_suppress = false;
+                frame_done = true;
+            }
+            ++dot;
+            ++clock;
+        } else {
+            // Post-render and vertical-blank lines do nothing.
+            clock += end - dot;
+            dot = end;
+            if (dot == dots_per_line)
+                end_of_line();
+        }
+    }
+}
+
+bool Ppu::end_of_line()
+{
+    if (dot == 339) {
+        if (scanline == 261)
+            skip_dot = rendering() && odd_frame;
+        return false;
+    }
+    if (dot == 340) {
+        if (!skip_dot)
+            return false;
+        // The pre-render line of an odd frame with rendering on is one dot shorter.
+        dot = 0;
+        scanline = 0;
+        ++frame_count;
+        odd_frame = false;
+        skip_dot = false;
+        return true;
+    }
+    dot = 0;
+    if (++scanline == lines_per_frame) {
+        scanline = 0;
+        ++frame_count;
+        odd_frame = !odd_frame;
+    }
+    return true;
+}
+
+void Ppu::run_disabled_line(uint32_t end)
+{
+    if (dot < 257 && end > 1) {
+        // With rendering off the backdrop shows, or the palette entry v points at.
+        uint32_t colour = (v & 0x3F00) == 0x3F00 ? palette_cache[palette_index(v)] : palette_cache[0];
+        uint32_t* row = &frame[scanline * frame_width];
+        for (uint32_t d = std::max<uint32_t>(dot, 1); d < std::min<uint32_t>(end, 257); ++d)
+            row[d - 1] = colour;
+    }
+    clock += end - dot;
+    dot = end;
+    if (dot == dots_per_line)
+        end_of_line();
+}
+
+void Ppu::reload_shifter()
+{
+    uint32_t tile = spread_table[pat_lo] | (spread_table[pat_hi] << 1) | (uint32_t(at_latch) * 0x44444444u);
+    bg_shift = (bg_shift & 0xFFFFFFFF00000000ull) | tile;
+}
+
+void Ppu::increment_x()
+{
+    if ((v & 0x1F) == 31)
+        v = uint16_t((v & ~0x1F) ^ 0x400);
+    else
+        ++v;
+}
+
+void Ppu::increment_y()
+{
+    if ((v & 0x7000) != 0x7000) {
+        v += 0x1000;
+        return;
+    }
+    v &= 0x0FFF;
+    unsigned coarse_y = (v >> 5) & 31;
+    if (coarse_y == 29) {
+        coarse_y = 0;
+        v ^= 0x800;
+    } else if (coarse_y == 31) {
+        coarse_y = 0;
+    } else {
+        ++coarse_y;
+    }
+    v = uint16_t((v & ~0x3E0) | (coarse_y << 5));
+}
+
+// The background fetch of a dot in 1-256 or 321-336, by dot & 7.
+void Ppu::fetch_step(CartBoard& cart, Mapper& mapper)
+{
+    switch (dot & 7) {
+    case 1: {
+        uint16_t address = 0x2000 | (v & 0x0FFF);
+        nt_latch = nametable_byte(cart, address);
+        notify_nametable(cart, mapper, address, clock);
+        break;
+    }
+    case 3: {
+        uint16_t address = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+        at_latch = (nametable_byte(cart, address) >> (((v >> 4) & 4) | (v & 2))) & 3;
+        notify_nametable(cart, mapper, address, clock);
+        break;
+    }
+    case 5: {
+        uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | ((v >> 12) & 7));
+        pat_lo = chr_byte(cart, address);
+        if (cart.ppu_hook != PpuHook::None)
+            notify_background_pattern(cart, mapper, address, nt_latch, clock);
+        break;
+    }
+    case 7: {
+        uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | ((v >> 12) & 7) | 8);
+        pat_hi = chr_byte(cart, address);
+        if (cart.ppu_hook != PpuHook::None)
+            notify_background_pattern(cart, mapper, address, nt_latch, clock);
+        break;
+    }
+    case 0:
+        increment_x();
+        break;
+    default:
+        break;
+    }
+}
+
+template<bool Output>
+void Ppu::run_fetch_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
+{
+    uint32_t const shift = 60 - 4 * fine_x;
+    bool const show_bg = mask & 0x08;
+    bool const show_sprites = mask & 0x10;
+    bool const clip_bg = !(mask & 0x02);
+    bool const clip_sprites = !(mask & 0x04);
+    uint32_t* row = &frame[(Output ? scanline : 0) * frame_width];
+    for (; dot < end; ++dot, ++clock) {
+        if (dot >= 2) {
+            bg_shift <<= 4;
+            if ((dot & 7) == 1 && dot >= 9)
+                reload_shifter();
+        }
+        if constexpr (Output) {
+            uint32_t x = dot - 1;
+            unsigned pixel = 0;
+            if (show_bg && !(clip_bg && dot < 9)) {
+                pixel = unsigned(bg_shift >> shift) & 0xF;
+                if (!(pixel & 3))
+                    pixel = 0;
+            }
+            if (show_sprites && line_dirty && !(clip_sprites && dot < 9)) {
+                unsigned sprite = line_buf[x];
+                if (sprite) {
+                    if (pixel) {
+                        if ((sprite & 0x20) && x != 255)
+                            status |= 0x40;
+                        if (!(sprite & 0x10))
+                            pixel = 0x10 | (sprite & 0xF);
+                    } else {
+                        pixel = 0x10 | (sprite & 0xF);
+                    }
+                }
+            }
+            row[x] = palette_cache[pixel];
+            if (dot == 65)
+                evaluate_sprites();
+            if (dot == overflow_dot)
+                status |= 0x20;
+        }
+        fetch_step(cart, mapper);
+        if (dot == 256)
+            increment_y();
+    }
+}
+
+void Ppu::run_visible_line(uint32_t end, CartBoard& cart, Mapper& mapper)
+{
+    if (dot == 0) {
+        ++dot;
+        ++clock;
+    }
+    if (dot < 257 && dot < end)
+        run_fetch_dots<true>(std::min<uint32_t>(end, 257), cart, mapper);
+    run_tail_dots(end, cart, mapper);
+}
+
+void Ppu::run_prerender_line(uint32_t end, CartBoard& cart, Mapper& mapper)
+{
+    if (dot == 0 && dot < end) {
+        ++dot;
+        ++clock;
+    }
+    if (dot == 1 && dot < end) {
+        status &= 0x1F;
+    }
+    if (!rendering()) {
+        // Only the end-of-line steps matter; step one dot at a time across 339 and 340.
+        while (dot < end) {
+            ++dot;
+            ++clock;
+            if (dot >= 339 && end_of_line())
+                return;
+        }
+        return;
+    }
+    if (dot < 257 && dot < end)
+        run_fetch_dots<false>(std::min<uint32_t>(end, 257), cart, mapper);
+    run_tail_dots(end, cart, mapper);
+}
+
+// Dots 257-340 of a rendering line: sprite fetches and the first two tiles of the next line.
+void Ppu::run_tail_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
+{
+    while (dot < end) {
+        uint32_t d = dot;
+        if (d == 257) {
+            bg_shift <<= 4;
+            reload_shifter();
+            v = uint16_t((v & 0xFBE0) | (t & 0x041F));
+            if (line_dirty) {
+                line_buf.fill(0);
+                line_dirty = false;
+            }
+            if (scanline == 261) {
+                sprite_count = 0;
+                sprite0_on_line = false;
+            }
+            oam_addr = 0;
+            notify_nametable(cart, mapper, uint16_t(0x2000 | (v & 0x0FFF)), clock);
+        } else if (d <= 320) {
+            oam_addr = 0;
+            uint32_t k = d - 257;
+            switch (k & 7) {
+            case 0:
+            case 2:
+                notify_nametable(cart, mapper, uint16_t(0x2000 | (v & 0x0FFF)), clock);
+                break;
+            case 4:
+                fetch_sprite(k / 8, false, cart, mapper);
+                break;
+            case 6:
+                fetch_sprite(k / 8, true, cart, mapper);
+                break;
+            default:
+                break;
+            }
+            if (scanline == 261 && d >= 280 && d <= 304)
+                v = uint16_t((v & 0x841F) | (t & 0x7BE0));
+        } else if (d == 321) {
+            fetch_step(cart, mapper);
+        } else if (d <= 336) {
+            bg_shift <<= 4;
+            if (d == 329)
+                reload_shifter();
+            fetch_step(cart, mapper);
+        } else if (d == 337) {
+            bg_shift <<= 4;
+            reload_shifter();
+            fetch_step(cart, mapper);
+        } else if (d == 339) {
+            uint16_t address = 0x2000 | (v & 0x0FFF);
+            nt_latch = nametable_byte(cart, address);
+            notify_nametable(cart, mapper, address, clock);
+        }
+        ++dot;
+        ++clock;
+        if (dot >= 339 && end_of_line())
+            return;
+    }
+}
+
+void Ppu::fetch_sprite(unsigned slot, bool high_plane, CartBoard& cart, Mapper& mapper)
+{
+    uint8_t y = 0xFF, tile = 0xFF, attributes = 0x80;
+    if (slot < sprite_count) {
+        y = sec_oam[slot * 4];
+        tile = sec_oam[slot * 4 + 1];
+        attributes = sec_oam[slot * 4 + 2];
+    }
+    unsigned height = (ctrl & 0x20) ? 16 : 8;
+    unsigned row = (scanline - y) & (height - 1);
+    if (attributes & 0x80)
+        row = (height - 1) - row;
+    uint16_t address;
+    if (height == 8)
+        address = uint16_t(((ctrl & 0x08) << 9) | (tile << 4) | row);
+    else
+        address = uint16_t(((tile & 1) << 12) | ((row >= 8 ? (tile | 1) : (tile & 0xFE)) << 4) | (row & 7));
+    if (high_plane)
+        address |= 8;
+    uint8_t byte = chr_byte(cart, address);
+    if (cart.ppu_hook != PpuHook::None)
+        notify_sprite_pattern(cart, mapper, address, clock);
+    if (!high_plane) {
+        spr_pat_lo = byte;
+        return;
+    }
+    if (slot < sprite_count)
+        load_sprite(slot, spr_pat_lo, byte);
+}
+
+void Ppu::load_sprite(unsigned slot, uint8_t lo, uint8_t hi)
+{
+    uint8_t attributes = sec_oam[slot * 4 + 2];
+    if (attributes & 0x40) {
+        lo = reversed_bits[lo];
+        hi = reversed_bits[hi];
+    }
+    if ((lo | hi) == 0)
+        return;
+    uint8_t flags = uint8_t(((attributes & 3) << 2) | ((attributes >> 1) & 0x10));
+    if (slot == 0 && sprite0_on_line)
+        flags |= 0x20;
+    unsigned x = sec_oam[slot * 4 + 3];
+    for (unsigned i = 0; i < 8 && x + i <= 255; ++i) {
+        unsigned value = ((lo >> (7 - i)) & 1) | (((hi >> (7 - i)) & 1) << 1);
+        // An earlier slot has priority over later ones at the same x.
+        if (value && (line_buf[x + i] & 3) == 0)
+            line_buf[x + i] = uint8_t(value | flags);
+    }
+    line_dirty = true;
+}
+
+void Ppu::evaluate_sprites()
+{
+    unsigned const line = scanline;
+    unsigned const height = (ctrl & 0x20) ? 16 : 8;
+    sprite0_on_line = false;
+    overflow_dot = 0;
+    unsigned count = 0;
+    uint32_t time;
+    if (unsigned(line - oam[0]) < height) {
+        std::copy_n(oam.begin(), 4, sec_oam.begin());
+        sprite0_on_line = true;
+        count = 1;
+        time = 73;
+    } else {
+        time = 67;
+    }
+    unsigned sprite = 1;
+    for (; sprite < 64 && count < 8; ++sprite) {
+        if (unsigned(line - oam[sprite * 4]) < height) {
+            std::copy_n(oam.begin() + sprite * 4, 4, sec_oam.begin() + count * 4);
+            ++count;
+            time += 8;
+        } else {
+            time += 2;
+        }
+    }
+    sprite_count = uint8_t(count);
+    // With eight found, the hardware keeps looking but steps the byte index along with the
+    // sprite index, so it reads tile, attribute or X bytes as Y coordinates.
+    if (count == 8 && sprite < 64) {
+        unsigned byte = 0;
+        for (; sprite < 64; ++sprite) {
+            if (unsigned(line - oam[sprite * 4 + byte]) < height) {
+                overflow_dot = time;
+                break;
+            }
+            byte = (byte + 1) & 3;
+            time += 2;
+        }
+    }
+    if (overflow_dot == dot)
+        status |= 0x20;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registers
+
+uint8_t Ppu::decayed_latch()
+{
+    for (unsigned bit = 0; bit < 8; ++bit)
+        if (clock - decay_stamp[bit] > latch_decay_dots)
+            io_latch &= uint8_t(~(1u << bit));
+    return io_latch;
+}
+
+void Ppu::drive_latch(uint8_t value, uint8_t bits)
+{
+    io_latch = value;
+    for (unsigned bit = 0; bit < 8; ++bit)
+        if (bits & (1u << bit))
+            decay_stamp[bit] = clock;
+}
+
+uint8_t Ppu::read_register(unsigned reg, CartBoard& cart, Mapper& mapper)
+{
+    switch (reg & 7) {
+    case 2: {
+        uint8_t result = uint8_t((status & 0xE0) | (decayed_latch() & 0x1F));
+        // A read just before the vertical-blank dot keeps the flag (and its NMI) from rising.
+        if (scanline == 241 && dot == 1)
+            vbl_suppress = true;
+        status &= 0x7F;
+        write_toggle = false;
+        drive_latch(result, 0xE0);
+        return result;
+    }
+    case 4: {
+        uint8_t result = oam[oam_addr];
+        drive_latch(result, 0xFF);
+        return result;
+    }
+    case 7: {
+        uint16_t address = v & 0x3FFF;
+        uint8_t result;
+        if (address >= 0x3F00) {
+            read_buf = nametable_byte(cart, uint16_t(0x2C00 | (v & 0x3FF)));
+            uint8_t colour = palette_ram[palette_index(address)] & ((mask & 1) ? 0x30 : 0x3F);
+            result = uint8_t((decayed_latch() & 0xC0) | colour);
+            drive_latch(result, 0x3F);
+        } else {
+            result = read_buf;
+            read_buf = address >= 0x2000 ? nametable_byte(cart, address) : chr_byte(cart, address);
+            drive_latch(result, 0xFF);
+        }
+        step_address(cart, mapper);
+        return result;
+    }
+    default:
+        return decayed_latch();
+    }
+}
+
+void Ppu::write_register(unsigned reg, uint8_t value, CartBoard& cart, Mapper& mapper)
+{
+    drive_latch(value, 0xFF);
+    switch (reg & 7) {
+    case 0:
+        ctrl = value;
+        t = uint16_t((t & 0xF3FF) | ((value & 3) << 10));
+        break;
+    case 1: {
+        uint8_t changed = mask ^ value;
+        mask = value;
+        if (changed & 0xE1)
+            rebuild_palette_cache();
+        break;
+    }
+    case 2:
+        break;
+    case 3:
+        oam_addr = value;
+        break;
+    case 4:
+        write_oam_data(value);
+        break;
+    case 5:
+        if (!write_toggle) {
+            fine_x = value & 7;
+            t = uint16_t((t & ~0x1F) | (value >> 3));
+        } else {
+            t = uint16_t((t & 0x8C1F) | ((value & 7) << 12) | ((value >> 3) << 5));
+        }
+        write_toggle = !write_toggle;
+        break;
+    case 6:
+        if (!write_toggle) {
+            t = uint16_t((t & 0x00FF) | ((value & 0x3F) << 8));
+        } else {
+            t = uint16_t((t & 0xFF00) | value);
+            v = t;
+            if (cart.ppu_hook != PpuHook::None && (!rendering() || (scanline >= 240 && scanline <= 260))) {
+                cart.a12_level = (v & 0x1000) != 0;
+                mapper.ppu_address(cart, v & 0x3FFF, clock);
+            }
+        }
+        write_toggle = !write_toggle;
+        break;
+    case 7: {
+        uint16_t address = v & 0x3FFF;
+        if (address >= 0x3F00) {
+            uint8_t index = palette_index(address);
+            palette_ram[index] = value & 0x3F;
+            palette_cache[index] = palette_colour(palette_table, palette_ram[index], mask);
+        } else if (address >= 0x2000) {
+            nametable_byte(cart, address) = value;
+        } else if (cart.chr_is_ram) {
+            cart.chr[cart.chr_banks[(address >> 10) & 7] + (address & 0x3FF)] = value;
+        }
+        step_address(cart, mapper);
+        break;
+    }
+    }
+}
+
+void Ppu::write_oam_data(uint8_t value)
+{
+    drive_latch(value, 0xFF);
+    if (rendering() && (scanline < 240 || scanline == 261)) {
+        // During rendering the write lands nowhere but still bumps the address.
+        oam_addr = uint8_t(oam_addr + 4);
+        return;
+    }
+    // Attribute bytes have no storage for bits 2-4.
+    oam[oam_addr] = (oam_addr & 3) == 2 ? (value & 0xE3) : value;
+    ++oam_addr;
+}
+
+void Ppu::step_address(CartBoard& cart, Mapper& mapper)
+{
+    if (rendering() && (scanline < 240 || scanline == 261)) {
+        increment_x();
+        increment_y();
+        return;
+    }
+    v = uint16_t((v + ((ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
+    if (cart.ppu_hook != PpuHook::None) {
+        cart.a12_level = (v & 0x1000) != 0;
+        mapper.ppu_address(cart, v & 0x3FFF, clock);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save state
+
+void Ppu::save_state(core::StateWriter& out) const
+{
+    out.write_u8(ctrl);
+    out.write_u8(mask);
+    out.write_u8(status);
+    out.write_u8(oam_addr);
+    out.write_u16(v);
+    out.write_u16(t);
+    out.write_u8(fine_x);
+    out.write_bool(write_toggle);
+    out.write_u8(read_buf);
+    out.write_u8(io_latch);
+    for (auto stamp : decay_stamp)
+        out.write_u64(stamp);
+    out.write_u16(uint16_t(dot));
+    out.write_u16(uint16_t(scanline));
+    out.write_bool(odd_frame);
+    out.write_bool(skip_dot);
+    out.write_u64(clock);
+    out.write_u64(frame_count);
+    out.write_bool(vbl_suppress);
+    out.write_u8(nt_latch);
+    out.write_u8(at_latch);
+    out.write_u8(pat_lo);
+    out.write_u8(pat_hi);
+    out.write_u8(spr_pat_lo);
+    out.write_u64(bg_shift);
+    out.write_bytes(oam);
+    out.write_bytes(sec_oam);
+    out.write_u8(sprite_count);
+    out.write_bool(sprite0_on_line);
+    out.write_u16(uint16_t(overflow_dot));
+    out.write_bytes(line_buf);
+    out.write_bool(line_dirty);
+    out.write_bytes(palette_ram);
+}
+
+core::StateStatus Ppu::load_state(core::StateReader& in)
+{
+    VORLA_TRY(in.read_u8(ctrl));
+    VORLA_TRY(in.read_u8(mask));
+    VORLA_TRY(in.read_u8(status));
+    VORLA_TRY(in.read_u8(oam_addr));
+    VORLA_TRY(in.read_u16(v));
+    v &= 0x7FFF;
+    VORLA_TRY(in.read_u16(t));
+    t &= 0x7FFF;
+    VORLA_TRY(in.read_u8(fine_x));
+    fine_x &= 7;
+    VORLA_TRY(in.read_bool(write_toggle));
+    VORLA_TRY(in.read_u8(read_buf));
+    VORLA_TRY(in.read_u8(io_latch));
+    for (auto& stamp : decay_stamp)
+        VORLA_TRY(in.read_u64(stamp));
+    uint16_t stored_dot = 0, stored_line = 0;
+    VORLA_TRY(in.read_u16(stored_dot));
+    dot = stored_dot;
+    VORLA_TRY(in.read_u16(stored_line));
+    scanline = stored_line;
+    if (scanline > 261 || dot > 340)
+        return core::StateError::invalid("PPU position");
+    VORLA_TRY(in.read_bool(odd_frame));
+    VORLA_TRY(in.read_bool(skip_dot));
+    VORLA_TRY(in.read_u64(clock));
+    VORLA_TRY(in.read_u64(frame_count));
+    VORLA_TRY(in.read_bool(vbl_suppress));
+    VORLA_TRY(in.read_u8(nt_latch));
+    VORLA_TRY(in.read_u8(at_latch));
+    at_latch &= 3;
+    VORLA_TRY(in.read_u8(pat_lo));
+    VORLA_TRY(in.read_u8(pat_hi));
+    VORLA_TRY(in.read_u8(spr_pat_lo));
+    VORLA_TRY(in.read_u64(bg_shift));
+    VORLA_TRY(in.read_bytes(oam));
+    VORLA_TRY(in.read_bytes(sec_oam));
+    VORLA_TRY(in.read_u8(sprite_count));
+    sprite_count = std::min<uint8_t>(sprite_count, 8);
+    VORLA_TRY(in.read_bool(sprite0_on_line));
+    uint16_t stored_overflow = 0;
+    VORLA_TRY(in.read_u16(stored_overflow));
+    overflow_dot = stored_overflow;
+    VORLA_TRY(in.read_bytes(line_buf));
+    VORLA_TRY(in.read_bool(line_dirty));
+    VORLA_TRY(in.read_bytes(palette_ram));
+    for (auto& entry : palette_ram)
+        entry &= 0x3F;
+    frame_done = false;
+    rebuild_palette_cache();
+    return {};
+}
+
+}

@@ -1,0 +1,220 @@
+#include "nes_rom_runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <png.h>
+#include <sstream>
+#include <zlib.h>
+
+namespace vorla::nes::romtest {
+
+std::optional<std::vector<uint8_t>> read_file(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+char const* outcome_name(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Passed:
+        return "passed";
+    case Outcome::Failed:
+        return "failed";
+    case Outcome::TimedOut:
+        return "timed out";
+    }
+    return "?";
+}
+
+namespace {
+
+// The value after `key` in a log line, as hex (CYC is decimal).
+std::optional<uint64_t> field(std::string const& line, std::string const& key, int base)
+{
+    auto at = line.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    auto start = at + key.size();
+    while (start < line.size() && line[start] == ' ')
+        ++start;
+    char* end = nullptr;
+    auto value = std::strtoull(line.c_str() + start, &end, base);
+    if (end == line.c_str() + start)
+        return std::nullopt;
+    return value;
+}
+
+std::string describe(NesCore const& core)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%llu", core.cpu.pc, core.cpu.a,
+        core.cpu.x, core.cpu.y, core.cpu.status(false), core.cpu.s, (unsigned long long)core.cpu_cycles);
+    return text;
+}
+
+}
+
+GoldenResult run_golden_log(NesCore& core, std::string const& log_text)
+{
+    GoldenResult result;
+    std::vector<std::string> lines;
+    std::istringstream stream(log_text);
+    for (std::string line; std::getline(stream, line);)
+        if (line.size() > 4)
+            lines.push_back(line);
+    result.lines_total = lines.size();
+
+    // The log's start state: automation mode from $C000 after the 7-cycle reset.
+    core.cpu.pc = 0xC000;
+    core.cpu.a = core.cpu.x = core.cpu.y = 0;
+    core.cpu.set_status(0x24);
+    core.cpu.s = 0xFD;
+
+    for (auto const& line : lines) {
+        auto pc = std::strtoull(line.substr(0, 4).c_str(), nullptr, 16);
+        auto a = field(line, "A:", 16), x = field(line, "X:", 16), y = field(line, "Y:", 16);
+        auto p = field(line, "P:", 16), sp = field(line, "SP:", 16), cycles = field(line, "CYC:", 10);
+        if (!a || !x || !y || !p || !sp || !cycles) {
+            result.mismatch = "unreadable log line " + std::to_string(result.lines_matched + 1) + ": " + line;
+            return result;
+        }
+        auto& cpu = core.cpu;
+        // B and bit 5 have no storage: compare P as pushed by an interrupt.
+        if (cpu.pc != pc || cpu.a != *a || cpu.x != *x || cpu.y != *y || cpu.status(false) != (*p | 0x20)
+            || cpu.s != *sp || core.cpu_cycles != *cycles) {
+            result.mismatch = "line " + std::to_string(result.lines_matched + 1) + "\n  log: " + line
+                + "\n  got: " + describe(core);
+            return result;
+        }
+        ++result.lines_matched;
+        cpu.step(core);
+    }
+    return result;
+}
+
+namespace {
+
+uint8_t prg_ram_byte(NesCore const& core, uint16_t offset)
+{
+    auto const& ram = core.cart.board.prg_ram;
+    return offset < ram.size() ? ram[offset] : 0;
+}
+
+std::string prg_ram_text(NesCore const& core)
+{
+    std::string text;
+    for (uint16_t offset = 4; offset < core.cart.board.prg_ram.size(); ++offset) {
+        char c = char(prg_ram_byte(core, offset));
+        if (c == 0)
+            break;
+        text += c;
+    }
+    return text;
+}
+
+}
+
+RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
+{
+    // The reset button is pressed no sooner than 100 ms after the request.
+    constexpr uint64_t reset_delay_frames = 7;
+    RunResult result;
+    std::vector<float> audio;
+    constexpr uint64_t no_reset = ~uint64_t(0);
+    uint64_t reset_at = no_reset;
+    for (uint64_t frame = 0; frame < max_frames; ++frame) {
+        audio.clear();
+        core.run_frame({}, audio);
+        result.frames = frame + 1;
+        if (hook)
+            hook(core, frame);
+        bool valid = prg_ram_byte(core, 1) == 0xDE && prg_ram_byte(core, 2) == 0xB0 && prg_ram_byte(core, 3) == 0x61;
+        if (!valid)
+            continue;
+        uint8_t status = prg_ram_byte(core, 0);
+        if (status == 0x81) {
+            if (reset_at == no_reset)
+                reset_at = frame + reset_delay_frames;
+            if (frame >= reset_at) {
+                core.reset(core::ResetKind::Soft);
+                reset_at = no_reset;
+            }
+            continue;
+        }
+        reset_at = no_reset;
+        if (status >= 0x80)
+            continue;
+        result.code = status;
+        result.text = prg_ram_text(core);
+        result.outcome = status == 0 ? Outcome::Passed : Outcome::Failed;
+        return result;
+    }
+    result.text = prg_ram_text(core);
+    return result;
+}
+
+RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_frames, FrameHook const& hook)
+{
+    RunResult result;
+    std::vector<float> audio;
+    for (uint64_t frame = 0; frame < max_frames; ++frame) {
+        audio.clear();
+        core.run_frame({}, audio);
+        result.frames = frame + 1;
+        if (hook)
+            hook(core, frame);
+        result.code = core.ram[address & 0x7FF];
+        if (result.code == 1) {
+            result.outcome = Outcome::Passed;
+            return result;
+        }
+    }
+    if (result.code >= 2)
+        result.outcome = Outcome::Failed;
+    return result;
+}
+
+uint32_t picture_crc(core::FrameView const& view)
+{
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint64_t row = 0; row < view.height; ++row)
+        crc = crc32(crc, reinterpret_cast<Bytef const*>(view.pixels + row * view.stride), uInt(view.width * 4));
+    return uint32_t(crc);
+}
+
+uint32_t audio_crc(std::vector<float> const& samples, uint32_t crc)
+{
+    return uint32_t(crc32(crc, reinterpret_cast<Bytef const*>(samples.data()), uInt(samples.size() * sizeof(float))));
+}
+
+bool write_png(std::filesystem::path const& path, core::FrameView const& view, std::string& error)
+{
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (!file) {
+        error = "cannot open " + path.string();
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        error = "cannot write " + path.string();
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(view.width), png_uint_32(view.height), 8, PNG_COLOR_TYPE_RGBA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint64_t row = 0; row < view.height; ++row)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(view.pixels + row * view.stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}
