@@ -100,14 +100,14 @@ namespace {
 
 uint8_t prg_ram_byte(NesCore const& core, uint16_t offset)
 {
-    auto const& ram = core.cart.board.prg_ram;
+    auto const& ram = core.cart.prg_ram;
     return offset < ram.size() ? ram[offset] : 0;
 }
 
 std::string prg_ram_text(NesCore const& core)
 {
     std::string text;
-    for (uint16_t offset = 4; offset < core.cart.board.prg_ram.size(); ++offset) {
+    for (uint16_t offset = 4; offset < core.cart.prg_ram.size(); ++offset) {
         char c = char(prg_ram_byte(core, offset));
         if (c == 0)
             break;

@@ -25,7 +25,7 @@ VORLA_NES_INLINE void NesCore::end_cycle()
     if (dot_clock > ppu_deadline) [[unlikely]]
         sync_ppu();
     nmi_line = (ppu.ctrl & ppu.status & 0x80) != 0;
-    irq_line = apu.irq() || cart.board.irq;
+    irq_line = apu.irq() || cart.irq;
     ++dot_clock;
     ++cpu_cycles;
 }
@@ -36,7 +36,7 @@ VORLA_NES_INLINE uint8_t NesCore::bus_read(uint16_t address)
     if (address < 0x2000)
         value = ram[address & 0x7FF];
     else if (address >= 0x8000)
-        value = cart.board.prg_rom[cart.board.prg_banks[(address >> 13) & 3] + (address & 0x1FFF)];
+        value = cart.prg_byte(address);
     else
         return read_io(address);
     open_bus = value;

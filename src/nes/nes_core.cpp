@@ -68,7 +68,7 @@ core::CoreInfo NesCore::info() const
 void NesCore::reset_machine(ResetDepth depth)
 {
     if (depth == ResetDepth::Soft) {
-        cart.mapper->reset(cart.board);
+        cart.reset();
         oam_dma_pending = false;
         ppu.soft_reset();
         apu.soft_reset();
@@ -79,8 +79,7 @@ void NesCore::reset_machine(ResetDepth depth)
     open_bus = 0;
     pad_shift = {};
     pad_strobe = false;
-    cart.board.irq = false;
-    cart.mapper->power_on(cart.board);
+    cart.power_on();
     oam_dma_pending = false;
     ppu.hard_reset();
     apu.power_on();
@@ -134,14 +133,14 @@ core::FrameView NesCore::frame_view() const
 
 std::optional<std::span<uint8_t const>> NesCore::battery() const
 {
-    if (!cart.board.battery || cart.board.prg_ram.empty())
+    if (!cart.battery || cart.prg_ram.empty())
         return std::nullopt;
-    return std::span<uint8_t const>(cart.board.prg_ram);
+    return std::span<uint8_t const>(cart.prg_ram);
 }
 
 void NesCore::load_battery(std::span<uint8_t const> bytes)
 {
-    auto& prg_ram = cart.board.prg_ram;
+    auto& prg_ram = cart.prg_ram;
     auto count = std::min(bytes.size(), prg_ram.size());
     std::copy_n(bytes.begin(), count, prg_ram.begin());
 }
@@ -151,7 +150,7 @@ void NesCore::load_battery(std::span<uint8_t const> bytes)
 
 void NesCore::sync_ppu()
 {
-    ppu.run_to(dot_clock, cart.board, *cart.mapper);
+    ppu.run_to(dot_clock, cart);
     schedule_ppu_sync();
 }
 
@@ -161,7 +160,7 @@ void NesCore::schedule_ppu_sync()
         ppu_deadline = 0;
         return;
     }
-    uint64_t hint = cart.mapper->irq_hint();
+    uint64_t hint = cart.irq_hint();
     uint64_t irq_time = hint > never - ppu.clock ? never : ppu.clock + hint;
     uint32_t position = ppu.position();
     uint32_t next_vblank = position <= vblank_position ? vblank_position : vblank_position + dots_per_frame;
@@ -180,8 +179,8 @@ uint8_t NesCore::read_io(uint16_t address)
 {
     uint8_t value;
     if (address < 0x4000) {
-        ppu.run_to(dot_clock, cart.board, *cart.mapper);
-        value = ppu.read_register(address & 7, cart.board, *cart.mapper);
+        ppu.run_to(dot_clock, cart);
+        value = ppu.read_register(address & 7, cart);
         schedule_ppu_sync();
     } else if (address == 0x4015) {
         // The status read leaves the data bus alone.
@@ -189,11 +188,7 @@ uint8_t NesCore::read_io(uint16_t address)
     } else if (address == 0x4016 || address == 0x4017) {
         value = read_pad(address & 1);
     } else if (address >= 0x6000) {
-        auto& board = cart.board;
-        if (board.prg_ram_enabled && !board.prg_ram.empty())
-            value = board.prg_ram[((address & 0x1FFF) + board.prg_ram_bank) & (board.prg_ram.size() - 1)];
-        else
-            value = open_bus;
+        value = cart.read_prg_ram(address, open_bus);
     } else {
         value = open_bus;
     }
@@ -204,21 +199,19 @@ uint8_t NesCore::read_io(uint16_t address)
 void NesCore::write_io(uint16_t address, uint8_t value)
 {
     if (address < 0x4000) {
-        ppu.run_to(dot_clock, cart.board, *cart.mapper);
-        ppu.write_register(address & 7, value, cart.board, *cart.mapper);
+        ppu.run_to(dot_clock, cart);
+        ppu.write_register(address & 7, value, cart);
         schedule_ppu_sync();
     } else if (address >= 0x8000) {
         // Mapper registers: bank, mirroring and IRQ changes take effect at the exact dot.
-        ppu.run_to(dot_clock, cart.board, *cart.mapper);
-        cart.mapper->cpu_write(cart.board, address, value, cpu_cycles);
+        ppu.run_to(dot_clock, cart);
+        cart.cpu_write(address, value, cpu_cycles);
         schedule_ppu_sync();
     } else if (address >= 0x6000) {
-        auto& board = cart.board;
-        if (board.prg_ram_enabled && board.prg_ram_writable && !board.prg_ram.empty())
-            board.prg_ram[((address & 0x1FFF) + board.prg_ram_bank) & (board.prg_ram.size() - 1)] = value;
-        cart.mapper->cpu_write(board, address, value, cpu_cycles);
+        cart.write_prg_ram(address, value);
+        cart.cpu_write(address, value, cpu_cycles);
     } else if (address >= 0x4020) {
-        cart.mapper->cpu_write(cart.board, address, value, cpu_cycles);
+        cart.cpu_write(address, value, cpu_cycles);
     } else if (address == 0x4014) {
         oam_dma_pending = true;
         oam_dma_page = value;
@@ -265,7 +258,7 @@ uint8_t NesCore::dma_read(uint16_t address)
 void NesCore::oam_write_cycle(uint8_t value)
 {
     begin_cycle();
-    ppu.run_to(dot_clock, cart.board, *cart.mapper);
+    ppu.run_to(dot_clock, cart);
     ppu.write_oam_data(value);
     end_cycle();
 }

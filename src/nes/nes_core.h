@@ -6,7 +6,7 @@
 
 #include "core/core.h"
 #include "nes/apu_stub.h"
-#include "nes/cart_placeholder.h"
+#include "nes/cart.h"
 #include "nes/cpu.h"
 #include "nes/ppu.h"
 

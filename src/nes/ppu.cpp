@@ -1,6 +1,6 @@
 #include "nes/ppu.h"
 
-#include "nes/cart_placeholder.h"
+#include "nes/cart.h"
 
 #include <algorithm>
 
@@ -33,48 +33,20 @@ constexpr std::array<uint8_t, 256> reversed_bits = [] {
     return table;
 }();
 
-inline uint8_t chr_byte(CartBoard const& cart, uint16_t address)
-{
-    return cart.chr[cart.chr_banks[(address >> 10) & 7] + (address & 0x3FF)];
-}
-
-inline uint8_t& nametable_byte(CartBoard& cart, uint16_t address)
-{
-    return cart.nametable_ram[cart.nametable_banks[(address >> 10) & 3] + (address & 0x3FF)];
-}
-
-// A12 watchers hear a falling edge from every nametable-side fetch while A12 is high.
-inline void notify_nametable(CartBoard& cart, Mapper& mapper, uint16_t address, uint64_t clock)
-{
-    if (cart.ppu_hook == PpuHook::A12Watcher && cart.a12_level) {
-        cart.a12_level = false;
-        mapper.ppu_address(cart, address & 0x3FFF, clock);
-    }
-}
-
-inline void notify_a12(CartBoard& cart, Mapper& mapper, uint16_t address, uint64_t clock)
-{
-    bool level = (address & 0x1000) != 0;
-    if (level != cart.a12_level) {
-        cart.a12_level = level;
-        mapper.ppu_address(cart, address, clock);
-    }
-}
-
-inline void notify_background_pattern(CartBoard& cart, Mapper& mapper, uint16_t address, uint8_t tile, uint64_t clock)
+inline void notify_background_pattern(Cart& cart, uint16_t address, uint8_t tile, uint64_t clock)
 {
     if (cart.ppu_hook == PpuHook::A12Watcher)
-        notify_a12(cart, mapper, address, clock);
+        cart.a12_pattern_fetch(address, clock);
     else if (cart.ppu_hook == PpuHook::TileLatch && (tile == 0xFD || tile == 0xFE))
-        mapper.ppu_address(cart, address, clock);
+        cart.ppu_address(address, clock);
 }
 
-inline void notify_sprite_pattern(CartBoard& cart, Mapper& mapper, uint16_t address, uint64_t clock)
+inline void notify_sprite_pattern(Cart& cart, uint16_t address, uint64_t clock)
 {
     if (cart.ppu_hook == PpuHook::A12Watcher)
-        notify_a12(cart, mapper, address, clock);
+        cart.a12_pattern_fetch(address, clock);
     else if (cart.ppu_hook == PpuHook::TileLatch && ((address & 0xFF0) == 0xFD0 || (address & 0xFF0) == 0xFE0))
-        mapper.ppu_address(cart, address, clock);
+        cart.ppu_address(address, clock);
 }
 
 }
@@ -128,18 +100,18 @@ uint8_t Ppu::palette_index(uint16_t address) const
 // ---------------------------------------------------------------------------------------------
 // Dot loop
 
-void Ppu::run_to(uint64_t target, CartBoard& cart, Mapper& mapper)
+void Ppu::run_to(uint64_t target, Cart& cart)
 {
     while (clock < target) {
         uint64_t budget = target - clock;
         uint32_t end = dot + uint32_t(std::min<uint64_t>(budget, dots_per_line - dot));
         if (scanline < 240) {
             if (rendering())
-                run_visible_line(end, cart, mapper);
+                run_visible_line(end, cart);
             else
                 run_disabled_line(end);
         } else if (scanline == 261) {
-            run_prerender_line(end, cart, mapper);
+            run_prerender_line(end, cart);
         } else if (scanline == 241 && dot <= 1) {
             if (dot == 1) {
                 if (!vbl_suppress)
@@ -235,33 +207,33 @@ void Ppu::increment_y()
 }
 
 // The background fetch of a dot in 1-256 or 321-336, by dot & 7.
-void Ppu::fetch_step(CartBoard& cart, Mapper& mapper)
+void Ppu::fetch_step(Cart& cart)
 {
     switch (dot & 7) {
     case 1: {
         uint16_t address = 0x2000 | (v & 0x0FFF);
-        nt_latch = nametable_byte(cart, address);
-        notify_nametable(cart, mapper, address, clock);
+        nt_latch = cart.read_nametable(address);
+        cart.a12_nametable_fetch(address, clock);
         break;
     }
     case 3: {
         uint16_t address = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
-        at_latch = (nametable_byte(cart, address) >> (((v >> 4) & 4) | (v & 2))) & 3;
-        notify_nametable(cart, mapper, address, clock);
+        at_latch = (cart.read_nametable(address) >> (((v >> 4) & 4) | (v & 2))) & 3;
+        cart.a12_nametable_fetch(address, clock);
         break;
     }
     case 5: {
         uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | ((v >> 12) & 7));
-        pat_lo = chr_byte(cart, address);
+        pat_lo = cart.read_chr(address);
         if (cart.ppu_hook != PpuHook::None)
-            notify_background_pattern(cart, mapper, address, nt_latch, clock);
+            notify_background_pattern(cart, address, nt_latch, clock);
         break;
     }
     case 7: {
         uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | ((v >> 12) & 7) | 8);
-        pat_hi = chr_byte(cart, address);
+        pat_hi = cart.read_chr(address);
         if (cart.ppu_hook != PpuHook::None)
-            notify_background_pattern(cart, mapper, address, nt_latch, clock);
+            notify_background_pattern(cart, address, nt_latch, clock);
         break;
     }
     case 0:
@@ -273,7 +245,7 @@ void Ppu::fetch_step(CartBoard& cart, Mapper& mapper)
 }
 
 template<bool Output>
-void Ppu::run_fetch_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
+void Ppu::run_fetch_dots(uint32_t end, Cart& cart)
 {
     uint32_t const shift = 60 - 4 * fine_x;
     bool const show_bg = mask & 0x08;
@@ -314,24 +286,24 @@ void Ppu::run_fetch_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
             if (dot == overflow_dot)
                 status |= 0x20;
         }
-        fetch_step(cart, mapper);
+        fetch_step(cart);
         if (dot == 256)
             increment_y();
     }
 }
 
-void Ppu::run_visible_line(uint32_t end, CartBoard& cart, Mapper& mapper)
+void Ppu::run_visible_line(uint32_t end, Cart& cart)
 {
     if (dot == 0) {
         ++dot;
         ++clock;
     }
     if (dot < 257 && dot < end)
-        run_fetch_dots<true>(std::min<uint32_t>(end, 257), cart, mapper);
-    run_tail_dots(end, cart, mapper);
+        run_fetch_dots<true>(std::min<uint32_t>(end, 257), cart);
+    run_tail_dots(end, cart);
 }
 
-void Ppu::run_prerender_line(uint32_t end, CartBoard& cart, Mapper& mapper)
+void Ppu::run_prerender_line(uint32_t end, Cart& cart)
 {
     if (dot == 0 && dot < end) {
         ++dot;
@@ -351,12 +323,12 @@ void Ppu::run_prerender_line(uint32_t end, CartBoard& cart, Mapper& mapper)
         return;
     }
     if (dot < 257 && dot < end)
-        run_fetch_dots<false>(std::min<uint32_t>(end, 257), cart, mapper);
-    run_tail_dots(end, cart, mapper);
+        run_fetch_dots<false>(std::min<uint32_t>(end, 257), cart);
+    run_tail_dots(end, cart);
 }
 
 // Dots 257-340 of a rendering line: sprite fetches and the first two tiles of the next line.
-void Ppu::run_tail_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
+void Ppu::run_tail_dots(uint32_t end, Cart& cart)
 {
     while (dot < end) {
         uint32_t d = dot;
@@ -373,20 +345,20 @@ void Ppu::run_tail_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
                 sprite0_on_line = false;
             }
             oam_addr = 0;
-            notify_nametable(cart, mapper, uint16_t(0x2000 | (v & 0x0FFF)), clock);
+            cart.a12_nametable_fetch(uint16_t(0x2000 | (v & 0x0FFF)), clock);
         } else if (d <= 320) {
             oam_addr = 0;
             uint32_t k = d - 257;
             switch (k & 7) {
             case 0:
             case 2:
-                notify_nametable(cart, mapper, uint16_t(0x2000 | (v & 0x0FFF)), clock);
+                cart.a12_nametable_fetch(uint16_t(0x2000 | (v & 0x0FFF)), clock);
                 break;
             case 4:
-                fetch_sprite(k / 8, false, cart, mapper);
+                fetch_sprite(k / 8, false, cart);
                 break;
             case 6:
-                fetch_sprite(k / 8, true, cart, mapper);
+                fetch_sprite(k / 8, true, cart);
                 break;
             default:
                 break;
@@ -394,20 +366,20 @@ void Ppu::run_tail_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
             if (scanline == 261 && d >= 280 && d <= 304)
                 v = uint16_t((v & 0x841F) | (t & 0x7BE0));
         } else if (d == 321) {
-            fetch_step(cart, mapper);
+            fetch_step(cart);
         } else if (d <= 336) {
             bg_shift <<= 4;
             if (d == 329)
                 reload_shifter();
-            fetch_step(cart, mapper);
+            fetch_step(cart);
         } else if (d == 337) {
             bg_shift <<= 4;
             reload_shifter();
-            fetch_step(cart, mapper);
+            fetch_step(cart);
         } else if (d == 339) {
             uint16_t address = 0x2000 | (v & 0x0FFF);
-            nt_latch = nametable_byte(cart, address);
-            notify_nametable(cart, mapper, address, clock);
+            nt_latch = cart.read_nametable(address);
+            cart.a12_nametable_fetch(address, clock);
         }
         ++dot;
         ++clock;
@@ -416,7 +388,7 @@ void Ppu::run_tail_dots(uint32_t end, CartBoard& cart, Mapper& mapper)
     }
 }
 
-void Ppu::fetch_sprite(unsigned slot, bool high_plane, CartBoard& cart, Mapper& mapper)
+void Ppu::fetch_sprite(unsigned slot, bool high_plane, Cart& cart)
 {
     uint8_t y = 0xFF, tile = 0xFF, attributes = 0x80;
     if (slot < sprite_count) {
@@ -435,9 +407,9 @@ void Ppu::fetch_sprite(unsigned slot, bool high_plane, CartBoard& cart, Mapper& 
         address = uint16_t(((tile & 1) << 12) | ((row >= 8 ? (tile | 1) : (tile & 0xFE)) << 4) | (row & 7));
     if (high_plane)
         address |= 8;
-    uint8_t byte = chr_byte(cart, address);
+    uint8_t byte = cart.read_chr(address);
     if (cart.ppu_hook != PpuHook::None)
-        notify_sprite_pattern(cart, mapper, address, clock);
+        notify_sprite_pattern(cart, address, clock);
     if (!high_plane) {
         spr_pat_lo = byte;
         return;
@@ -531,7 +503,7 @@ void Ppu::drive_latch(uint8_t value, uint8_t bits)
             decay_stamp[bit] = clock;
 }
 
-uint8_t Ppu::read_register(unsigned reg, CartBoard& cart, Mapper& mapper)
+uint8_t Ppu::read_register(unsigned reg, Cart& cart)
 {
     switch (reg & 7) {
     case 2: {
@@ -553,16 +525,16 @@ uint8_t Ppu::read_register(unsigned reg, CartBoard& cart, Mapper& mapper)
         uint16_t address = v & 0x3FFF;
         uint8_t result;
         if (address >= 0x3F00) {
-            read_buf = nametable_byte(cart, uint16_t(0x2C00 | (v & 0x3FF)));
+            read_buf = cart.read_nametable(uint16_t(0x2C00 | (v & 0x3FF)));
             uint8_t colour = palette_ram[palette_index(address)] & ((mask & 1) ? 0x30 : 0x3F);
             result = uint8_t((decayed_latch() & 0xC0) | colour);
             drive_latch(result, 0x3F);
         } else {
             result = read_buf;
-            read_buf = address >= 0x2000 ? nametable_byte(cart, address) : chr_byte(cart, address);
+            read_buf = address >= 0x2000 ? cart.read_nametable(address) : cart.read_chr(address);
             drive_latch(result, 0xFF);
         }
-        step_address(cart, mapper);
+        step_address(cart);
         return result;
     }
     default:
@@ -570,7 +542,7 @@ uint8_t Ppu::read_register(unsigned reg, CartBoard& cart, Mapper& mapper)
     }
 }
 
-void Ppu::write_register(unsigned reg, uint8_t value, CartBoard& cart, Mapper& mapper)
+void Ppu::write_register(unsigned reg, uint8_t value, Cart& cart)
 {
     drive_latch(value, 0xFF);
     switch (reg & 7) {
@@ -608,10 +580,8 @@ void Ppu::write_register(unsigned reg, uint8_t value, CartBoard& cart, Mapper& m
         } else {
             t = uint16_t((t & 0xFF00) | value);
             v = t;
-            if (cart.ppu_hook != PpuHook::None && (!rendering() || (scanline >= 240 && scanline <= 260))) {
-                cart.a12_level = (v & 0x1000) != 0;
-                mapper.ppu_address(cart, v & 0x3FFF, clock);
-            }
+            if (!rendering() || (scanline >= 240 && scanline <= 260))
+                cart.vram_address_moved(v, clock);
         }
         write_toggle = !write_toggle;
         break;
@@ -622,11 +592,11 @@ void Ppu::write_register(unsigned reg, uint8_t value, CartBoard& cart, Mapper& m
             palette_ram[index] = value & 0x3F;
             palette_cache[index] = palette_colour(palette_table, palette_ram[index], mask);
         } else if (address >= 0x2000) {
-            nametable_byte(cart, address) = value;
-        } else if (cart.chr_is_ram) {
-            cart.chr[cart.chr_banks[(address >> 10) & 7] + (address & 0x3FF)] = value;
+            cart.write_nametable(address, value);
+        } else {
+            cart.write_chr(address, value);
         }
-        step_address(cart, mapper);
+        step_address(cart);
         break;
     }
     }
@@ -645,7 +615,7 @@ void Ppu::write_oam_data(uint8_t value)
     ++oam_addr;
 }
 
-void Ppu::step_address(CartBoard& cart, Mapper& mapper)
+void Ppu::step_address(Cart& cart)
 {
     if (rendering() && (scanline < 240 || scanline == 261)) {
         increment_x();
@@ -653,10 +623,7 @@ void Ppu::step_address(CartBoard& cart, Mapper& mapper)
         return;
     }
     v = uint16_t((v + ((ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
-    if (cart.ppu_hook != PpuHook::None) {
-        cart.a12_level = (v & 0x1000) != 0;
-        mapper.ppu_address(cart, v & 0x3FFF, clock);
-    }
+    cart.vram_address_moved(v, clock);
 }
 
 // ---------------------------------------------------------------------------------------------

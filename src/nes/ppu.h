@@ -11,8 +11,7 @@
 
 namespace vorla::nes {
 
-struct CartBoard;
-class Mapper;
+class Cart;
 
 inline constexpr uint32_t dots_per_line = 341;
 inline constexpr uint32_t lines_per_frame = 262;
@@ -74,11 +73,11 @@ struct Ppu {
     uint32_t position() const { return scanline * dots_per_line + dot; }
 
     // Executes dots while clock < target.
-    void run_to(uint64_t target, CartBoard& cart, Mapper& mapper);
+    void run_to(uint64_t target, Cart& cart);
 
     // Register access; the caller has caught the PPU up first.
-    uint8_t read_register(unsigned reg, CartBoard& cart, Mapper& mapper);
-    void write_register(unsigned reg, uint8_t value, CartBoard& cart, Mapper& mapper);
+    uint8_t read_register(unsigned reg, Cart& cart);
+    void write_register(unsigned reg, uint8_t value, Cart& cart);
     // The OAMDATA write an OAM DMA makes for each byte.
     void write_oam_data(uint8_t value);
 
@@ -89,16 +88,16 @@ struct Ppu {
 
 private:
     template<bool Output>
-    void run_fetch_dots(uint32_t end, CartBoard&, Mapper&);
-    void run_visible_line(uint32_t end, CartBoard&, Mapper&);
-    void run_prerender_line(uint32_t end, CartBoard&, Mapper&);
-    void run_tail_dots(uint32_t end, CartBoard&, Mapper&);
+    void run_fetch_dots(uint32_t end, Cart&);
+    void run_visible_line(uint32_t end, Cart&);
+    void run_prerender_line(uint32_t end, Cart&);
+    void run_tail_dots(uint32_t end, Cart&);
     void run_disabled_line(uint32_t end);
     // The position step after dots 339, 340 and 341; true when a new line began.
     bool end_of_line();
-    void fetch_step(CartBoard&, Mapper&);
+    void fetch_step(Cart&);
     void evaluate_sprites();
-    void fetch_sprite(unsigned slot, bool high_plane, CartBoard&, Mapper&);
+    void fetch_sprite(unsigned slot, bool high_plane, Cart&);
     void load_sprite(unsigned slot, uint8_t lo, uint8_t hi);
     void reload_shifter();
     void increment_x();
@@ -106,7 +105,7 @@ private:
     // io_latch with the bits that have faded cleared (they stay cleared).
     uint8_t decayed_latch();
     void drive_latch(uint8_t value, uint8_t bits);
-    void step_address(CartBoard&, Mapper&);
+    void step_address(Cart&);
     uint8_t palette_index(uint16_t address) const;
 };
 
