@@ -178,6 +178,25 @@ RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_f
     return result;
 }
 
+core::CoreInput game_input(uint64_t frame)
+{
+    using core::Button;
+    core::CoreInput input;
+    auto& buttons = input.pads[0].button_bits;
+    if (frame >= 100 && frame < 106)
+        buttons = core::button_bit(Button::Start);
+    if (frame >= 220 && frame < 226)
+        buttons = core::button_bit(Button::A);
+    if (frame >= 300) {
+        // Walk the pad round: right, down, left, up, pressing A on the way.
+        static constexpr Button directions[] = { Button::Right, Button::Down, Button::Left, Button::Up };
+        buttons = core::button_bit(directions[(frame / 12) % 4]);
+        if (frame % 24 < 3)
+            buttons |= core::button_bit(Button::A);
+    }
+    return input;
+}
+
 uint32_t picture_crc(core::FrameView const& view)
 {
     uLong crc = crc32(0, nullptr, 0);

@@ -51,6 +51,10 @@ RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook cons
 // 1 once every test passed.
 RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_frames, FrameHook const& hook = {});
 
+// The input a game run holds on a given frame: Start twice, so games leave their title and
+// menu screens, then the pad walked round with A pressed now and then.
+core::CoreInput game_input(uint64_t frame);
+
 // CRC-32 of the visible picture (RGBA bytes, row by row).
 uint32_t picture_crc(core::FrameView const& view);
 uint32_t audio_crc(std::vector<float> const& samples, uint32_t crc = 0);

@@ -4,6 +4,8 @@
 //   nes-romtest status ROM [FRAMES]     the $6000 status protocol
 //   nes-romtest zeropage ROM [FRAMES]   the result byte at $F8 (1 = passed)
 //   nes-romtest frames ROM N [OUT.png]  run N frames, print CRCs, write the last frame
+//   nes-romtest game ROM N [OUT.png]    the same while pressing Start, Right and A now and then
+// --eager (anywhere) catches the PPU up on every CPU cycle instead of lazily.
 
 #include "nes_rom_runner.h"
 
@@ -22,7 +24,9 @@ int usage()
         "usage: nes-romtest golden ROM LOG\n"
         "       nes-romtest status ROM [FRAMES]\n"
         "       nes-romtest zeropage ROM [FRAMES]\n"
-        "       nes-romtest frames ROM N [OUT.png]\n");
+        "       nes-romtest frames ROM N [OUT.png]\n"
+        "       nes-romtest game ROM N [OUT.png]\n"
+        "       --eager: catch the PPU up on every CPU cycle\n");
     return 2;
 }
 
@@ -61,12 +65,22 @@ int report(romtest::RunResult const& result)
 
 int main(int argc, char** argv)
 {
+    bool eager = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--eager")
+            eager = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     if (argc < 3)
         return usage();
     std::string mode = argv[1];
     auto core = load(argv[2]);
     if (!core)
         return 2;
+    core->set_eager_ppu(eager);
 
     if (mode == "golden" && argc == 4) {
         auto log = romtest::read_file(argv[3]);
@@ -85,13 +99,13 @@ int main(int argc, char** argv)
         return report(romtest::run_status_protocol(*core, count_argument(argc > 3 ? argv[3] : nullptr, 3600)));
     if (mode == "zeropage")
         return report(romtest::run_zero_page_protocol(*core, 0xF8, count_argument(argc > 3 ? argv[3] : nullptr, 1800)));
-    if (mode == "frames" && argc >= 4) {
+    if ((mode == "frames" || mode == "game") && argc >= 4) {
         uint64_t frames = count_argument(argv[3], 0);
         std::vector<float> audio;
         uint32_t sound = 0;
         for (uint64_t frame = 0; frame < frames; ++frame) {
             audio.clear();
-            core->run_frame({}, audio);
+            core->run_frame(mode == "game" ? romtest::game_input(frame) : core::CoreInput {}, audio);
             sound = romtest::audio_crc(audio, sound);
         }
         auto view = core->frame_view();

@@ -40,8 +40,16 @@ struct Apu {
         sample_pos = end;
     }
 
-    void save_state(core::StateWriter&) const {}
-    core::StateStatus load_state(core::StateReader&) { return {}; }
+    void save_state(core::StateWriter& out) const
+    {
+        out.write_u64(cycles);
+        out.write_u64(sample_pos);
+    }
+    core::StateStatus load_state(core::StateReader& in)
+    {
+        VORLA_TRY(in.read_u64(cycles));
+        return in.read_u64(sample_pos);
+    }
 };
 
 }

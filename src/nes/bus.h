@@ -1,7 +1,7 @@
 #pragma once
 
 // The CPU cycle, which is also the clock of the whole machine, and the hot half of the
-// address decoding. Included only by the machine's own translation units so that every
+// address decoding. Included by every translation unit that drives bus cycles, so that every
 // access the CPU makes is expanded in place.
 
 #include "nes/nes_core.h"

@@ -206,42 +206,75 @@ void Ppu::increment_y()
     v = uint16_t((v & ~0x3E0) | (coarse_y << 5));
 }
 
+void Ppu::fetch_nametable(Cart& cart, uint64_t at_clock)
+{
+    uint16_t address = 0x2000 | (v & 0x0FFF);
+    nt_latch = cart.read_nametable(address);
+    cart.a12_nametable_fetch(address, at_clock);
+}
+
+void Ppu::fetch_attribute(Cart& cart, uint64_t at_clock)
+{
+    uint16_t address = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
+    at_latch = (cart.read_nametable(address) >> (((v >> 4) & 4) | (v & 2))) & 3;
+    cart.a12_nametable_fetch(address, at_clock);
+}
+
+void Ppu::fetch_pattern(Cart& cart, unsigned plane, uint64_t at_clock)
+{
+    uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | plane | ((v >> 12) & 7));
+    uint8_t byte = cart.read_chr(address);
+    if (plane)
+        pat_hi = byte;
+    else
+        pat_lo = byte;
+    if (cart.ppu_hook != PpuHook::None)
+        notify_background_pattern(cart, address, nt_latch, at_clock);
+}
+
 // The background fetch of a dot in 1-256 or 321-336, by dot & 7.
 void Ppu::fetch_step(Cart& cart)
 {
     switch (dot & 7) {
-    case 1: {
-        uint16_t address = 0x2000 | (v & 0x0FFF);
-        nt_latch = cart.read_nametable(address);
-        cart.a12_nametable_fetch(address, clock);
+    case 1:
+        fetch_nametable(cart, clock);
         break;
-    }
-    case 3: {
-        uint16_t address = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
-        at_latch = (cart.read_nametable(address) >> (((v >> 4) & 4) | (v & 2))) & 3;
-        cart.a12_nametable_fetch(address, clock);
+    case 3:
+        fetch_attribute(cart, clock);
         break;
-    }
-    case 5: {
-        uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | ((v >> 12) & 7));
-        pat_lo = cart.read_chr(address);
-        if (cart.ppu_hook != PpuHook::None)
-            notify_background_pattern(cart, address, nt_latch, clock);
+    case 5:
+        fetch_pattern(cart, 0, clock);
         break;
-    }
-    case 7: {
-        uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | ((v >> 12) & 7) | 8);
-        pat_hi = cart.read_chr(address);
-        if (cart.ppu_hook != PpuHook::None)
-            notify_background_pattern(cart, address, nt_latch, clock);
+    case 7:
+        fetch_pattern(cart, 8, clock);
         break;
-    }
     case 0:
         increment_x();
         break;
     default:
         break;
     }
+}
+
+// Composes one pixel from the background nibble and the sprite line.
+inline uint32_t Ppu::compose(unsigned background, unsigned x, bool sprites_visible)
+{
+    if (!(background & 3))
+        background = 0;
+    if (sprites_visible) {
+        unsigned sprite = line_buf[x];
+        if (sprite) {
+            if (background) {
+                if ((sprite & 0x20) && x != 255)
+                    status |= 0x40;
+                if (!(sprite & 0x10))
+                    background = 0x10 | (sprite & 0xF);
+            } else {
+                background = 0x10 | (sprite & 0xF);
+            }
+        }
+    }
+    return palette_cache[background];
 }
 
 template<bool Output>
@@ -253,34 +286,45 @@ void Ppu::run_fetch_dots(uint32_t end, Cart& cart)
     bool const clip_bg = !(mask & 0x02);
     bool const clip_sprites = !(mask & 0x04);
     uint32_t* row = &frame[(Output ? scanline : 0) * frame_width];
-    for (; dot < end; ++dot, ++clock) {
+    while (dot < end) {
+        bool const left = dot < 9;
+        if ((dot & 7) == 1 && dot + 8 <= end) {
+            // A whole tile in one go: eight pixels, then the tile's four fetches at their dots.
+            if (dot >= 9) {
+                bg_shift <<= 4;
+                reload_shifter();
+            }
+            if constexpr (Output) {
+                uint64_t pixels = (show_bg && !(clip_bg && left)) ? bg_shift : 0;
+                bool sprites_visible = show_sprites && line_dirty && !(clip_sprites && left);
+                uint32_t x = dot - 1;
+                for (unsigned i = 0; i < 8; ++i, pixels <<= 4)
+                    row[x + i] = compose(unsigned(pixels >> shift) & 0xF, x + i, sprites_visible);
+                if (dot == 65)
+                    evaluate_sprites();
+                if (overflow_dot >= dot && overflow_dot < dot + 8)
+                    status |= 0x20;
+            }
+            bg_shift <<= 28;
+            fetch_nametable(cart, clock);
+            fetch_attribute(cart, clock + 2);
+            fetch_pattern(cart, 0, clock + 4);
+            fetch_pattern(cart, 8, clock + 6);
+            increment_x();
+            if (dot == 249)
+                increment_y();
+            dot += 8;
+            clock += 8;
+            continue;
+        }
         if (dot >= 2) {
             bg_shift <<= 4;
             if ((dot & 7) == 1 && dot >= 9)
                 reload_shifter();
         }
         if constexpr (Output) {
-            uint32_t x = dot - 1;
-            unsigned pixel = 0;
-            if (show_bg && !(clip_bg && dot < 9)) {
-                pixel = unsigned(bg_shift >> shift) & 0xF;
-                if (!(pixel & 3))
-                    pixel = 0;
-            }
-            if (show_sprites && line_dirty && !(clip_sprites && dot < 9)) {
-                unsigned sprite = line_buf[x];
-                if (sprite) {
-                    if (pixel) {
-                        if ((sprite & 0x20) && x != 255)
-                            status |= 0x40;
-                        if (!(sprite & 0x10))
-                            pixel = 0x10 | (sprite & 0xF);
-                    } else {
-                        pixel = 0x10 | (sprite & 0xF);
-                    }
-                }
-            }
-            row[x] = palette_cache[pixel];
+            unsigned background = (show_bg && !(clip_bg && left)) ? unsigned(bg_shift >> shift) & 0xF : 0;
+            row[dot - 1] = compose(background, dot - 1, show_sprites && line_dirty && !(clip_sprites && left));
             if (dot == 65)
                 evaluate_sprites();
             if (dot == overflow_dot)
@@ -289,6 +333,8 @@ void Ppu::run_fetch_dots(uint32_t end, Cart& cart)
         fetch_step(cart);
         if (dot == 256)
             increment_y();
+        ++dot;
+        ++clock;
     }
 }
 
@@ -377,9 +423,7 @@ void Ppu::run_tail_dots(uint32_t end, Cart& cart)
             reload_shifter();
             fetch_step(cart);
         } else if (d == 339) {
-            uint16_t address = 0x2000 | (v & 0x0FFF);
-            nt_latch = cart.read_nametable(address);
-            cart.a12_nametable_fetch(address, clock);
+            fetch_nametable(cart, clock);
         }
         ++dot;
         ++clock;

@@ -96,6 +96,11 @@ private:
     // The position step after dots 339, 340 and 341; true when a new line began.
     bool end_of_line();
     void fetch_step(Cart&);
+    void fetch_nametable(Cart&, uint64_t at_clock);
+    void fetch_attribute(Cart&, uint64_t at_clock);
+    // plane: 0 for the low pattern plane, 8 for the high one.
+    void fetch_pattern(Cart&, unsigned plane, uint64_t at_clock);
+    uint32_t compose(unsigned background, unsigned x, bool sprites_visible);
     void evaluate_sprites();
     void fetch_sprite(unsigned slot, bool high_plane, Cart&);
     void load_sprite(unsigned slot, uint8_t lo, uint8_t hi);

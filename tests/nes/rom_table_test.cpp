@@ -1,0 +1,212 @@
+// The hardware test ROMs and homebrew games of the shared test data, each run by its own pass
+// rule twice: with the PPU caught up lazily and with it caught up on every CPU cycle. Both
+// runs must produce the same picture on every frame.
+
+#include "nes_rom_runner.h"
+#include "support/shared_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+using namespace vorla;
+using namespace vorla::nes;
+
+namespace {
+
+enum class Rule : uint8_t { GoldenLog, Status, ZeroPage, Game };
+
+struct RomCase {
+    char const* path; // under the NES test ROM folder
+    Rule rule;
+    uint64_t frames; // the most a run may take; for games, the frames run
+    // Why the ROM cannot pass yet; it still runs both ways and is compared.
+    char const* pending { nullptr };
+    // Games: CRC of the picture after `frames` frames of the game input, checked by eye once
+    // (in play, the pad moving things) and pinned.
+    uint32_t picture_crc { 0 };
+};
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(RomCase const& rom, std::ostream* out) { *out << rom.path; }
+
+constexpr char const* needs_apu = "needs the APU (frame IRQ, length counter or DMC)";
+
+RomCase const rom_cases[] = {
+    { "nestest/nestest.nes", Rule::GoldenLog, 0 },
+    { "instr_test-v5/rom_singles/01-basics.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/02-implied.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/03-immediate.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/04-zero_page.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/05-zp_xy.nes", Rule::Status, 900 },
+    { "instr_test-v5/rom_singles/06-absolute.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/07-abs_xy.nes", Rule::Status, 900 },
+    { "instr_test-v5/rom_singles/08-ind_x.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/09-ind_y.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/10-branches.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/11-stack.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/12-jmp_jsr.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/13-rts.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/14-rti.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/15-brk.nes", Rule::Status, 600 },
+    { "instr_test-v5/rom_singles/16-special.nes", Rule::Status, 600 },
+    { "instr_test-v5/all_instrs.nes", Rule::Status, 3000 },
+    { "instr_timing/rom_singles/1-instr_timing.nes", Rule::Status, 2400, needs_apu },
+    { "instr_timing/rom_singles/2-branch_timing.nes", Rule::Status, 900, needs_apu },
+    { "branch_timing_tests/1.Branch_Basics.nes", Rule::ZeroPage, 300 },
+    { "branch_timing_tests/2.Backward_Branch.nes", Rule::ZeroPage, 300 },
+    { "branch_timing_tests/3.Forward_Branch.nes", Rule::ZeroPage, 300 },
+    { "ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/04-nmi_control.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/05-nmi_timing.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/06-suppression.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", Rule::Status, 600 },
+    { "sprite_hit_tests_2005.10.05/01.basics.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/02.alignment.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/03.corners.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/04.flip.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/05.left_clip.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/06.right_edge.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/07.screen_bottom.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/08.double_height.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/09.timing_basics.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/10.timing_order.nes", Rule::ZeroPage, 300 },
+    { "sprite_hit_tests_2005.10.05/11.edge_timing.nes", Rule::ZeroPage, 300 },
+    { "sprite_overflow_tests/1.Basics.nes", Rule::ZeroPage, 300 },
+    { "sprite_overflow_tests/2.Details.nes", Rule::ZeroPage, 300 },
+    { "sprite_overflow_tests/3.Timing.nes", Rule::ZeroPage, 400 },
+    { "sprite_overflow_tests/4.Obscure.nes", Rule::ZeroPage, 300 },
+    { "sprite_overflow_tests/5.Emulator.nes", Rule::ZeroPage, 300 },
+    { "oam_read/oam_read.nes", Rule::Status, 600 },
+    { "cpu_interrupts_v2/rom_singles/1-cli_latency.nes", Rule::Status, 600, needs_apu },
+    { "cpu_interrupts_v2/rom_singles/2-nmi_and_brk.nes", Rule::Status, 600 },
+    { "cpu_interrupts_v2/rom_singles/3-nmi_and_irq.nes", Rule::Status, 600, needs_apu },
+    { "cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes", Rule::Status, 600, needs_apu },
+    { "cpu_interrupts_v2/rom_singles/5-branch_delays_irq.nes", Rule::Status, 600, needs_apu },
+    { "mmc3_test_2/rom_singles/1-clocking.nes", Rule::Status, 600 },
+    { "mmc3_test_2/rom_singles/2-details.nes", Rule::Status, 600 },
+    { "mmc3_test_2/rom_singles/3-A12_clocking.nes", Rule::Status, 600 },
+    { "mmc3_test_2/rom_singles/4-scanline_timing.nes", Rule::Status, 600 },
+    { "mmc3_test_2/rom_singles/5-MMC3.nes", Rule::Status, 600 },
+    { "mmc3_test_2/rom_singles/6-MMC3_alt.nes", Rule::Status, 600,
+        "tests the other MMC3 revision, chosen only by a NES 2.0 submapper 4 header; this image is iNES" },
+    { "homebrew/nes15/nes15-NTSC.nes", Rule::Game, 900, nullptr, 0x9A93AB1F },
+    { "homebrew/megamountain/megamountain.nes", Rule::Game, 900, nullptr, 0xC5D34F7D },
+    { "homebrew/falling/falling.nes", Rule::Game, 900, nullptr, 0x88412ADF },
+    { "homebrew/nesert-golfing/nesert-golfing.nes", Rule::Game, 900, nullptr, 0xFACC3C1D },
+    { "homebrew/hello_mmc3/hello_mmc3.nes", Rule::Game, 900, nullptr, 0 },
+};
+
+std::string case_name(testing::TestParamInfo<RomCase> const& info)
+{
+    std::string path = info.param.path;
+    for (std::string noise : { "rom_singles/", "_2005.10.05", ".nes" })
+        if (auto at = path.find(noise); at != std::string::npos)
+            path.erase(at, noise.size());
+    for (auto& c : path)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return path;
+}
+
+struct Run {
+    romtest::RunResult result;
+    std::vector<uint32_t> pictures;
+};
+
+Run run_rom(std::vector<uint8_t> const& image, RomCase const& rom, bool eager)
+{
+    Run run;
+    auto loaded = NesCore::load(image);
+    if (!loaded) {
+        ADD_FAILURE() << loaded.error().text();
+        return run;
+    }
+    auto& core = *loaded.value();
+    core.set_eager_ppu(eager);
+    auto record = [&](NesCore& machine, uint64_t) { run.pictures.push_back(romtest::picture_crc(machine.frame_view())); };
+    switch (rom.rule) {
+    case Rule::GoldenLog:
+        break;
+    case Rule::Status:
+        run.result = romtest::run_status_protocol(core, rom.frames, record);
+        break;
+    case Rule::ZeroPage:
+        run.result = romtest::run_zero_page_protocol(core, 0xF8, rom.frames, record);
+        break;
+    case Rule::Game: {
+        std::vector<float> audio;
+        for (uint64_t frame = 0; frame < rom.frames; ++frame) {
+            audio.clear();
+            core.run_frame(romtest::game_input(frame), audio);
+            record(core, frame);
+        }
+        break;
+    }
+    }
+    return run;
+}
+
+class NesRom : public testing::TestWithParam<RomCase> { };
+
+}
+
+TEST_P(NesRom, PassesByItsOwnRule)
+{
+    auto const& rom = GetParam();
+    auto folder = test::testroms_dir();
+    if (!folder)
+        GTEST_SKIP() << "no test ROMs";
+    auto image = romtest::read_file(*folder / "nes" / rom.path);
+    if (!image)
+        GTEST_SKIP() << rom.path << " is absent";
+    if (auto loaded = NesCore::load(*image); !loaded) {
+        if (loaded.error().kind() == core::LoadError::Kind::Unsupported)
+            GTEST_SKIP() << loaded.error().text() << " (its mapper has not been built yet)";
+        FAIL() << loaded.error().text();
+    }
+
+    if (rom.rule == Rule::GoldenLog) {
+        auto log = romtest::read_file((*folder / "nes" / rom.path).replace_extension("log"));
+        ASSERT_TRUE(log);
+        for (bool eager : { false, true }) {
+            auto core = NesCore::load(*image);
+            core.value()->set_eager_ppu(eager);
+            auto result = romtest::run_golden_log(*core.value(), std::string(log->begin(), log->end()));
+            EXPECT_TRUE(result.passed()) << result.lines_matched << " of " << result.lines_total << " lines; "
+                                         << result.mismatch;
+        }
+        return;
+    }
+
+    auto lazy = run_rom(*image, rom, false);
+    auto eager = run_rom(*image, rom, true);
+    ASSERT_EQ(lazy.pictures.size(), eager.pictures.size()) << "the runs took different numbers of frames";
+    for (size_t frame = 0; frame < lazy.pictures.size(); ++frame)
+        ASSERT_EQ(lazy.pictures[frame], eager.pictures[frame]) << "lazy and eager PPU differ on frame " << frame;
+
+    if (rom.rule == Rule::Game) {
+        // A moving picture: the last hundred frames are not all the same.
+        ASSERT_GE(lazy.pictures.size(), 100u);
+        bool moving = false;
+        for (size_t frame = lazy.pictures.size() - 100; frame < lazy.pictures.size(); ++frame)
+            moving = moving || lazy.pictures[frame] != lazy.pictures.back();
+        EXPECT_TRUE(moving) << "the picture stands still";
+        EXPECT_EQ(lazy.pictures.back(), rom.picture_crc) << std::hex << "picture CRC 0x" << lazy.pictures.back();
+        return;
+    }
+    if (rom.pending)
+        GTEST_SKIP() << "cannot pass yet: " << rom.pending << "; result " << romtest::outcome_name(lazy.result.outcome)
+                     << " " << lazy.result.code << ": " << lazy.result.text;
+    EXPECT_EQ(lazy.result.outcome, romtest::Outcome::Passed)
+        << romtest::outcome_name(lazy.result.outcome) << " with code " << lazy.result.code << " after "
+        << lazy.result.frames << " frames: " << lazy.result.text;
+    EXPECT_EQ(eager.result.code, lazy.result.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NesRom, testing::ValuesIn(rom_cases), case_name);
