@@ -5,7 +5,7 @@
 // CPU executes against this record directly; bus.h holds the cycle and address decoding.
 
 #include "core/core.h"
-#include "nes/apu_stub.h"
+#include "nes/apu.h"
 #include "nes/cart.h"
 #include "nes/cpu.h"
 #include "nes/ppu.h"

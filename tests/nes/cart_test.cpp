@@ -1,9 +1,12 @@
 #include "nes/cart.h"
 
 #include "cart_fixture.h"
+#include "support/shared_data.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace vorla;
@@ -263,12 +266,20 @@ TEST(CartBanks, NumbersWrapModuloTheBankCount)
     EXPECT_EQ(one->prg_banks[3], 0u);
 }
 
-TEST(CartHooks, A12WatcherHearsOnlyChanges)
+TEST(CartLoad, EveryTestRomLoads)
 {
-    // NROM asks for no notifications: the level is never tracked.
-    auto cart = test::make_cart({});
-    EXPECT_EQ(cart.ppu_hook, PpuHook::None);
-    cart.a12_pattern_fetch(0x1000, 5);
-    EXPECT_FALSE(cart.a12_level);
-    EXPECT_EQ(cart.irq_hint(), irq_never);
+    auto roms = test::testroms_dir();
+    if (!roms)
+        GTEST_SKIP() << "no test ROMs";
+    int loaded = 0;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(*roms / "nes")) {
+        if (entry.path().extension() != ".nes")
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto cart = Cart::create(bytes);
+        EXPECT_TRUE(cart) << entry.path() << ": " << cart.error().text();
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 0);
 }

@@ -30,8 +30,6 @@ struct RomCase {
 // Names the case in test listings instead of its bytes.
 void PrintTo(RomCase const& rom, std::ostream* out) { *out << rom.path; }
 
-constexpr char const* needs_apu = "needs the APU (frame IRQ, length counter or DMC)";
-
 RomCase const rom_cases[] = {
     { "nestest/nestest.nes", Rule::GoldenLog, 0 },
     { "instr_test-v5/rom_singles/01-basics.nes", Rule::Status, 600 },
@@ -51,8 +49,9 @@ RomCase const rom_cases[] = {
     { "instr_test-v5/rom_singles/15-brk.nes", Rule::Status, 600 },
     { "instr_test-v5/rom_singles/16-special.nes", Rule::Status, 600 },
     { "instr_test-v5/all_instrs.nes", Rule::Status, 3000 },
-    { "instr_timing/rom_singles/1-instr_timing.nes", Rule::Status, 2400, needs_apu },
-    { "instr_timing/rom_singles/2-branch_timing.nes", Rule::Status, 900, needs_apu },
+    { "instr_test-v5/official_only.nes", Rule::Status, 2400 },
+    { "instr_timing/rom_singles/1-instr_timing.nes", Rule::Status, 2400 },
+    { "instr_timing/rom_singles/2-branch_timing.nes", Rule::Status, 900 },
     { "branch_timing_tests/1.Branch_Basics.nes", Rule::ZeroPage, 300 },
     { "branch_timing_tests/2.Backward_Branch.nes", Rule::ZeroPage, 300 },
     { "branch_timing_tests/3.Forward_Branch.nes", Rule::ZeroPage, 300 },
@@ -66,6 +65,7 @@ RomCase const rom_cases[] = {
     { "ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", Rule::Status, 600 },
     { "ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", Rule::Status, 600 },
     { "ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", Rule::Status, 600 },
+    { "ppu_vbl_nmi/ppu_vbl_nmi.nes", Rule::Status, 2000 },
     { "sprite_hit_tests_2005.10.05/01.basics.nes", Rule::ZeroPage, 300 },
     { "sprite_hit_tests_2005.10.05/02.alignment.nes", Rule::ZeroPage, 300 },
     { "sprite_hit_tests_2005.10.05/03.corners.nes", Rule::ZeroPage, 300 },
@@ -83,11 +83,19 @@ RomCase const rom_cases[] = {
     { "sprite_overflow_tests/4.Obscure.nes", Rule::ZeroPage, 300 },
     { "sprite_overflow_tests/5.Emulator.nes", Rule::ZeroPage, 300 },
     { "oam_read/oam_read.nes", Rule::Status, 600 },
-    { "cpu_interrupts_v2/rom_singles/1-cli_latency.nes", Rule::Status, 600, needs_apu },
+    { "cpu_interrupts_v2/rom_singles/1-cli_latency.nes", Rule::Status, 600 },
     { "cpu_interrupts_v2/rom_singles/2-nmi_and_brk.nes", Rule::Status, 600 },
-    { "cpu_interrupts_v2/rom_singles/3-nmi_and_irq.nes", Rule::Status, 600, needs_apu },
-    { "cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes", Rule::Status, 600, needs_apu },
-    { "cpu_interrupts_v2/rom_singles/5-branch_delays_irq.nes", Rule::Status, 600, needs_apu },
+    { "cpu_interrupts_v2/rom_singles/3-nmi_and_irq.nes", Rule::Status, 600 },
+    { "cpu_interrupts_v2/rom_singles/4-irq_and_dma.nes", Rule::Status, 600 },
+    { "cpu_interrupts_v2/rom_singles/5-branch_delays_irq.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/1-len_ctr.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/2-len_table.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/3-irq_flag.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/4-jitter.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/5-len_timing.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/6-irq_flag_timing.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/7-dmc_basics.nes", Rule::Status, 600 },
+    { "apu_test/rom_singles/8-dmc_rates.nes", Rule::Status, 600 },
     { "mmc3_test_2/rom_singles/1-clocking.nes", Rule::Status, 600 },
     { "mmc3_test_2/rom_singles/2-details.nes", Rule::Status, 600 },
     { "mmc3_test_2/rom_singles/3-A12_clocking.nes", Rule::Status, 600 },
@@ -99,7 +107,7 @@ RomCase const rom_cases[] = {
     { "homebrew/megamountain/megamountain.nes", Rule::Game, 900, nullptr, 0xC5D34F7D },
     { "homebrew/falling/falling.nes", Rule::Game, 900, nullptr, 0x88412ADF },
     { "homebrew/nesert-golfing/nesert-golfing.nes", Rule::Game, 900, nullptr, 0xFACC3C1D },
-    { "homebrew/hello_mmc3/hello_mmc3.nes", Rule::Game, 900, nullptr, 0 },
+    { "homebrew/hello_mmc3/hello_mmc3.nes", Rule::Game, 900, nullptr, 0xAAF3A704 },
 };
 
 std::string case_name(testing::TestParamInfo<RomCase> const& info)
