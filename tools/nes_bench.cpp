@@ -5,11 +5,25 @@
 
 #include "nes_rom_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 using namespace vorla;
+
+namespace {
+
+// Time this process spent running, which a busy machine disturbs less than wall time.
+double process_seconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+}
 
 int main(int argc, char** argv)
 {
@@ -39,14 +53,17 @@ int main(int argc, char** argv)
     }
     uint64_t cycles_before = core.cpu_cycles;
     auto start = std::chrono::steady_clock::now();
+    double cpu_start = process_seconds();
     for (uint64_t frame = 0; frame < frames; ++frame) {
         audio.clear();
         core.run_frame(input_for(warmup + frame), audio);
     }
+    double cpu_seconds = process_seconds() - cpu_start;
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    uint64_t cycles = core.cpu_cycles - cycles_before;
-    std::printf("%s: %llu frames in %.3f s: %.0f frames/s, %.2f ns per CPU cycle\n", argv[1],
-        (unsigned long long)frames, elapsed.count(), double(frames) / elapsed.count(),
-        elapsed.count() * 1e9 / double(cycles ? cycles : 1));
+    double cycles = double(std::max<uint64_t>(1, core.cpu_cycles - cycles_before));
+    std::printf("%s: %llu frames in %.3f s: %.0f frames/s, %.2f ns per CPU cycle (process time: %.0f frames/s, "
+                "%.2f ns per CPU cycle)\n",
+        argv[1], (unsigned long long)frames, elapsed.count(), double(frames) / elapsed.count(),
+        elapsed.count() * 1e9 / cycles, double(frames) / cpu_seconds, cpu_seconds * 1e9 / cycles);
     return 0;
 }

@@ -36,7 +36,7 @@ VORLA_NES_INLINE uint8_t NesCore::bus_read(uint16_t address)
     if (address < 0x2000)
         value = ram[address & 0x7FF];
     else if (address >= 0x8000)
-        value = cart.prg_byte(address);
+        value = cart.prg_rom[cart.prg_banks[(address >> 13) & 3] + (address & 0x1FFF)];
     else
         return read_io(address);
     open_bus = value;

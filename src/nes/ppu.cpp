@@ -3,6 +3,9 @@
 #include "nes/cart.h"
 
 #include <algorithm>
+#include <cstring>
+
+#define PPU_INLINE inline __attribute__((always_inline))
 
 namespace vorla::nes {
 
@@ -89,6 +92,14 @@ void Ppu::soft_reset()
 void Ppu::rebuild_palette_cache()
 {
     build_palette_cache(palette_table, palette_ram.data(), mask, palette_cache.data());
+    refresh_pixel_colours();
+}
+
+void Ppu::refresh_pixel_colours()
+{
+    pixel_colours = palette_cache;
+    // A background pixel with pattern bits 0 shows the backdrop whatever its attribute.
+    pixel_colours[4] = pixel_colours[8] = pixel_colours[12] = palette_cache[0];
 }
 
 uint8_t Ppu::palette_index(uint16_t address) const
@@ -173,13 +184,13 @@ void Ppu::run_disabled_line(uint32_t end)
         end_of_line();
 }
 
-void Ppu::reload_shifter()
+PPU_INLINE void Ppu::reload_shifter()
 {
     uint32_t tile = spread_table[pat_lo] | (spread_table[pat_hi] << 1) | (uint32_t(at_latch) * 0x44444444u);
     bg_shift = (bg_shift & 0xFFFFFFFF00000000ull) | tile;
 }
 
-void Ppu::increment_x()
+PPU_INLINE void Ppu::increment_x()
 {
     if ((v & 0x1F) == 31)
         v = uint16_t((v & ~0x1F) ^ 0x400);
@@ -206,21 +217,21 @@ void Ppu::increment_y()
     v = uint16_t((v & ~0x3E0) | (coarse_y << 5));
 }
 
-void Ppu::fetch_nametable(Cart& cart, uint64_t at_clock)
+PPU_INLINE void Ppu::fetch_nametable(Cart& cart, uint64_t at_clock)
 {
     uint16_t address = 0x2000 | (v & 0x0FFF);
     nt_latch = cart.read_nametable(address);
     cart.a12_nametable_fetch(address, at_clock);
 }
 
-void Ppu::fetch_attribute(Cart& cart, uint64_t at_clock)
+PPU_INLINE void Ppu::fetch_attribute(Cart& cart, uint64_t at_clock)
 {
     uint16_t address = 0x23C0 | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07);
     at_latch = (cart.read_nametable(address) >> (((v >> 4) & 4) | (v & 2))) & 3;
     cart.a12_nametable_fetch(address, at_clock);
 }
 
-void Ppu::fetch_pattern(Cart& cart, unsigned plane, uint64_t at_clock)
+PPU_INLINE void Ppu::fetch_pattern(Cart& cart, unsigned plane, uint64_t at_clock)
 {
     uint16_t address = uint16_t(((ctrl & 0x10) << 8) | (nt_latch << 4) | plane | ((v >> 12) & 7));
     uint8_t byte = cart.read_chr(address);
@@ -256,15 +267,13 @@ void Ppu::fetch_step(Cart& cart)
     }
 }
 
-// Composes one pixel from the background nibble and the sprite line.
-inline uint32_t Ppu::compose(unsigned background, unsigned x, bool sprites_visible)
+// The colour of one pixel from its background nibble (0 when hidden) and the sprite line.
+PPU_INLINE uint32_t Ppu::compose(unsigned background, unsigned x, bool sprites_visible)
 {
-    if (!(background & 3))
-        background = 0;
     if (sprites_visible) {
         unsigned sprite = line_buf[x];
         if (sprite) {
-            if (background) {
+            if (background & 3) {
                 if ((sprite & 0x20) && x != 255)
                     status |= 0x40;
                 if (!(sprite & 0x10))
@@ -274,9 +283,27 @@ inline uint32_t Ppu::compose(unsigned background, unsigned x, bool sprites_visib
             }
         }
     }
-    return palette_cache[background];
+    return pixel_colours[background];
 }
 
+// Eight pixels (or `count`, from the tile's pixel `first`) of a tile from the background
+// pipeline and the sprite line.
+template<uint32_t Count>
+PPU_INLINE void Ppu::draw_pixels(uint32_t* out, uint32_t x, uint64_t pixels, uint32_t shift, bool sprites_visible, uint32_t count)
+{
+    if (Count)
+        count = Count;
+    if (sprites_visible) {
+        for (uint32_t i = 0; i < count; ++i, pixels <<= 4)
+            out[i] = compose(unsigned(pixels >> shift) & 0xF, x + i, true);
+    } else {
+        for (uint32_t i = 0; i < count; ++i, pixels <<= 4)
+            out[i] = pixel_colours[unsigned(pixels >> shift) & 0xF];
+    }
+}
+
+// Dots 1-256 of a rendering line, a tile (eight dots) or the part of one inside the batch at a
+// time. Each fetch still happens with the clock of its own dot.
 template<bool Output>
 void Ppu::run_fetch_dots(uint32_t end, Cart& cart)
 {
@@ -287,54 +314,60 @@ void Ppu::run_fetch_dots(uint32_t end, Cart& cart)
     bool const clip_sprites = !(mask & 0x04);
     uint32_t* row = &frame[(Output ? scanline : 0) * frame_width];
     while (dot < end) {
-        bool const left = dot < 9;
-        if ((dot & 7) == 1 && dot + 8 <= end) {
-            // A whole tile in one go: eight pixels, then the tile's four fetches at their dots.
-            if (dot >= 9) {
-                bg_shift <<= 4;
-                reload_shifter();
-            }
-            if constexpr (Output) {
-                uint64_t pixels = (show_bg && !(clip_bg && left)) ? bg_shift : 0;
-                bool sprites_visible = show_sprites && line_dirty && !(clip_sprites && left);
-                uint32_t x = dot - 1;
-                for (unsigned i = 0; i < 8; ++i, pixels <<= 4)
-                    row[x + i] = compose(unsigned(pixels >> shift) & 0xF, x + i, sprites_visible);
-                if (dot == 65)
-                    evaluate_sprites();
-                if (overflow_dot >= dot && overflow_dot < dot + 8)
-                    status |= 0x20;
-            }
-            bg_shift <<= 28;
-            fetch_nametable(cart, clock);
-            fetch_attribute(cart, clock + 2);
-            fetch_pattern(cart, 0, clock + 4);
-            fetch_pattern(cart, 8, clock + 6);
-            increment_x();
-            if (dot == 249)
-                increment_y();
-            dot += 8;
-            clock += 8;
-            continue;
-        }
-        if (dot >= 2) {
+        uint32_t const first = dot;
+        uint32_t const tile = ((first - 1) & ~7u) + 1;
+        uint32_t const stop = std::min(end, tile + 8);
+        uint64_t const start = clock;
+        // The shift of the first dot (none at dot 1), with the reload at a tile's first dot.
+        if (first != tile) {
             bg_shift <<= 4;
-            if ((dot & 7) == 1 && dot >= 9)
-                reload_shifter();
+        } else if (tile >= 9) {
+            bg_shift <<= 4;
+            reload_shifter();
         }
         if constexpr (Output) {
-            unsigned background = (show_bg && !(clip_bg && left)) ? unsigned(bg_shift >> shift) & 0xF : 0;
-            row[dot - 1] = compose(background, dot - 1, show_sprites && line_dirty && !(clip_sprites && left));
-            if (dot == 65)
+            bool const left = tile == 1;
+            uint64_t const pixels = (show_bg && !(clip_bg && left)) ? bg_shift : 0;
+            bool sprites_visible = show_sprites && line_dirty && !(clip_sprites && left);
+            if (sprites_visible) {
+                uint64_t sprite_bytes;
+                std::memcpy(&sprite_bytes, &line_buf[tile - 1], 8);
+                sprites_visible = sprite_bytes != 0;
+            }
+            if (stop - first == 8)
+                draw_pixels<8>(row + first - 1, first - 1, pixels, shift, sprites_visible, 8);
+            else
+                draw_pixels<0>(row + first - 1, first - 1, pixels, shift, sprites_visible, stop - first);
+            if (first == 65)
                 evaluate_sprites();
-            if (dot == overflow_dot)
+            if (overflow_dot >= first && overflow_dot < stop)
                 status |= 0x20;
         }
-        fetch_step(cart);
-        if (dot == 256)
+        bg_shift <<= 4 * (stop - first - 1);
+        if (stop - first == 8) {
+            fetch_nametable(cart, start);
+            fetch_attribute(cart, start + 2);
+            fetch_pattern(cart, 0, start + 4);
+            fetch_pattern(cart, 8, start + 6);
+            increment_x();
+        } else {
+            auto in_batch = [&](uint32_t offset) { return tile + offset >= first && tile + offset < stop; };
+            auto clock_of = [&](uint32_t offset) { return start + (tile + offset - first); };
+            if (in_batch(0))
+                fetch_nametable(cart, clock_of(0));
+            if (in_batch(2))
+                fetch_attribute(cart, clock_of(2));
+            if (in_batch(4))
+                fetch_pattern(cart, 0, clock_of(4));
+            if (in_batch(6))
+                fetch_pattern(cart, 8, clock_of(6));
+            if (in_batch(7))
+                increment_x();
+        }
+        if (tile == 249 && stop == 257)
             increment_y();
-        ++dot;
-        ++clock;
+        clock = start + (stop - first);
+        dot = stop;
     }
 }
 
@@ -376,6 +409,52 @@ void Ppu::run_prerender_line(uint32_t end, Cart& cart)
 // Dots 257-340 of a rendering line: sprite fetches and the first two tiles of the next line.
 void Ppu::run_tail_dots(uint32_t end, Cart& cart)
 {
+    if (dot == 257 && end >= 339) {
+        // Dots 257-338 in one go, each fetch at its own dot.
+        uint64_t const start = clock;
+        bg_shift <<= 4;
+        reload_shifter();
+        v = uint16_t((v & 0xFBE0) | (t & 0x041F));
+        if (line_dirty) {
+            line_buf.fill(0);
+            line_dirty = false;
+        }
+        if (scanline == 261) {
+            sprite_count = 0;
+            sprite0_on_line = false;
+        }
+        oam_addr = 0;
+        for (unsigned slot = 0; slot < 8; ++slot) {
+            uint64_t at = start + slot * 8;
+            // The pre-render line copies the vertical bits on dots 280-304 (slot 3 starts at 281).
+            if (slot == 3 && scanline == 261)
+                v = uint16_t((v & 0x841F) | (t & 0x7BE0));
+            cart.a12_nametable_fetch(uint16_t(0x2000 | (v & 0x0FFF)), at);
+            cart.a12_nametable_fetch(uint16_t(0x2000 | (v & 0x0FFF)), at + 2);
+            fetch_sprite(slot, false, cart, at + 4);
+            fetch_sprite(slot, true, cart, at + 6);
+        }
+        // Dots 321-336: the first two tiles of the next line; 337 reloads, 339 fetches again.
+        uint64_t at = start + 64;
+        fetch_nametable(cart, at);
+        fetch_attribute(cart, at + 2);
+        fetch_pattern(cart, 0, at + 4);
+        fetch_pattern(cart, 8, at + 6);
+        increment_x();
+        bg_shift <<= 32;
+        reload_shifter();
+        fetch_nametable(cart, at + 8);
+        fetch_attribute(cart, at + 10);
+        fetch_pattern(cart, 0, at + 12);
+        fetch_pattern(cart, 8, at + 14);
+        increment_x();
+        bg_shift <<= 32;
+        reload_shifter();
+        fetch_nametable(cart, at + 16);
+        dot = 339;
+        clock = start + 82;
+        end_of_line();
+    }
     while (dot < end) {
         uint32_t d = dot;
         if (d == 257) {
@@ -401,10 +480,10 @@ void Ppu::run_tail_dots(uint32_t end, Cart& cart)
                 cart.a12_nametable_fetch(uint16_t(0x2000 | (v & 0x0FFF)), clock);
                 break;
             case 4:
-                fetch_sprite(k / 8, false, cart);
+                fetch_sprite(k / 8, false, cart, clock);
                 break;
             case 6:
-                fetch_sprite(k / 8, true, cart);
+                fetch_sprite(k / 8, true, cart, clock);
                 break;
             default:
                 break;
@@ -432,7 +511,7 @@ void Ppu::run_tail_dots(uint32_t end, Cart& cart)
     }
 }
 
-void Ppu::fetch_sprite(unsigned slot, bool high_plane, Cart& cart)
+void Ppu::fetch_sprite(unsigned slot, bool high_plane, Cart& cart, uint64_t at_clock)
 {
     uint8_t y = 0xFF, tile = 0xFF, attributes = 0x80;
     if (slot < sprite_count) {
@@ -453,7 +532,7 @@ void Ppu::fetch_sprite(unsigned slot, bool high_plane, Cart& cart)
         address |= 8;
     uint8_t byte = cart.read_chr(address);
     if (cart.ppu_hook != PpuHook::None)
-        notify_sprite_pattern(cart, address, clock);
+        notify_sprite_pattern(cart, address, at_clock);
     if (!high_plane) {
         spr_pat_lo = byte;
         return;
@@ -526,6 +605,27 @@ void Ppu::evaluate_sprites()
     }
     if (overflow_dot == dot)
         status |= 0x20;
+}
+
+uint64_t Ppu::dots_to_possible_a12_rise() const
+{
+    constexpr uint64_t none = ~uint64_t(0);
+    if (!rendering())
+        return none; // only $2006/$2007 accesses move A12 then, and they sync the PPU anyway
+    if (ctrl & 0x10)
+        return 0; // background patterns at $1000: a rise can come with any tile
+    if (!(ctrl & 0x20) && !(ctrl & 0x08))
+        return none; // every fetch of the line stays below $1000
+    // Sprite patterns at $1000 (or 8x16 tiles, which may be): the first sprite fetch of a
+    // rendering line, at dot 261.
+    constexpr uint32_t first_sprite_fetch = 261;
+    uint32_t line = scanline;
+    bool rendering_line = line < 240 || line == 261;
+    if (!rendering_line || dot > first_sprite_fetch)
+        line = line < 239 ? line + 1 : (line == 261 ? lines_per_frame : 261);
+    uint32_t target = line * dots_per_line + first_sprite_fetch;
+    uint32_t distance = target - position();
+    return distance > 0 ? distance - 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -635,6 +735,7 @@ void Ppu::write_register(unsigned reg, uint8_t value, Cart& cart)
             uint8_t index = palette_index(address);
             palette_ram[index] = value & 0x3F;
             palette_cache[index] = palette_colour(palette_table, palette_ram[index], mask);
+            refresh_pixel_colours();
         } else if (address >= 0x2000) {
             cart.write_nametable(address, value);
         } else {

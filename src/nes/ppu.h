@@ -28,6 +28,9 @@ struct Ppu {
     // background, 5 a pixel of sprite 0.
     std::array<uint8_t, 256> line_buf {};
     std::array<uint32_t, 32> palette_cache {};
+    // palette_cache as the renderer indexes it (entries 4, 8 and 12 show the backdrop);
+    // derived from it, not saved.
+    std::array<uint32_t, 32> pixel_colours {};
     std::array<uint64_t, 8> decay_stamp {};
     std::array<uint8_t, 32> sec_oam {};
     std::array<uint8_t, 32> palette_ram {};
@@ -72,6 +75,11 @@ struct Ppu {
     // Frame position of the next dot to execute.
     uint32_t position() const { return scanline * dots_per_line + dot; }
 
+    // At least how many dots from now the next fetch that can raise A12 lies (one early to
+    // allow for the short frame); the unsigned 64-bit maximum when no fetch can while the
+    // registers stay as they are.
+    uint64_t dots_to_possible_a12_rise() const;
+
     // Executes dots while clock < target.
     void run_to(uint64_t target, Cart& cart);
 
@@ -101,8 +109,11 @@ private:
     // plane: 0 for the low pattern plane, 8 for the high one.
     void fetch_pattern(Cart&, unsigned plane, uint64_t at_clock);
     uint32_t compose(unsigned background, unsigned x, bool sprites_visible);
+    template<uint32_t Count>
+    void draw_pixels(uint32_t* out, uint32_t x, uint64_t pixels, uint32_t shift, bool sprites_visible, uint32_t count);
+    void refresh_pixel_colours();
     void evaluate_sprites();
-    void fetch_sprite(unsigned slot, bool high_plane, Cart&);
+    void fetch_sprite(unsigned slot, bool high_plane, Cart&, uint64_t at_clock);
     void load_sprite(unsigned slot, uint8_t lo, uint8_t hi);
     void reload_shifter();
     void increment_x();
