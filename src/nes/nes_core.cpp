@@ -110,6 +110,7 @@ void NesCore::run_frame(core::CoreInput const& input, std::vector<float>& audio)
     pad_bytes[0] = controller_byte(input.pads[0].button_bits);
     pad_bytes[1] = controller_byte(input.pads[1].button_bits);
     ppu.frame_done = false;
+    apu.out_count = 0;
     while (!ppu.frame_done)
         cpu.step(*this);
     sync_ppu();

@@ -1,5 +1,11 @@
+#include "allocation_counter.h"
 #include "machine_fixture.h"
 #include "support/conformance.h"
+#include "support/shared_data.h"
+
+#include <fstream>
+#include <iterator>
+
 
 #include <gtest/gtest.h>
 
@@ -36,20 +42,48 @@ void put_u16(std::vector<uint8_t>& state, size_t at, uint16_t value)
     state[at + 1] = uint8_t(value >> 8);
 }
 
+
+core::CoreInput presses(uint64_t frame)
+{
+    core::CoreInput input;
+    if (frame % 3 == 0)
+        input.pads[0].button_bits = core::button_bit(core::Button::A);
+    if (frame % 40 == 5)
+        input.pads[0].button_bits |= core::button_bit(core::Button::Start);
+    return input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Nes, CoreConformance,
-    testing::Values(CoreCase {
-        .name = "DemoProgram",
+// The demo program always; homebrew games on other boards (UxROM with CHR RAM, MMC3 with its
+// scanline counter) when the shared test data is there.
+std::vector<CoreCase> conformance_cases()
+{
+    std::vector<CoreCase> cases;
+    cases.push_back({ .name = "DemoProgram",
         .make = [] { return std::unique_ptr<core::Core>(make_machine(demo_program())); },
-        .input = [](uint64_t frame) {
-            core::CoreInput input;
-            if (frame % 3 == 0)
-                input.pads[0].button_bits = core::button_bit(core::Button::A);
-            return input;
-        },
-    }),
-    CoreCase::name_of);
+        .input = presses });
+    auto folder = testroms_dir();
+    if (!folder)
+        return cases;
+    for (auto [name, path] : { std::pair { "UxromGame", "nes/homebrew/nesert-golfing/nesert-golfing.nes" },
+             std::pair { "Mmc3Demo", "nes/homebrew/hello_mmc3/hello_mmc3.nes" } }) {
+        std::ifstream file(*folder / path, std::ios::binary);
+        if (!file)
+            continue;
+        auto image = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        cases.push_back({ .name = name,
+            .make = [image] {
+                auto core = nes::NesCore::create(*image);
+                return core ? std::move(core.value()) : nullptr;
+            },
+            .input = presses,
+            .warmup_frames = 120 });
+    }
+    return cases;
+}
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Nes, CoreConformance, testing::ValuesIn(conformance_cases()), CoreCase::name_of);
 
 TEST(NesCore, LoadErrorsPassThrough)
 {
@@ -173,4 +207,57 @@ TEST(NesCore, LoadedStatesAreChecked)
     EXPECT_EQ(core->ppu.v, 0x7FFF);
     EXPECT_EQ(core->ppu.fine_x, 7);
     run_frames(*core, 2);
+}
+
+TEST(NesCore, ResetsKeepWhatTheConsoleKeeps)
+{
+    for (auto kind : { core::ResetKind::Soft, core::ResetKind::Hard }) {
+        SCOPED_TRACE(kind == core::ResetKind::Hard ? "hard" : "soft");
+        auto core = make_machine(demo_program());
+        ASSERT_TRUE(core);
+        run_frames(*core, 10);
+        core->ram[0x300] = 0x5A;
+        core->cart.prg_ram[0x100] = 0xA5;
+        core->ppu.oam[9] = 0x33;
+        uint64_t cycles = core->cpu_cycles;
+        core->reset(kind);
+        bool hard = kind == core::ResetKind::Hard;
+        EXPECT_EQ(core->ram[0x300], hard ? 0x00 : 0x5A) << "work RAM is cleared only by a power cycle";
+        EXPECT_EQ(core->cart.prg_ram[0x100], 0xA5) << "cartridge RAM survives";
+        EXPECT_EQ(core->ppu.oam[9], 0x33);
+        EXPECT_EQ(core->ppu.ctrl, 0) << "PPUCTRL is cleared by both";
+        EXPECT_GT(core->cpu_cycles, cycles) << "the cycle count runs on";
+        EXPECT_EQ(core->cpu.pc, reset_address);
+        EXPECT_EQ(core->dot_clock, core->ppu.clock);
+        if (hard) {
+            EXPECT_LT(core->dot_clock, 30u) << "the master clock restarts";
+            EXPECT_EQ(core->apu.sample_pos, 0u) << "the sample stream restarts";
+        }
+        run_frames(*core, 3);
+    }
+}
+
+TEST(NesCore, FramesAllocateNothing)
+{
+    {
+        AllocationCounter probe;
+        auto block = std::make_unique<int>(1);
+        ASSERT_EQ(probe.count(), 1u) << "the counter sees allocations";
+    }
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    std::vector<float> audio;
+    audio.reserve(8192);
+    std::vector<uint8_t> state;
+    core->save_state(state);
+    AllocationCounter counter;
+    for (uint64_t frame = 0; frame < 60; ++frame) {
+        audio.clear();
+        core->run_frame(presses(frame), audio);
+        state.clear();
+        core->save_state(state);
+        core::StateReader reader(state);
+        (void)core->load_state(reader);
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
