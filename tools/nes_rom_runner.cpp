@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <png.h>
 #include <sstream>
 #include <zlib.h>
 
@@ -208,32 +207,6 @@ uint32_t picture_crc(core::FrameView const& view)
 uint32_t audio_crc(std::vector<float> const& samples, uint32_t crc)
 {
     return uint32_t(crc32(crc, reinterpret_cast<Bytef const*>(samples.data()), uInt(samples.size() * sizeof(float))));
-}
-
-bool write_png(std::filesystem::path const& path, core::FrameView const& view, std::string& error)
-{
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (!file) {
-        error = "cannot open " + path.string();
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        error = "cannot write " + path.string();
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(view.width), png_uint_32(view.height), 8, PNG_COLOR_TYPE_RGBA,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint64_t row = 0; row < view.height; ++row)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(view.pixels + row * view.stride));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 }

@@ -59,7 +59,4 @@ core::CoreInput game_input(uint64_t frame);
 uint32_t picture_crc(core::FrameView const& view);
 uint32_t audio_crc(std::vector<float> const& samples, uint32_t crc = 0);
 
-// Writes the view as an RGBA PNG; false with a message on failure.
-bool write_png(std::filesystem::path const& path, core::FrameView const& view, std::string& error);
-
 }

@@ -8,6 +8,7 @@
 // --eager (anywhere) catches the PPU up on every CPU cycle instead of lazily.
 
 #include "nes_rom_runner.h"
+#include "support/png_image.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +112,8 @@ int main(int argc, char** argv)
         auto view = core->frame_view();
         std::printf("picture %08X sound %08X\n", romtest::picture_crc(view), sound);
         if (argc >= 5) {
-            std::string error;
-            if (!romtest::write_png(argv[4], view, error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
+            if (!test::write_png(argv[4], view.pixels, uint32_t(view.width), uint32_t(view.height), uint32_t(view.stride))) {
+                std::fprintf(stderr, "cannot write %s\n", argv[4]);
                 return 1;
             }
         }

@@ -30,6 +30,9 @@ AudioOut::AudioOut()
     resampled.reserve(4096);
 }
 
+AudioOut::AudioOut(AudioOut&&) noexcept = default;
+AudioOut::~AudioOut() = default;
+
 AudioOut::Device& AudioOut::Device::operator=(Device&& other) noexcept
 {
     if (this != &other) {

@@ -28,7 +28,9 @@ public:
     // An output with no device at all (the screenshot mode and tests).
     static AudioOut silent(std::string reason);
 
-    AudioOut(AudioOut&&) noexcept = default;
+    // Out of line: the callback data is a private type only the source file completes.
+    AudioOut(AudioOut&&) noexcept;
+    ~AudioOut();
     AudioOut& operator=(AudioOut&&) = delete; // would free the callback data of a playing device
 
     // The device reported an error while playing (one line on standard error).

@@ -20,7 +20,7 @@ uint64_t AudioRing::push(std::span<float const> samples)
     uint64_t count = std::min<uint64_t>(samples.size(), free_space()) & ~uint64_t(1);
     uint64_t write = m_write_pos.load(std::memory_order_relaxed);
     for (uint64_t i = 0; i < count; ++i)
-        m_slots[(write + i) & index_mask] = samples[i];
+        m_slots[(write + i) & index_mask].store(samples[i], std::memory_order_relaxed);
     m_write_pos.store(write + count, std::memory_order_release);
     return count;
 }
@@ -31,8 +31,8 @@ bool AudioRing::pop_pair(float& left, float& right)
     for (;;) {
         if (m_write_pos.load(std::memory_order_acquire) - read < 2)
             return false;
-        float first = m_slots[read & index_mask];
-        float second = m_slots[(read + 1) & index_mask];
+        float first = m_slots[read & index_mask].load(std::memory_order_relaxed);
+        float second = m_slots[(read + 1) & index_mask].load(std::memory_order_relaxed);
         // A flush may have moved the read position meanwhile: then this pair is dropped and
         // the read starts again from the flushed position.
         if (m_read_pos.compare_exchange_weak(read, read + 2, std::memory_order_acq_rel, std::memory_order_acquire)) {

@@ -39,7 +39,10 @@ public:
     uint64_t read_pos() const { return m_read_pos.load(std::memory_order_acquire); }
 
 private:
-    std::array<float, capacity> m_slots {};
+    // Relaxed atomics: after a flush the producer may refill a slot that a callback with a
+    // stale read position is still reading; that pair is then discarded, but the access must
+    // not be a data race.
+    std::array<std::atomic<float>, capacity> m_slots {};
     std::atomic<uint64_t> m_write_pos { 0 };
     std::atomic<uint64_t> m_read_pos { 0 };
     std::atomic<uint32_t> m_gain_bits { std::bit_cast<uint32_t>(1.0f) };

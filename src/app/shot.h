@@ -1,15 +1,25 @@
 #pragma once
 
-// The headless screenshot mode: runs a script against the front end and writes a PNG.
+// The headless screenshot mode: runs a script against the front end with a fixed 60 Hz clock
+// and writes the last frame as a PNG.
 
+#include "app/front_end.h"
 #include "core/result.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace vorla::app {
 
 // `arguments`: everything after "--shot". The error is the text shown after "shot failed: ".
+// Nothing is written to the output path unless the whole picture is ready.
 Status<std::string> run_shot(std::vector<std::string> const& arguments);
+Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const&);
+
+// The default data folder: "vorla-shot-<user id>" in `temp_root`, made private to this user.
+// An existing entry of that name is used only when it is a real folder (not a link) owned by
+// this user and closed to everyone else, so another user cannot plant one.
+Result<std::filesystem::path, std::string> shot_data_folder(std::filesystem::path const& temp_root);
 
 }

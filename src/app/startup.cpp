@@ -24,8 +24,7 @@ int main_entry(std::vector<std::string> const& args)
         }
         return 0;
     }
-    run(args);
-    return 0;
+    return run(args);
 }
 
 RunArguments parse_run_arguments(std::vector<std::string> const& args)

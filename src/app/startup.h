@@ -23,7 +23,8 @@ struct RunArguments {
 // ignored, everything else a file to import.
 RunArguments parse_run_arguments(std::vector<std::string> const& args);
 
-// The interactive application; returns when the window closes.
-void run(std::vector<std::string> const& args);
+// The interactive application; returns when the window closes, with the exit code (not 0
+// only when the window cannot be opened or a restart of the program failed).
+int run(std::vector<std::string> const& args);
 
 }

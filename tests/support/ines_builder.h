@@ -45,13 +45,16 @@ inline std::array<uint8_t, 16> ines_header(InesSpec const& spec)
 inline std::vector<uint8_t> ines_image(InesSpec const& spec)
 {
     auto header = ines_header(spec);
-    std::vector<uint8_t> image(header.begin(), header.end());
-    if (spec.flags6 & 0x04)
-        image.insert(image.end(), 512, 0xEE);
-    for (size_t i = 0; i < size_t(spec.prg_16k) * 16384; ++i)
-        image.push_back(uint8_t(i / 8192));
-    for (size_t i = 0; i < size_t(spec.chr_8k) * 8192; ++i)
-        image.push_back(uint8_t(i / 1024));
+    size_t trainer = (spec.flags6 & 0x04) ? 512 : 0;
+    size_t prg = size_t(spec.prg_16k) * 16384;
+    size_t chr = size_t(spec.chr_8k) * 8192;
+    std::vector<uint8_t> image(header.size() + trainer + prg + chr, 0xEE);
+    std::copy(header.begin(), header.end(), image.begin());
+    uint8_t* prg_start = image.data() + header.size() + trainer;
+    for (size_t i = 0; i < prg; ++i)
+        prg_start[i] = uint8_t(i / 8192);
+    for (size_t i = 0; i < chr; ++i)
+        prg_start[prg + i] = uint8_t(i / 1024);
     return image;
 }
 

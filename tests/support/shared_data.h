@@ -31,6 +31,16 @@ inline std::optional<std::filesystem::path> testroms_dir()
 #endif
 }
 
+// Debian's Freedoom IWADs, unpacked by scripts/fetch-freedoom.sh.
+inline std::optional<std::filesystem::path> freedoom_dir()
+{
+#ifdef VORLA_FREEDOOM_DIR
+    return shared_folder("VORLA_FREEDOOM", VORLA_FREEDOOM_DIR);
+#else
+    return shared_folder("VORLA_FREEDOOM", "");
+#endif
+}
+
 inline std::optional<std::filesystem::path> titles_dir()
 {
 #ifdef VORLA_TITLES_DIR

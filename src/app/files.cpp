@@ -1,0 +1,193 @@
+#include "app/files.h"
+#include "gamedb/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <cstdio>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace vorla::app {
+
+static std::string system_text(int error) { return std::generic_category().message(error); }
+
+namespace {
+
+// Closes the descriptor when it goes out of scope.
+struct Descriptor {
+    int fd { -1 };
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+}
+
+Result<std::vector<uint8_t>, std::string> read_file(fs::path const& path, uint64_t largest)
+{
+    // Non-blocking so that opening a pipe cannot wait for a writer.
+    Descriptor file { ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) };
+    if (file.fd < 0)
+        return fail(system_text(errno));
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0)
+        return fail(system_text(errno));
+    if (S_ISDIR(status.st_mode))
+        return fail(system_text(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return fail(std::string("not a regular file"));
+    if (status.st_size < 0 || uint64_t(status.st_size) > largest)
+        return fail(fmt::format("larger than {} bytes", largest));
+
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(status.st_size));
+        size_t filled = 0;
+        for (;;) {
+            if (filled == bytes.size()) {
+                // The file may have grown since fstat; take what fits under the limit.
+                if (bytes.size() >= largest) {
+                    uint8_t probe;
+                    ssize_t more = ::read(file.fd, &probe, 1);
+                    if (more > 0)
+                        return fail(fmt::format("larger than {} bytes", largest));
+                    if (more < 0 && errno == EINTR)
+                        continue;
+                    if (more < 0)
+                        return fail(system_text(errno));
+                    break;
+                }
+                bytes.resize(size_t(std::min<uint64_t>(largest, std::max<uint64_t>(bytes.size() * 2, 4096))));
+            }
+            ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return fail(system_text(errno));
+            if (got == 0)
+                break;
+            filled += size_t(got);
+        }
+        bytes.resize(filled);
+    } catch (std::bad_alloc const&) {
+        return fail(system_text(ENOMEM));
+    }
+    return bytes;
+}
+
+static Status<std::string> write_all(int fd, std::span<uint8_t const> bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t done = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return system_text(done < 0 ? errno : EIO);
+        written += size_t(done);
+    }
+    return {};
+}
+
+Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes)
+{
+    std::error_code ignored;
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path(), ignored);
+
+    // A companion of the whole name, so two targets never share one and no target is its own.
+    auto temporary = path;
+    temporary += ".tmp";
+    ::unlink(temporary.c_str());
+    Descriptor file { ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666) };
+    if (file.fd < 0)
+        return system_text(errno);
+
+    auto failed = [&](std::string text) -> Status<std::string> {
+        ::close(file.release());
+        ::unlink(temporary.c_str());
+        return text;
+    };
+    if (auto status = write_all(file.fd, bytes); !status)
+        return failed(status.error());
+    // The bytes must be on disk before the rename makes them the file.
+    if (::fsync(file.fd) != 0)
+        return failed(system_text(errno));
+    if (::close(file.release()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return system_text(error);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return system_text(error);
+    }
+    // Make the rename itself durable.
+    auto folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (Descriptor directory { ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) }; directory.fd >= 0)
+        ::fsync(directory.fd);
+    return {};
+}
+
+Status<std::string> write_safely(fs::path const& path, std::string_view text)
+{
+    return write_safely(path, std::span(reinterpret_cast<uint8_t const*>(text.data()), text.size()));
+}
+
+// Large enough for any library the shelf can show; a larger file is set aside, not read.
+static constexpr uint64_t largest_data_file = 64ull << 20;
+
+std::optional<std::vector<uint8_t>> read_data_file(fs::path const& path)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)))
+        return std::nullopt;
+    auto bytes = read_file(path, largest_data_file);
+    if (!bytes) {
+        set_aside(path, bytes.error());
+        return std::nullopt;
+    }
+    return std::move(bytes.value());
+}
+
+void set_aside(fs::path const& path, std::string_view reason)
+{
+    std::error_code error;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        auto aside = path;
+        aside += attempt == 1 ? std::string(".bad") : fmt::format(".bad{}", attempt);
+        if (fs::exists(fs::symlink_status(aside, error)))
+            continue;
+        fs::rename(path, aside, error);
+        if (error) {
+            fmt::print(stderr, "vorla: {} is unusable ({}) and could not be kept aside: {}\n", path_text(path), reason, error.message());
+            return;
+        }
+        fmt::print(stderr, "vorla: {} is unusable ({}); kept as {}\n", path_text(path), reason, path_text(aside.filename()));
+        return;
+    }
+    fmt::print(stderr, "vorla: {} is unusable ({}) and could not be kept aside\n", path_text(path), reason);
+}
+
+std::string path_text(fs::path const& path)
+{
+    return gamedb::utf8_lossy(path.native());
+}
+
+uint64_t unix_now()
+{
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds < 0 ? 0 : uint64_t(seconds);
+}
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Whole-file reads and the one safe way the front end writes files.
+
+#include "core/result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vorla::app {
+
+namespace fs = std::filesystem;
+
+// Reads a whole regular file of at most `largest` bytes. Anything else (a folder, a pipe,
+// a device, a larger file) is refused without reading, so a read never blocks or grows
+// without bound. The error is the system's text ("No such file or directory").
+Result<std::vector<uint8_t>, std::string> read_file(fs::path const& path, uint64_t largest);
+
+// Writes the whole file through a companion "{name}.tmp" that is synced and then renamed
+// over the target, creating missing parent folders first. On failure the target is left
+// as it was and the companion removed; the error is the system's text.
+Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes);
+Status<std::string> write_safely(fs::path const& path, std::string_view text);
+
+// Reads one of the data folder's own files; none when it does not exist. A file that exists
+// but cannot be read is set aside first.
+std::optional<std::vector<uint8_t>> read_data_file(fs::path const& path);
+
+// Renames a data file that cannot be used to "{name}.bad" (or ".bad2", ...), so that no
+// later save overwrites what it held, and says so on standard error.
+void set_aside(fs::path const& path, std::string_view reason);
+
+// A path as UTF-8 text, invalid sequences replaced by U+FFFD.
+std::string path_text(fs::path const& path);
+
+// Seconds since 1970-01-01 UTC; 0 when the clock reads earlier.
+uint64_t unix_now();
+
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// The games on the shelf and the two files that keep them: library.json (the user's
+// imports) and builtin-history.json (play history of the built-in games, which are found
+// afresh at every start).
+
+#include "app/files.h"
+#include "core/core.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorla::app {
+
+struct Entry {
+    std::string id;     // short id of the game (16 hex digits), or "doom-shareware"
+    std::string title;
+    std::string system; // "nes", "gb", "gbc", "md" or "doom"
+    std::string tags;
+    std::string file;   // "roms/{id}.{ext}", an absolute path (games folder) or "builtin:doom1"
+    bool builtin { false };
+    uint64_t added { 0 };       // seconds since 1970-01-01 UTC
+    uint64_t last_played { 0 }; // 0 = never played
+    uint64_t play_seconds { 0 };
+
+    bool operator==(Entry const&) const = default;
+};
+
+struct HistoryRecord {
+    std::string id;
+    uint64_t last_played { 0 };
+    uint64_t play_seconds { 0 };
+
+    bool operator==(HistoryRecord const&) const = default;
+};
+
+// "nes" 0, "gb" 1, "gbc" 2, "md" 3; any other text is DOOM.
+core::SystemKind system_code(Entry const&);
+
+inline constexpr std::string_view shareware_id = "doom-shareware";
+inline constexpr std::string_view shareware_file = "builtin:doom1";
+Entry shareware_entry();
+
+// A user entry's id: exactly 16 lower-case hex digits. Ids name files, so nothing else is let in.
+bool is_user_id(std::string_view id);
+// A user entry's file: "roms/{id}.{ext}" with an extension of lower-case letters and digits.
+bool is_own_rom_file(std::string_view id, std::string_view file);
+
+// The file formats. Readers reject the whole file on any fault. read_entries gives the user
+// entries only: entries marked built-in are dropped, and a user entry whose id or file is
+// not one this program makes rejects the file.
+std::string library_json(std::span<Entry const> entries);
+std::optional<std::vector<Entry>> read_entries(std::span<uint8_t const> json);
+std::string history_json(std::span<HistoryRecord const> records);
+std::optional<std::vector<HistoryRecord>> read_history(std::span<uint8_t const> json);
+
+// The folder named "games" beside the executable, when the executable's path is known.
+std::optional<fs::path> games_folder_beside_executable();
+
+// The largest game file taken for a file name with this extension (any name: the largest
+// of all), so no read of a game can grow without bound.
+uint64_t largest_game_file(std::string_view name);
+
+struct ImportResult;
+struct InboxItem;
+
+class Library {
+public:
+    fs::path dir;
+    std::vector<Entry> entries;
+
+    // Never fails: the shareware entry first, then the user entries of library.json, then
+    // every game found in `games_folder`; play history restored from builtin-history.json.
+    static Library load(fs::path dir);
+    static Library load(fs::path dir, std::optional<fs::path> const& games_folder);
+
+    // Writes library.json and builtin-history.json; false when either could not be written.
+    bool save() const;
+
+    std::vector<Entry> user_entries() const;
+    std::vector<HistoryRecord> history() const;
+
+    Entry const* find(std::string_view id) const;
+    std::vector<std::reference_wrapper<Entry const>> matching(std::function<bool(Entry const&)> const& predicate) const;
+
+    // Adds the elapsed time of a finished game to its entry, stamps `last_played` and saves.
+    void record_play(std::string_view id, uint64_t elapsed_seconds);
+
+    // The game's bytes: the embedded IWAD, a games-folder file, or the entry's own file
+    // under roms. Errors are the messages the front end shows.
+    Result<std::vector<uint8_t>, std::string> read_game(Entry const&) const;
+
+    // Folders and files of the data folder. Ids are trusted here: every id in `entries`
+    // has been checked or made by the program.
+    fs::path roms_folder() const { return dir / "roms"; }
+    fs::path saves_folder() const { return dir / "saves"; }
+    fs::path states_folder() const { return dir / "states"; }
+    fs::path battery_path(std::string_view id) const;
+    fs::path resume_path(std::string_view id) const;
+    fs::path slot_path(std::string_view id, uint32_t slot) const;
+    fs::path thumb_path(std::string_view id) const;
+
+    // Imports, removal and the folder search (library_import.cpp).
+    ImportResult import(std::string name, std::vector<uint8_t> bytes);
+    ImportResult import_path(fs::path const& path);
+    std::vector<ImportResult> import_many(std::vector<InboxItem> items);
+    uint64_t scan_folder(std::vector<fs::path> const& folders);
+    void remove(std::string_view id);
+};
+
+struct ImportResult {
+    enum class Kind : uint8_t { Added = 0, AlreadyOnShelf = 1, Failed = 2 };
+    Kind kind;
+    Entry entry;         // Added: the new entry; AlreadyOnShelf: the one already there
+    std::string message; // Failed
+
+    static ImportResult added(Entry entry) { return { Kind::Added, std::move(entry), {} }; }
+    static ImportResult already_on_shelf(Entry entry) { return { Kind::AlreadyOnShelf, std::move(entry), {} }; }
+    static ImportResult failed(std::string message) { return { Kind::Failed, {}, std::move(message) }; }
+};
+
+// A file handed over whole (by another instance of the program, or dropped).
+struct InboxItem {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+}

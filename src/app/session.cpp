@@ -1,0 +1,201 @@
+#include "app/session.h"
+
+#include "app/thumbnail.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace vorla::app {
+
+using namespace vorla::core;
+
+// Battery and state files are small; this only keeps a stray huge file from being read.
+static constexpr uint64_t largest_save_file = 64ull << 20;
+
+static std::string wad_name_of(Entry const& entry)
+{
+    if (entry.file == shareware_file)
+        return "doom1.wad";
+    return path_text(fs::path(entry.file).filename());
+}
+
+Result<Session, std::string> Session::start(Library const& library, Entry const& entry, CoreFactory const& factory)
+{
+    auto bytes = library.read_game(entry);
+    if (!bytes)
+        return fail(bytes.error());
+    auto system = system_code(entry);
+    auto build = [&](std::vector<uint8_t> image) { return factory(CoreSource { system, std::move(image), wad_name_of(entry) }); };
+
+    Session session;
+    auto core = build(std::move(bytes.value()));
+    if (!core)
+        return fail(core.error().text());
+    session.game_core = std::move(core.value());
+
+    auto battery_file = read_file(library.battery_path(entry.id), largest_save_file);
+    if (battery_file)
+        session.game_core->load_battery(battery_file.value());
+
+    session.info = session.game_core->info();
+    session.profile = &control_profile(system, entry.title);
+    session.entry = entry;
+    session.samples.reserve(session_sample_capacity);
+    session.side_samples.reserve(session_sample_capacity);
+    session.start_time = std::chrono::steady_clock::now();
+    session.m_save_states = session.game_core->supports_save_states();
+    if (auto battery = session.game_core->battery())
+        session.saved_battery.assign(battery->begin(), battery->end());
+
+    if (session.m_save_states) {
+        auto resume = read_file(library.resume_path(entry.id), largest_save_file);
+        if (resume) {
+            // The state is read straight into the machine: keep the one just built, so a state
+            // that fails half-way cannot leave a battery that the next save would write.
+            auto& before = session.scratch;
+            before.clear();
+            session.game_core->save_state(before);
+            StateReader reader(resume.value());
+            if (auto loaded = session.game_core->load_state(reader); !loaded) {
+                fmt::print(stderr, "resume state of {} not loaded ({}); starting from power-on\n", entry.id, loaded.error().text());
+                StateReader restore(before);
+                if (!session.game_core->load_state(restore)) {
+                    // Not even the fresh machine loads again: build it anew from the game.
+                    auto again = library.read_game(entry);
+                    if (!again)
+                        return fail(again.error());
+                    auto rebuilt = build(std::move(again.value()));
+                    if (!rebuilt)
+                        return fail(rebuilt.error().text());
+                    session.game_core = std::move(rebuilt.value());
+                    if (battery_file)
+                        session.game_core->load_battery(battery_file.value());
+                }
+                session.game_core->reset(ResetKind::Hard);
+            }
+        }
+    }
+    return session;
+}
+
+Status<std::string> Session::write_battery_if_changed(Library const& library)
+{
+    auto battery = game_core->battery();
+    if (!battery || std::ranges::equal(*battery, saved_battery)) {
+        m_battery_failing = false;
+        return {};
+    }
+    auto path = library.battery_path(entry.id);
+    if (auto written = write_safely(path, *battery); !written) {
+        // The snapshot keeps the bytes that are really on disk, so the next check tries again.
+        return fmt::format("can't write {}: {}", path_text(path), written.error());
+    }
+    saved_battery.assign(battery->begin(), battery->end());
+    m_battery_failing = false;
+    return {};
+}
+
+std::optional<std::string> Session::autosave_battery(Library const& library, float dt)
+{
+    battery_timer += dt;
+    if (battery_timer < battery_check_seconds)
+        return std::nullopt;
+    battery_timer = 0;
+    auto written = write_battery_if_changed(library);
+    if (written || std::exchange(m_battery_failing, true))
+        return std::nullopt;
+    // Told once per run of failures, not every two seconds.
+    fmt::print(stderr, "{}\n", written.error());
+    return "can't save the game's battery RAM; will retry";
+}
+
+std::optional<std::string> Session::leave(Library const& library)
+{
+    battery_timer = 0;
+    std::optional<std::string> message;
+    if (auto written = write_battery_if_changed(library); !written) {
+        fmt::print(stderr, "{}\n", written.error());
+        message = "can't save the game's battery RAM";
+    }
+
+    if (m_save_states) {
+        scratch.clear();
+        game_core->save_state(scratch);
+        auto path = library.resume_path(entry.id);
+        if (auto written = write_safely(path, scratch); !written) {
+            fmt::print(stderr, "can't write {}: {}\n", path_text(path), written.error());
+            if (!message)
+                message = "can't save where the game was left";
+        }
+    }
+
+    // Before any frame the picture is blank: keep the thumbnail of the last real session.
+    std::vector<uint8_t> thumb;
+    if (m_ran_frame && thumbnail_bytes(game_core->frame_view(), thumb)) {
+        auto path = library.thumb_path(entry.id);
+        if (auto written = write_safely(path, thumb); !written)
+            fmt::print(stderr, "can't write {}: {}\n", path_text(path), written.error());
+    }
+    return message;
+}
+
+Status<std::string> Session::save_slot(Library const& library, uint32_t slot)
+{
+    if (!m_save_states)
+        return std::string("this game has no save states");
+    scratch.clear();
+    game_core->save_state(scratch);
+    auto path = library.slot_path(entry.id, slot);
+    if (auto written = write_safely(path, scratch); !written) {
+        fmt::print(stderr, "can't write {}: {}\n", path_text(path), written.error());
+        return std::string("can't save the state");
+    }
+    return {};
+}
+
+Status<std::string> Session::load_slot(Library const& library, uint32_t slot)
+{
+    auto state = read_file(library.slot_path(entry.id, slot), largest_save_file);
+    if (!state)
+        return std::string("no saved state yet");
+    if (auto loaded = load_guarded(state.value()); !loaded)
+        return loaded.error().text();
+    return {};
+}
+
+StateStatus Session::load_guarded(std::span<uint8_t const> state)
+{
+    scratch.clear();
+    game_core->save_state(scratch);
+    StateReader reader(state);
+    auto loaded = game_core->load_state(reader);
+    if (!loaded) {
+        StateReader restore(scratch);
+        if (!game_core->load_state(restore))
+            recover_machine();
+    }
+    return loaded;
+}
+
+void Session::recover_machine()
+{
+    fmt::print(stderr, "{}: the machine could not be restored; power-cycling it with its saved battery RAM\n", entry.id);
+    game_core->reset(ResetKind::Hard);
+    if (!saved_battery.empty())
+        game_core->load_battery(saved_battery);
+}
+
+std::optional<std::string> end_session(Library& library, Session& session)
+{
+    auto message = session.leave(library);
+    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - session.start_time);
+    library.record_play(session.entry.id, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
+    return message;
+}
+
+std::optional<Thumbnail> read_thumb(Library const& library, std::string_view id)
+{
+    return read_thumbnail_file(library.thumb_path(id));
+}
+
+}

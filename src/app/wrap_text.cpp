@@ -1,0 +1,63 @@
+#include "app/wrap_text.h"
+
+#include "app/text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace vorla::app {
+
+static std::vector<std::string_view> split_words(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    int32_t length = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+    int32_t word_start = -1;
+    int32_t at = 0;
+    while (at < length) {
+        int32_t here = at;
+        UChar32 c;
+        U8_NEXT(text.data(), at, length, c);
+        // Invalid bytes (c < 0) belong to words.
+        bool space = c >= 0 && u_isUWhiteSpace(c);
+        if (space && word_start >= 0) {
+            words.push_back(text.substr(size_t(word_start), size_t(here - word_start)));
+            word_start = -1;
+        } else if (!space && word_start < 0) {
+            word_start = here;
+        }
+    }
+    if (word_start >= 0)
+        words.push_back(text.substr(size_t(word_start), size_t(length - word_start)));
+    return words;
+}
+
+std::vector<std::string> wrap_text(MeasureText const& measure, std::string_view text, float max_width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (auto word : split_words(text)) {
+        if (line.empty()) {
+            line = word;
+            continue;
+        }
+        std::string candidate = line + ' ' + std::string(word);
+        if (measure(candidate) <= max_width) {
+            line = std::move(candidate);
+        } else {
+            lines.push_back(std::move(line));
+            line = word;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> wrap_text(Text& fonts, uint8_t font, float px, std::string_view text, float max_width)
+{
+    return wrap_text([&](std::string_view run) { return fonts.measure(font, px, run); }, text, max_width);
+}
+
+}

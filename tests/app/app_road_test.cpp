@@ -1,0 +1,84 @@
+// One game's whole road through the front end: imported from a zip, played with its
+// battery, put back on the shelf, and picked up again by the next run.
+
+#include "app/app.h"
+#include "app/thumbnail.h"
+#include "support/app_harness.h"
+#include "support/zip_builder.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorla::app;
+using namespace vorla::core;
+using namespace vorla::test;
+
+TEST(AppRoad, ImportPlayPutBackAndResume)
+{
+    AppHarness h;
+    h.consoles.base.battery_writes = { 30, 70 };
+    auto zip_path = h.data.path / "Downloads" / "Zipped Quest.zip";
+    write_file(zip_path, build_zip({ ZipMember("readme.txt", std::vector<uint8_t>(5, 'x')), ZipMember("games/Quest.nes", nes_image(77)) }).bytes);
+    h.build();
+
+    // Imported through the App: a toast, and the cursor on the new game.
+    h.app->import_paths({ zip_path });
+    auto id = std::string(h.app->selected_id().value_or(""));
+    ASSERT_EQ(h.toast_text(), "Added Quest");
+    auto const* entry = h.app->game_library.find(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->file, "roms/" + id + ".nes");
+    EXPECT_TRUE(fs::exists(h.dir() / entry->file));
+
+    // A battery file from an earlier run is there before the game starts.
+    std::vector<uint8_t> battery(16, 0x42);
+    write_file(h.dir() / "saves" / (id + ".sav"), battery);
+
+    h.press_key(Key::Enter);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::Launching);
+    auto* core = h.consoles.last_core;
+    ASSERT_EQ(core->battery_bytes(), battery);
+    h.frames(150);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    uint64_t played = core->frame();
+    EXPECT_GT(played, 90u);
+    auto changed_battery = core->battery_bytes();
+    EXPECT_NE(changed_battery, battery);
+    h.app->session->start_time -= std::chrono::seconds(42);
+
+    // Pause, go up to the last item and put the cartridge back.
+    h.press_key(Key::Escape);
+    h.frames(25);
+    ASSERT_EQ(h.app->mode, UiMode::MenuOpen);
+    h.press_key(Key::Up);
+    h.frames(1);
+    EXPECT_EQ(h.app->menu_label(h.app->menu_items()[h.app->menu_cursor]), "Put it back on the shelf");
+    h.press_key(Key::Enter);
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::Leaving);
+    h.frames(30);
+    EXPECT_EQ(h.app->mode, UiMode::Shelf);
+    EXPECT_FALSE(h.app->session);
+
+    // Everything the game leaves behind is in the data folder.
+    EXPECT_EQ(read_text(h.dir() / "saves" / (id + ".sav")), std::string(changed_battery.begin(), changed_battery.end()));
+    EXPECT_TRUE(fs::exists(h.dir() / "states" / (id + ".resume")));
+    auto thumb = read_thumbnail_file(h.dir() / "states" / (id + ".thumb"));
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width, 256u);
+    // Run-ahead (on by default) shows the frame after the one the machine stands at.
+    EXPECT_EQ(thumb->pixels.front(), ProbeCore::pixel_of(played + 1));
+    auto saved = Library::load(h.dir(), std::nullopt);
+    EXPECT_EQ(saved.find(id)->play_seconds, 42u);
+    EXPECT_GT(saved.find(id)->last_played, 0u);
+    h.app->stop();
+
+    // The next run starts on that game and picks it up where it was left.
+    h.build();
+    EXPECT_EQ(h.app->selected_id(), id);
+    h.press_key(Key::Enter);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::Launching);
+    EXPECT_EQ(h.consoles.last_core->frame(), played);
+    EXPECT_EQ(h.consoles.last_core->battery_bytes(), changed_battery);
+}

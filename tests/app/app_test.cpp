@@ -1,0 +1,340 @@
+#include "app/app.h"
+#include "support/app_harness.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace vorla::app;
+using namespace vorla::core;
+using namespace vorla::test;
+
+namespace {
+
+constexpr char const* nes_id = "00000000000000a1";
+
+// An App with one NES game selected on the shelf.
+struct NesShelf : AppHarness {
+    NesShelf()
+    {
+        add_entry(nes_id, "Probe", "nes");
+        build();
+        app->put_cursor_on(nes_id);
+    }
+
+    // Starts the game and runs the launch animation to its end.
+    void play()
+    {
+        press_key(Key::Enter);
+        frames(1);
+        ASSERT_EQ(app->mode, UiMode::Launching);
+        while (app->mode == UiMode::Launching)
+            frames(1);
+    }
+    uint64_t core_frames() const { return consoles.last_core ? consoles.last_core->frame() : 0; }
+
+    int frames_until(UiMode wanted, int limit = 200)
+    {
+        for (int count = 1; count <= limit; ++count) {
+            frames(1);
+            if (app->mode == wanted)
+                return count;
+        }
+        return -1;
+    }
+};
+
+}
+
+TEST(App, ModeTimelineFromLaunchToShelf)
+{
+    NesShelf h;
+    h.press_key(Key::Enter);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::Launching);
+    ASSERT_TRUE(h.app->session);
+
+    // No frame runs until the launch animation is past 0.35 of its 0.95 s.
+    int launching = 0;
+    while (h.app->mode == UiMode::Launching && h.core_frames() == 0) {
+        h.frames(1);
+        ++launching;
+    }
+    EXPECT_EQ(launching, 20); // 20 / 60 s is the first frame past 0.35 x 0.95 s
+    EXPECT_GT(h.app->mode_progress, 0.35f);
+    int rest = h.frames_until(UiMode::Playing);
+    EXPECT_NEAR(launching + rest, 57, 1); // 0.95 s
+    uint64_t played = h.core_frames();
+
+    // Pausing: F12 opens the menu; the game stands still while it is up.
+    h.press_key(Key::F12);
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::MenuOpening);
+    EXPECT_NEAR(h.frames_until(UiMode::MenuOpen), 19, 1); // 0.32 s
+    h.press_key(Key::Escape);
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::MenuClosing);
+    EXPECT_NEAR(h.frames_until(UiMode::Playing), 19, 1);
+    EXPECT_EQ(h.core_frames(), played);
+
+    // Leaving keeps the session (its picture) until the animation ends.
+    h.app->to_shelf();
+    EXPECT_EQ(h.app->mode, UiMode::Leaving);
+    EXPECT_TRUE(h.app->session);
+    EXPECT_NEAR(h.frames_until(UiMode::Shelf), 27, 1); // 0.45 s
+    EXPECT_FALSE(h.app->session);
+    EXPECT_GT(h.app->game_library.find(nes_id)->last_played, 0u);
+}
+
+TEST(App, AcceptOrBackDuringLaunchPlaysAtOnce)
+{
+    std::function<void(NesShelf&)> const skips[] = {
+        [](NesShelf& h) { h.press_key(Key::Enter); },
+        [](NesShelf& h) { h.press_key(Key::Space); },
+        [](NesShelf& h) { h.press_key(Key::Escape); },
+        [](NesShelf& h) { h.app->back(); },
+    };
+    for (auto const& skip : skips) {
+        NesShelf h;
+        h.press_key(Key::Enter);
+        h.frames(2);
+        ASSERT_EQ(h.app->mode, UiMode::Launching);
+        skip(h);
+        h.frames(1);
+        EXPECT_EQ(h.app->mode, UiMode::Playing);
+    }
+}
+
+TEST(App, CoreQuitRequestLeavesLikePuttingItBack)
+{
+    NesShelf h;
+    h.play();
+    h.consoles.last_core->request_quit();
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::Leaving);
+    EXPECT_GT(h.app->game_library.find(nes_id)->last_played, 0u);
+    EXPECT_TRUE(fs::exists(h.dir() / "states" / (std::string(nes_id) + ".resume")));
+}
+
+TEST(App, FastForwardAndRewindControls)
+{
+    struct Case {
+        char const* title;
+        char const* system;
+        std::function<void(InputState&)> hold;
+        Overlay expected;
+    };
+    Case const cases[] = {
+        { "Probe", "nes", [](InputState&) {}, Overlay::None },
+        { "Probe", "nes", [](InputState& in) { in.keys.set(Key::Tab, true); }, Overlay::Fast },
+        { "Probe", "nes", [](InputState& in) { in.pads[2] = { .rt = 0.6f, .connected = true }; }, Overlay::Fast },
+        { "Probe", "nes", [](InputState& in) { in.pads[0] = { .rt = 0.5f, .connected = true }; }, Overlay::None },
+        { "Probe", "nes", [](InputState& in) { in.keys.set(Key::R, true); }, Overlay::Rewind },
+        { "Probe", "nes", [](InputState& in) { in.pads[1] = { .lt = 0.9f, .connected = true }; }, Overlay::Rewind },
+        // A fighting game binds the right trigger: only Tab fast-forwards it.
+        { "Street Fighter II", "md", [](InputState& in) { in.pads[0] = { .rt = 1.0f, .connected = true }; }, Overlay::None },
+        { "Street Fighter II", "md", [](InputState& in) { in.keys.set(Key::Tab, true); }, Overlay::Fast },
+        // DOOM has no rewind or fast-forward: it reads Tab and R itself.
+        { "DOOM", "doom", [](InputState& in) { in.keys.set(Key::Tab, true); }, Overlay::None },
+        { "DOOM", "doom", [](InputState& in) { in.keys.set(Key::R, true); }, Overlay::None },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + c.system);
+        AppHarness h;
+        h.add_entry("00000000000000b1", c.title, c.system);
+        h.build();
+        h.app->put_cursor_on("00000000000000b1");
+        h.press_key(Key::Enter);
+        h.frames(80);
+        ASSERT_EQ(h.app->mode, UiMode::Playing);
+        uint64_t before = h.consoles.last_core->frame();
+        c.hold(h.app->input);
+        h.frames(2);
+        EXPECT_EQ(h.app->overlay, c.expected);
+        uint64_t after = h.consoles.last_core->frame();
+        switch (c.expected) {
+        case Overlay::Fast: EXPECT_GE(after, before + 3); break;
+        case Overlay::Rewind: EXPECT_LT(after, before); break;
+        default: EXPECT_LE(after, before + 2); break;
+        }
+    }
+}
+
+TEST(App, RewindingPastTheOldestSnapshotFreezesTheGame)
+{
+    NesShelf h;
+    h.play();
+    h.app->input.keys.set(Key::R, true);
+    h.frames(200);
+    EXPECT_EQ(h.app->overlay, Overlay::RewindEnd);
+    uint64_t frozen = h.core_frames();
+    h.frames(5);
+    EXPECT_EQ(h.app->overlay, Overlay::RewindEnd);
+    EXPECT_EQ(h.core_frames(), frozen);
+    h.app->input.keys.set(Key::R, false);
+    h.frames(1);
+    EXPECT_EQ(h.app->overlay, Overlay::None);
+}
+
+TEST(App, StartFailuresBecomeToasts)
+{
+    struct Case {
+        std::function<void(AppHarness&)> arrange;
+        std::string toast;
+        std::optional<std::string> relaunch;
+    };
+    Case const cases[] = {
+        { [](AppHarness& h) { fs::remove(h.dir() / "roms/00000000000000c1.nes"); }, "roms/00000000000000c1.nes is missing from the library", {} },
+        { [](AppHarness& h) { h.consoles.next_error = LoadError::corrupt("bad header"); }, "corrupt file: bad header", {} },
+        // The DOOM engine of this process already runs another IWAD: a fresh process opens it.
+        { [](AppHarness& h) {
+              h.consoles.running_wad = "freedoom2.wad";
+              h.app->put_cursor_on("doom-shareware");
+          },
+            "Opening DOOM\u2026", "doom-shareware" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.toast);
+        AppHarness h;
+        h.add_entry("00000000000000c1", "Broken", "nes");
+        h.build();
+        h.app->put_cursor_on("00000000000000c1");
+        c.arrange(h);
+        h.press_key(Key::Enter);
+        h.frames(1);
+        EXPECT_EQ(h.app->mode, UiMode::Shelf);
+        EXPECT_FALSE(h.app->session);
+        EXPECT_EQ(h.toast_text(), c.toast);
+        EXPECT_EQ(h.app->take_relaunch_id(), c.relaunch);
+    }
+}
+
+TEST(App, ToastLastsThreeSecondsFromTheFrameAfterItWasSet)
+{
+    AppHarness h;
+    h.build();
+    // Remove on the built-in game sets a toast inside the update.
+    h.press_key(Key::Delete);
+    h.frames(1);
+    ASSERT_TRUE(h.app->toast);
+    EXPECT_EQ(h.app->toast->time_left, 3.0f);
+    h.frames(179);
+    EXPECT_TRUE(h.app->toast);
+    h.frames(2);
+    EXPECT_FALSE(h.app->toast);
+}
+
+TEST(App, InitialCursorIsOnTheGamePlayedLast)
+{
+    struct Case {
+        std::vector<std::pair<char const*, uint64_t>> played; // NES games in library order
+        std::optional<std::string> selected;                  // none: the first tile
+    };
+    Case const cases[] = {
+        { { { "00000000000000d1", 0 }, { "00000000000000d2", 0 } }, std::nullopt },
+        { { { "00000000000000d1", 50 }, { "00000000000000d2", 90 }, { "00000000000000d3", 10 } }, "00000000000000d2" },
+        { { { "00000000000000d1", 90 }, { "00000000000000d2", 90 } }, "00000000000000d2" },
+    };
+    for (auto const& c : cases) {
+        AppHarness h;
+        for (auto const& [id, time] : c.played)
+            h.add_entry(id, id, "nes", time);
+        h.build();
+        auto selected = h.app->selected_id();
+        if (c.selected) {
+            EXPECT_EQ(selected, *c.selected);
+        } else {
+            EXPECT_EQ(h.app->cursor_row, 0u);
+            EXPECT_EQ(h.app->cursor_col, 0u);
+        }
+    }
+}
+
+TEST(App, ClosingTheWindowEndsTheSessionOnce)
+{
+    for (bool while_leaving : { false, true }) {
+        NesShelf h;
+        h.play();
+        h.app->session->start_time -= std::chrono::seconds(10);
+        if (while_leaving)
+            h.app->to_shelf();
+        h.app->stop();
+        EXPECT_FALSE(h.app->session);
+        auto reloaded = Library::load(h.dir(), std::nullopt);
+        EXPECT_EQ(reloaded.find(nes_id)->play_seconds, 10u);
+        EXPECT_TRUE(fs::exists(h.dir() / "settings.json"));
+    }
+}
+
+TEST(App, SuspendSavesWithoutPlayTimeAndComesBackPaused)
+{
+    NesShelf h;
+    h.play();
+    h.app->session->start_time -= std::chrono::seconds(10);
+    h.app->suspend();
+    EXPECT_EQ(h.app->mode, UiMode::MenuOpen);
+    EXPECT_EQ(h.app->menu_cursor, 0u);
+    EXPECT_TRUE(fs::exists(h.dir() / "states" / (std::string(nes_id) + ".resume")));
+    EXPECT_EQ(Library::load(h.dir(), std::nullopt).find(nes_id)->play_seconds, 0u);
+}
+
+TEST(App, VolumeIsKeptButTheGainStaysInRange)
+{
+    struct Case {
+        float volume;
+        float gain;
+    };
+    for (auto c : { Case { 0.8f, 0.8f }, Case { 0.0f, 0.0f }, Case { 7.5f, 1.0f }, Case { -2.0f, 0.0f }, Case { NAN, 0.0f } })
+        EXPECT_EQ(audio_gain(c.volume), c.gain) << c.volume;
+
+    AppHarness h;
+    write_file(h.dir() / "settings.json", std::string(R"({"filter": 1, "volume": 40, "fullscreen": false})"));
+    h.build();
+    EXPECT_EQ(h.app->settings.volume, 40.0f);
+    EXPECT_EQ(h.app->settings.filter, 1);
+    EXPECT_EQ(h.app->audio_out.shared_ring->gain(), 1.0f);
+}
+
+TEST(App, DoomGetsRawPadsMouseAndTouch)
+{
+    AppHarness h;
+    h.build();
+    h.app->put_cursor_on("doom-shareware");
+    h.press_key(Key::Enter);
+    h.frames(80);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    ASSERT_TRUE(h.app->wants_mouse_capture());
+    auto& core = *h.consoles.last_core;
+
+    // At 35 frames per second against 60 updates, the next update runs no frame.
+    h.app->session->frame_acc = 0;
+    uint64_t frames = core.frame();
+
+    auto& input = h.app->input;
+    input.keys.set(Key::E, true);
+    input.mouse_dx = 12;
+    input.mouse_dy = 3;
+    input.wheel = -1;
+    input.pads[1] = { .pressed = pad::A, .connected = true };
+    // A finger on the touch controls drives player 1 while no gamepad sits in slot 1.
+    h.app->touch_controls.layout(1920, 1080, control_profile(SystemKind::Doom, "DOOM"), TouchControls::Game::Doom);
+    h.app->pointer_down(7, 1736, 896); // Fire
+    h.frames(1);
+    ASSERT_EQ(core.frame(), frames);
+    // Motion of an update that ran no frame waits for the next frame.
+    EXPECT_EQ(input.mouse_dx, 12.0f);
+    h.frames(1);
+    ASSERT_EQ(core.frame(), frames + 1);
+
+    auto const& seen = core.last_input();
+    EXPECT_TRUE(seen.keys.has(Key::E));
+    EXPECT_EQ(seen.mouse_dx, 12.0f);
+    EXPECT_EQ(seen.mouse_dy, 3.0f);
+    EXPECT_EQ(seen.wheel, -1);
+    EXPECT_EQ(seen.pads[0].raw.pressed & pad::RT, pad::RT);
+    EXPECT_TRUE(seen.pads[0].raw.connected);
+    EXPECT_EQ(seen.pads[1].raw.pressed, pad::A);
+    for (auto const& pad : seen.pads)
+        EXPECT_EQ(pad.button_bits, 0);
+    EXPECT_EQ(input.mouse_dx, 0.0f);
+    EXPECT_EQ(input.wheel, 0);
+}

@@ -1,0 +1,157 @@
+#include "app/app.h"
+#include "support/app_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorla::app;
+using namespace vorla::core;
+using namespace vorla::test;
+
+namespace {
+
+// Game files in a folder of their own, outside the data folder.
+struct Files : AppHarness {
+    std::filesystem::path folder() const { return data.path / "incoming"; }
+    std::filesystem::path nes(std::string name, uint8_t salt)
+    {
+        auto path = folder() / name;
+        write_file(path, nes_image(salt));
+        return path;
+    }
+    std::filesystem::path junk(std::string name)
+    {
+        auto path = folder() / name;
+        write_file(path, std::string("not a game"));
+        return path;
+    }
+};
+
+}
+
+TEST(ImportsUi, OneToastPerBatch)
+{
+    struct Case {
+        char const* what;
+        std::function<std::vector<std::filesystem::path>(Files&)> batch;
+        std::string toast;
+        std::optional<std::string> selected_title; // none: the cursor stays where it was
+    };
+    Case const cases[] = {
+        { "a new game and a duplicate", [](Files& f) { return std::vector { f.nes("New.nes", 2), f.nes("Old again.nes", 1) }; }, "Added New", "New" },
+        { "two new games", [](Files& f) { return std::vector { f.nes("First.nes", 3), f.nes("Second.nes", 4) }; }, "Added 2 games", "First" },
+        { "two unknown files", [](Files& f) { return std::vector { f.junk("a.txt"), f.junk("b.txt") }; }, "b.txt isn't a game Vorla knows", std::nullopt },
+        { "a failure and an addition", [](Files& f) { return std::vector { f.junk("a.txt"), f.nes("Fresh.nes", 5) }; }, "Added Fresh", "Fresh" },
+        { "only duplicates", [](Files& f) { return std::vector { f.nes("Old again.nes", 1), f.nes("Old once more.nes", 1) }; }, "Old is already on the shelf", std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        auto old = f.nes("Old.nes", 1);
+        f.build();
+        f.app->import_paths({ old });
+        f.app->cursor_row = 0;
+        f.app->cursor_col = 0;
+        f.app->toast.reset();
+
+        f.app->import_paths(c.batch(f));
+        EXPECT_EQ(f.toast_text(), c.toast);
+        auto selected = f.app->selected_id();
+        ASSERT_TRUE(selected);
+        if (c.selected_title)
+            EXPECT_EQ(f.app->game_library.find(*selected)->title, *c.selected_title);
+        else
+            EXPECT_EQ(*selected, "doom-shareware");
+    }
+}
+
+TEST(ImportsUi, InboxItemsAndUnreadablePaths)
+{
+    Files f;
+    f.build();
+    f.app->import_items({ InboxItem { "Handed.nes", nes_image(9) } });
+    EXPECT_EQ(f.toast_text(), "Added Handed");
+    f.app->import_paths({ f.folder() / "missing.nes" });
+    EXPECT_EQ(f.toast_text().rfind("can't read ", 0), 0u);
+    f.app->import_paths({});
+    EXPECT_EQ(f.toast_text().rfind("can't read ", 0), 0u);
+}
+
+TEST(ImportsUi, RemoveAsksFirstThenRemoves)
+{
+    AppHarness h;
+    auto a = h.add_entry("00000000000000f1", "Alpha", "nes");
+    auto b = h.add_entry("00000000000000f2", "Beta", "nes");
+    h.build();
+    auto& app = *h.app;
+    auto remove_on = [&](std::string const& id) {
+        app.put_cursor_on(id);
+        h.press_key(Key::Delete);
+        h.frames(1);
+        return h.toast_text();
+    };
+
+    EXPECT_EQ(remove_on(a.id), "Press Delete again to remove Alpha");
+    // Too late: the question runs out after 3 s, and the next press only asks again.
+    h.frames(181);
+    EXPECT_FALSE(app.pending_remove);
+    EXPECT_EQ(remove_on(a.id), "Press Delete again to remove Alpha");
+    // Another game takes the question over.
+    app.input.input_mode = InputMode::Pad;
+    app.actions = { UiAction::Remove };
+    app.put_cursor_on(b.id);
+    h.frames(1);
+    EXPECT_EQ(h.toast_text(), "Press Y again to remove Beta");
+    EXPECT_EQ(remove_on(b.id), "Removed Beta");
+    EXPECT_FALSE(app.game_library.find(b.id));
+    EXPECT_FALSE(fs::exists(h.dir() / b.file));
+    EXPECT_FALSE(app.pending_remove);
+    EXPECT_EQ(app.cursor_row, 0u);
+    EXPECT_EQ(app.cursor_col, 0u);
+    EXPECT_FALSE(Library::load(h.dir(), std::nullopt).find(b.id));
+
+    EXPECT_EQ(remove_on("doom-shareware"), "Built-in games stay on the shelf");
+    h.frames(1);
+    EXPECT_EQ(remove_on("doom-shareware"), "Built-in games stay on the shelf");
+    EXPECT_TRUE(app.game_library.find("doom-shareware"));
+
+    // On the Add slot there is nothing to remove.
+    app.toast.reset();
+    app.cursor_row = app.rows.size() - 1;
+    app.cursor_col = app.rows.back().ids.size();
+    h.press_key(Key::Delete);
+    h.frames(1);
+    EXPECT_FALSE(app.toast);
+}
+
+TEST(ImportsUi, GameSearchRunsOnlyFromTheAddSlot)
+{
+    struct Case {
+        int games;
+        std::string toast;
+    };
+    for (auto const& c : { Case { 0, "No new games found in Downloads, Desktop or Documents" }, Case { 1, "Found 1 game" }, Case { 3, "Found 3 games" } }) {
+        Files f;
+        for (int i = 0; i < c.games; ++i)
+            f.nes("Found " + std::to_string(i) + ".nes", uint8_t(40 + i));
+        f.search_folders = { f.data.path / "no such folder", f.folder() };
+        f.build();
+        auto& app = *f.app;
+
+        // On a game tile, F does nothing at all.
+        f.press_key(Key::F);
+        f.frames(1);
+        EXPECT_FALSE(app.toast);
+        EXPECT_EQ(app.game_library.entries.size(), 1u);
+
+        app.cursor_row = app.rows.size() - 1;
+        app.cursor_col = app.rows.back().ids.size();
+        app.actions = { UiAction::FindGames };
+        f.frames(1);
+        EXPECT_EQ(f.toast_text(), c.toast);
+        EXPECT_EQ(app.game_library.entries.size(), size_t(1 + c.games));
+        if (c.games > 0) {
+            EXPECT_EQ(app.cursor_row, 0u);
+            EXPECT_EQ(app.cursor_col, 0u);
+        }
+    }
+}

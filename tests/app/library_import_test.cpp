@@ -1,0 +1,208 @@
+#include "app/library.h"
+#include "gamedb/identify.h"
+#include "support/game_images.h"
+#include "support/temp_folder.h"
+#include "support/zip_builder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace vorla::app;
+using namespace vorla::test;
+
+namespace {
+
+std::string short_id(std::vector<uint8_t> const& bytes) { return vorla::gamedb::sha1_hex(bytes).substr(0, 16); }
+
+std::vector<uint8_t> iwad(uint8_t salt)
+{
+    std::vector<uint8_t> bytes(13, 0);
+    std::copy_n("IWAD", 4, bytes.begin());
+    bytes[12] = salt;
+    return bytes;
+}
+
+void write_sparse(fs::path const& path, uint64_t size, std::vector<uint8_t> const& head = {})
+{
+    write_file(path, head);
+    fs::resize_file(path, size);
+}
+
+}
+
+TEST(Import, ZipRoadEndToEnd)
+{
+    TempFolder temp;
+    auto data = temp.path / "Vorla";
+    auto game = game_boy_image(0x00, "ZIPPED");
+    auto zip_path = temp.path / "download.zip";
+    write_file(zip_path, build_zip({ { "readme.txt", { 'h', 'i' } }, { "sub/Game (USA).gb", game } }).bytes);
+    auto id = short_id(game);
+
+    auto library = Library::load(data, std::nullopt);
+    auto added = library.import_path(zip_path);
+    ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+    EXPECT_EQ(added.entry.id, id);
+    EXPECT_EQ(added.entry.file, "roms/" + id + ".gb");
+    EXPECT_EQ(added.entry.title, "Zipped");
+    EXPECT_EQ(added.entry.system, "gb");
+    EXPECT_FALSE(added.entry.builtin);
+    EXPECT_GT(added.entry.added, 1700000000u);
+    EXPECT_EQ(read_text(data / added.entry.file), std::string(game.begin(), game.end()));
+    EXPECT_EQ(library.entries.back(), added.entry);
+    auto reloaded = Library::load(data, std::nullopt);
+    ASSERT_EQ(reloaded.entries.size(), 2u);
+    EXPECT_EQ(reloaded.entries[1], added.entry);
+
+    // The same game again changes and writes nothing.
+    fs::remove(data / "library.json");
+    auto again = library.import_path(zip_path);
+    EXPECT_EQ(again.kind, ImportResult::Kind::AlreadyOnShelf);
+    EXPECT_EQ(again.entry, added.entry);
+    EXPECT_EQ(library.entries.size(), 2u);
+    EXPECT_FALSE(fs::exists(data / "library.json"));
+
+    // Removal takes the copied game and keeps its saves.
+    write_file(data / "saves" / (id + ".sav"), std::string("battery"));
+    library.remove(id);
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_FALSE(fs::exists(data / added.entry.file));
+    EXPECT_TRUE(fs::exists(data / "saves" / (id + ".sav")));
+    EXPECT_EQ(read_text(data / "library.json"), "[]");
+}
+
+TEST(Import, NamesAndStoredFiles)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    struct Case {
+        char const* name;
+        std::vector<uint8_t> bytes;
+        char const* extension;
+        char const* title;
+        char const* system;
+    };
+    Case const cases[] {
+        { "Game.NES", nes_image(16, 1), "nes", "Game", "nes" },
+        { "game", nes_image(16, 2), "bin", "game", "nes" },
+        { "trailing.", nes_image(16, 3), "", "trailing", "nes" },
+        { "mymod.wad", iwad(1), "wad", "mymod", "doom" },
+        { "C:\\wads\\Other.Mod.WAD", iwad(2), "wad", "Other.Mod", "doom" },
+        // Names become paths only through the extension, and never with separators in it.
+        { "evil.x/../../../outside", nes_image(16, 4), "bin", "outside", "nes" },
+        { "evil.\\..\\x", nes_image(16, 5), "bin", "x", "nes" },
+    };
+    for (auto const& c : cases) {
+        auto result = library.import(c.name, c.bytes);
+        ASSERT_EQ(result.kind, ImportResult::Kind::Added) << c.name << ": " << result.message;
+        auto id = short_id(c.bytes);
+        EXPECT_EQ(result.entry.file, "roms/" + id + "." + c.extension) << c.name;
+        EXPECT_EQ(result.entry.title, c.title) << c.name;
+        EXPECT_EQ(result.entry.system, c.system) << c.name;
+        EXPECT_EQ(read_text(data.path / result.entry.file), std::string(c.bytes.begin(), c.bytes.end())) << c.name;
+    }
+    std::vector<fs::path> everything;
+    for (auto const& item : fs::recursive_directory_iterator(data.path))
+        everything.push_back(item.path());
+    EXPECT_EQ(everything.size(), std::size(cases) + 3) << "roms, its games and the two library files only";
+    EXPECT_EQ(Library::load(data.path, std::nullopt).entries, library.entries);
+}
+
+TEST(Import, FailuresSayWhy)
+{
+    TempFolder data;
+    auto library = Library::load(data.path / "Vorla", std::nullopt);
+    auto not_a_game = library.import("notes.txt", { 'h', 'i' });
+    EXPECT_EQ(not_a_game.kind, ImportResult::Kind::Failed);
+    EXPECT_EQ(not_a_game.message, "notes.txt isn't a game Vorla knows");
+    auto empty_zip = build_zip({ { "readme.txt", { 'h', 'i' } } }).bytes;
+    EXPECT_EQ(library.import("archive.zip", empty_zip).message, "archive.zip isn't a game Vorla knows");
+
+    EXPECT_EQ(library.import_path(data.path / "absent.nes").message, "can't read " + (data.path / "absent.nes").string() + ": No such file or directory");
+    write_sparse(data.path / "huge.nes", 17u << 20);
+    EXPECT_EQ(library.import_path(data.path / "huge.nes").message, "can't read " + (data.path / "huge.nes").string() + ": larger than 16777216 bytes");
+    fs::create_directory(data.path / "folder.nes");
+    EXPECT_EQ(library.import_path(data.path / "folder.nes").kind, ImportResult::Kind::Failed);
+
+    // A copy that cannot be written is not an addition.
+    write_file(data.path / "Vorla" / "roms", std::string("in the way"));
+    auto blocked = library.import("Game.nes", nes_image(16, 9));
+    EXPECT_EQ(blocked.kind, ImportResult::Kind::Failed);
+    EXPECT_TRUE(blocked.message.starts_with("can't copy Game.nes into the library: ")) << blocked.message;
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_FALSE(fs::exists(data.path / "Vorla" / "library.json"));
+
+    auto results = library.import_many({ { "a.txt", { 1 } }, { "b.txt", { 2 } } });
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].message, "b.txt isn't a game Vorla knows");
+}
+
+TEST(Import, RemoveTouchesOnlyTheEntrysOwnFile)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    library.save();
+    fs::remove(data.path / "library.json");
+    library.remove("0123456789abcdef");
+    library.remove("doom-shareware");
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_FALSE(fs::exists(data.path / "library.json")) << "nothing changed, nothing written";
+
+    // An entry pointing anywhere but its own copy keeps that file.
+    write_file(data.path / "precious.txt", std::string("keep"));
+    library.entries.push_back({ "0123456789abcdef", "T", "nes", "", "precious.txt", false, 0, 0, 0 });
+    library.remove("0123456789abcdef");
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_TRUE(fs::exists(data.path / "precious.txt"));
+}
+
+TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)
+{
+    TempFolder temp;
+    auto root = temp.path / "Downloads";
+    uint8_t salt = 0;
+    auto game = [&](fs::path const& path) { write_file(path, nes_image(16, ++salt)); };
+    game(root / "a.nes");
+    write_sparse(root / "big.nes", 20u << 20, nes_image(16, 100));
+    auto padded = build_zip({ { "padding.txt", std::vector<uint8_t>(20u << 20, 0), 0 }, { "inner.gb", game_boy_image(0, "Z") } }).bytes;
+    write_file(root / "big.zip", padded);
+    game(root / ".hidden" / "b.nes");
+    game(root / "node_modules" / "c.nes");
+    game(root / "target" / "d.nes");
+    game(root / "Target" / "e.nes");
+    game(root / "1" / "2" / "3" / "f.nes");
+    game(root / "1" / "2" / "3" / "4" / "g.nes");
+    game(root / "noext");
+    game(root / "game.txt");
+    game(temp.path / "elsewhere" / "h.nes");
+    game(temp.path / "elsewhere" / "i.nes");
+    fs::create_directory_symlink(temp.path / "elsewhere", root / "link");
+    fs::create_symlink(temp.path / "elsewhere" / "i.nes", root / "link-to-i.nes");
+
+    auto library = Library::load(temp.path / "data", std::nullopt);
+    // a, big.zip's game, Target/e, 1/2/3/f and the linked file i.
+    EXPECT_EQ(library.scan_folder({ root, temp.path / "missing" }), 5u);
+    std::vector<std::string> titles;
+    for (auto const& entry : library.entries)
+        titles.push_back(entry.title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string> { "DOOM", "Z", "a", "e", "f", "link-to-i" }));
+}
+
+TEST(FolderSearch, StopsAfterItsItemBudget)
+{
+    TempFolder temp;
+    auto junk = temp.path / "junk";
+    fs::create_directories(junk);
+    for (int i = 0; i < 39999; ++i)
+        ::close(::open((junk / std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600));
+    write_file(temp.path / "games" / "a.nes", nes_image(16, 1));
+
+    // The folder given last is searched first.
+    auto library = Library::load(temp.path / "data", std::nullopt);
+    EXPECT_EQ(library.scan_folder({ temp.path / "games", junk }), 1u);
+    ::close(::open((junk / "one more").c_str(), O_CREAT | O_WRONLY, 0600));
+    auto fresh = Library::load(temp.path / "data2", std::nullopt);
+    EXPECT_EQ(fresh.scan_folder({ temp.path / "games", junk }), 0u);
+}

@@ -1,0 +1,388 @@
+#include "session_fixture.h"
+
+#include "support/fake_core.h"
+
+using namespace vorla;
+using namespace vorla::app;
+using namespace vorla::core;
+using namespace vorla::test;
+
+namespace {
+
+std::vector<uint8_t> battery_of(Session const& session) { return bytes_of(*session.game_core->battery()); }
+
+std::vector<uint8_t> other_core_state()
+{
+    std::vector<uint8_t> bytes;
+    FakeCore().save_state(bytes);
+    return bytes;
+}
+
+// Makes a folder of the data folder unusable: a plain file stands where it should be.
+void block(std::filesystem::path const& folder)
+{
+    std::filesystem::remove_all(folder);
+    write_file(folder, std::string("not a folder"));
+}
+
+}
+
+TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
+{
+    std::vector<uint8_t> const saved(16, 0x11);
+    std::vector<uint8_t> const junk(16, 0xEE);
+    CallLog const opening { "create", "load_battery", "info", "supports_save_states", "battery" };
+    auto then = [&](CallLog more) {
+        CallLog log = opening;
+        log.insert(log.end(), more.begin(), more.end());
+        return log;
+    };
+    struct Case {
+        char const* name;
+        std::optional<std::vector<uint8_t>> resume;
+        uint32_t failing_loads;
+        CallLog log;
+        uint64_t frame;
+        std::vector<uint8_t> battery;
+    };
+    Case const cases[] = {
+        { "no resume state", std::nullopt, 0, opening, 0, saved },
+        { "resume state", ProbeCore::state_bytes(500, saved, true), 0, then({ "save_state", "load_state" }), 500, saved },
+        { "resume state failing half-way", ProbeCore::state_bytes(500, junk, false), 0,
+            then({ "save_state", "load_state failed", "load_state", "reset hard" }), 0, saved },
+        { "resume state of another core", other_core_state(), 0,
+            then({ "save_state", "load_state failed", "load_state", "reset hard" }), 0, saved },
+        { "machine that cannot be put back is built anew", ProbeCore::state_bytes(500, junk, false), 2,
+            then({ "save_state", "load_state failed", "load_state failed", "create", "load_battery", "reset hard" }), 0, saved },
+    };
+    for (auto const& test : cases) {
+        SessionFixture fixture;
+        fixture.consoles.base.failing_loads = test.failing_loads;
+        auto entry = fixture.add_nes();
+        write_file(fixture.library.battery_path(entry.id), saved);
+        if (test.resume)
+            write_file(fixture.library.resume_path(entry.id), *test.resume);
+
+        auto session = fixture.start(entry);
+        EXPECT_EQ(*fixture.consoles.log, test.log) << test.name;
+        auto& core = *fixture.consoles.last_core;
+        EXPECT_EQ(core.frame(), test.frame) << test.name;
+        EXPECT_EQ(battery_of(session), test.battery) << test.name;
+        EXPECT_EQ(session.saved_battery, saved) << test.name;
+
+        // Leaving at once must not write a battery the bad state left behind over the good save.
+        EXPECT_EQ(session.leave(fixture.library), std::nullopt) << test.name;
+        EXPECT_EQ(fixture.file(fixture.library.battery_path(entry.id)), saved) << test.name;
+    }
+}
+
+TEST(SessionStart, FailuresSayWhy)
+{
+    struct Case {
+        char const* name;
+        std::string system;
+        std::optional<std::vector<uint8_t>> bytes; // none: the file is missing
+        std::string expected;                       // "{file}" stands for the entry's file
+    };
+    Case const cases[] = {
+        { "missing game file", "nes", std::nullopt, "{file} is missing from the library" },
+        { "Game Boy image too short", "gb", std::vector<uint8_t>(335, 0), "not a recognized game file" },
+        { "Mega Drive image too short", "md", std::vector<uint8_t>(511, 0), "corrupt file: too small for a Mega Drive cartridge" },
+        { "not an IWAD", "doom", std::vector<uint8_t>(64, 'P'), "not a recognized game file" },
+    };
+    for (auto const& test : cases) {
+        SessionFixture fixture;
+        auto entry = fixture.add_game(test.system, test.bytes.value_or(std::vector<uint8_t> {}));
+        if (!test.bytes)
+            std::filesystem::remove(fixture.temp.path / entry.file);
+        auto session = fixture.try_start(entry);
+        ASSERT_FALSE(session) << test.name;
+        auto expected = test.expected;
+        if (auto at = expected.find("{file}"); at != std::string::npos)
+            expected.replace(at, 6, entry.file);
+        EXPECT_EQ(session.error(), expected) << test.name;
+        EXPECT_FALSE(fixture.exists(fixture.temp.path / "saves")) << test.name;
+        EXPECT_FALSE(fixture.exists(fixture.temp.path / "states")) << test.name;
+    }
+
+    SessionFixture fixture;
+    Entry outside { .id = "0123456789abcdef", .title = "Gone", .system = "gb", .tags = "", .file = "/no/such/folder/gone.gb", .builtin = true };
+    EXPECT_EQ(fixture.try_start(outside).error(), "can't read /no/such/folder/gone.gb: No such file or directory");
+}
+
+TEST(SessionStart, OneDoomEnginePerProcess)
+{
+    SessionFixture fixture;
+    auto freedoom = fixture.temp.path / "games" / "FREEDOOM2.WAD";
+    write_file(freedoom, iwad_image());
+    Entry other { .id = "00000000000000f2", .title = "Freedoom: Phase 2", .system = "doom", .tags = "", .file = freedoom.string(), .builtin = true };
+
+    auto first = fixture.start(fixture.library.entries[0]);
+    EXPECT_EQ(fixture.consoles.requests.back().wad_name, "doom1.wad");
+    EXPECT_EQ(fixture.consoles.requests.back().bytes.size(), 4'196'020u) << "the built-in IWAD";
+    auto second = fixture.try_start(other);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "unsupported: doom1.wad is already running; restart Vorla to switch to FREEDOOM2.WAD");
+    auto again = fixture.try_start(fixture.library.entries[0]);
+    EXPECT_TRUE(again) << "the same IWAD builds another core over the running engine";
+}
+
+TEST(SessionStart, EachSystemRunsAtItsOwnRate)
+{
+    struct Case {
+        char const* name;
+        std::string system;
+        std::vector<uint8_t> bytes;
+        std::string title;
+        SystemKind kind;
+        double fps;
+        bool save_states;
+        std::string_view profile;
+    };
+    Case const cases[] = {
+        { "Game Boy", "gb", game_boy_image(0x150, 0x00), "Test Game", SystemKind::GameBoy, game_boy_fps, true, "Game Boy" },
+        { "colour-capable cartridge", "gb", game_boy_image(0x150, 0x80), "Wario", SystemKind::GameBoyColor, game_boy_fps, true, "Game Boy" },
+        { "colour-only cartridge", "gbc", game_boy_image(0x150, 0xC0), "Wario", SystemKind::GameBoyColor, game_boy_fps, true, "Game Boy" },
+        { "Mega Drive", "md", mega_drive_image(0x400, false), "Sonic the Hedgehog 2", SystemKind::MegaDrive, mega_drive_fps, true, "Sonic" },
+        { "European Mega Drive", "md", mega_drive_image(0x400, true), "Golden Axe", SystemKind::MegaDrive, mega_drive_europe_fps, true, "Golden Axe" },
+        { "NES", "nes", std::vector<uint8_t>(64, 0), "Metroid", SystemKind::Nes, nes_fps, true, "Metroid" },
+        { "any other system text is DOOM", "snes", iwad_image(), "Mystery", SystemKind::Doom, doom_fps, false, "DOOM" },
+    };
+    for (auto const& test : cases) {
+        SessionFixture fixture;
+        auto entry = fixture.add_game(test.system, test.bytes, test.title);
+        auto session = fixture.start(entry);
+        EXPECT_EQ(session.info.system_kind, test.kind) << test.name;
+        EXPECT_EQ(session.info.fps, test.fps) << test.name;
+        EXPECT_EQ(session.supports_save_states(), test.save_states) << test.name;
+        EXPECT_EQ(session.profile->name, test.profile) << test.name;
+    }
+    SessionFixture fixture;
+    auto wad = fixture.add_game("doom", iwad_image());
+    auto session = fixture.start(wad);
+    EXPECT_EQ(fixture.consoles.requests.back().wad_name, wad.id + ".bin") << "a WAD runs under its file name";
+}
+
+TEST(SessionBattery, WrittenOnlyWhenChangedAtTheTwoSecondCheck)
+{
+    SessionFixture fixture;
+    fixture.consoles.base.battery_writes = { 10, 50 };
+    auto entry = fixture.add_nes();
+    auto session = fixture.start(entry);
+    auto audio = AudioOut::silent("test");
+    auto path = fixture.library.battery_path(entry.id);
+
+    run_frames(session, audio, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(session.autosave_battery(fixture.library, 0.25f), std::nullopt);
+    EXPECT_FALSE(fixture.exists(path)) << "an unchanged battery is never written";
+
+    run_frames(session, audio, 1); // the game writes its battery
+    EXPECT_EQ(session.autosave_battery(fixture.library, 1.0f), std::nullopt);
+    EXPECT_FALSE(fixture.exists(path)) << "not before two seconds have passed";
+    EXPECT_EQ(session.autosave_battery(fixture.library, 0.5f), std::nullopt);
+    EXPECT_EQ(fixture.file(path), battery_of(session));
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt);
+    EXPECT_FALSE(fixture.exists(path)) << "written once per change";
+
+    run_frames(session, audio, 40); // changes again in the last second before leaving
+    session.autosave_battery(fixture.library, 1.0f);
+    EXPECT_FALSE(fixture.exists(path));
+    EXPECT_EQ(session.leave(fixture.library), std::nullopt);
+    EXPECT_EQ(fixture.file(path), battery_of(session));
+}
+
+TEST(SessionBattery, GamesWithoutBatteryOrWithAClockFollowTheSameRule)
+{
+    SessionFixture fixture;
+    fixture.consoles.base.battery_size = 0;
+    auto plain = fixture.add_nes();
+    auto session = fixture.start(plain);
+    auto audio = AudioOut::silent("test");
+    run_frames(session, audio, 200);
+    session.autosave_battery(fixture.library, 5.0f);
+    session.leave(fixture.library);
+    EXPECT_FALSE(fixture.exists(fixture.library.battery_path(plain.id)));
+
+    // A cartridge clock refreshes its footer as the game runs: rewritten at every check.
+    SessionFixture clock;
+    for (uint64_t frame = 0; frame < 400; ++frame)
+        clock.consoles.base.battery_writes.push_back(frame);
+    auto game = clock.add_game("gb", game_boy_image(0x150, 0));
+    auto ticking = clock.start(game);
+    auto path = clock.library.battery_path(game.id);
+    for (int check = 0; check < 3; ++check) {
+        run_frames(ticking, audio, 120);
+        std::filesystem::remove(path);
+        ticking.autosave_battery(clock.library, 2.0f);
+        EXPECT_EQ(clock.file(path), battery_of(ticking)) << check;
+    }
+}
+
+TEST(SessionBattery, AFailedWriteIsRetriedAndToldOnce)
+{
+    SessionFixture fixture;
+    fixture.consoles.base.battery_writes = { 0, 5 };
+    auto entry = fixture.add_nes();
+    auto session = fixture.start(entry);
+    auto audio = AudioOut::silent("test");
+    auto saves = fixture.temp.path / "saves";
+    auto path = fixture.library.battery_path(entry.id);
+    block(saves);
+
+    run_frames(session, audio, 1);
+    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), "can't save the game's battery RAM; will retry");
+    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt) << "one toast per run of failures";
+    EXPECT_EQ(session.leave(fixture.library), "can't save the game's battery RAM");
+
+    std::filesystem::remove(saves);
+    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt);
+    EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried at the next check";
+
+    block(saves);
+    run_frames(session, audio, 5);
+    EXPECT_TRUE(session.autosave_battery(fixture.library, 2.0f)) << "a new failure is told again";
+    std::filesystem::remove(saves);
+    EXPECT_EQ(session.leave(fixture.library), std::nullopt);
+    EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried when leaving";
+}
+
+TEST(SessionLeave, WritesResumeStateAndThumbnail)
+{
+    SessionFixture fixture;
+    auto entry = fixture.add_nes();
+    auto audio = AudioOut::silent("test");
+    std::vector<uint8_t> expected_state;
+    {
+        auto session = fixture.start(entry);
+        run_frames(session, audio, 7);
+        EXPECT_EQ(session.leave(fixture.library), std::nullopt);
+        fixture.consoles.last_core->save_state(expected_state);
+    }
+    EXPECT_EQ(fixture.file(fixture.library.resume_path(entry.id)), expected_state);
+    auto thumb = read_thumb(fixture.library, entry.id);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width, 256u);
+    EXPECT_EQ(thumb->height, 240u);
+    EXPECT_EQ(thumb->pixels, std::vector<uint32_t>(256 * 240, ProbeCore::pixel_of(7)));
+
+    auto next = fixture.start(entry);
+    EXPECT_EQ(fixture.consoles.last_core->frame(), 7u) << "the next session goes on from there";
+    auto thumb_bytes = fixture.file(fixture.library.thumb_path(entry.id));
+    EXPECT_EQ(next.leave(fixture.library), std::nullopt);
+    EXPECT_EQ(fixture.file(fixture.library.thumb_path(entry.id)), thumb_bytes) << "no frame ran: the last picture is kept";
+
+    block(fixture.temp.path / "states");
+    auto failing = fixture.start(entry);
+    EXPECT_EQ(failing.leave(fixture.library), "can't save where the game was left");
+}
+
+TEST(SessionLeave, PicturesOfChangingSizeAndBrokenViews)
+{
+    SessionFixture fixture;
+    auto entry = fixture.add_game("md", mega_drive_image(0x400, false));
+    auto audio = AudioOut::silent("test");
+    auto session = fixture.start(entry);
+    fixture.consoles.last_core->set_picture_size({ 256, 224 });
+    run_frames(session, audio, 2);
+    session.leave(fixture.library);
+    auto thumb = read_thumb(fixture.library, entry.id);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width, 256u) << "rows of the visible width, taken at the 320-pixel stride";
+    EXPECT_EQ(thumb->height, 224u);
+    EXPECT_EQ(thumb->pixels.size(), 256u * 224u);
+
+    fixture.consoles.last_core->set_picture_size({ 320, 481 }); // one row more than the buffer holds
+    run_frames(session, audio, 1);
+    session.leave(fixture.library);
+    EXPECT_EQ(read_thumb(fixture.library, entry.id), thumb) << "a view that breaks its invariant is not copied";
+}
+
+TEST(SessionLeave, DoomKeepsOnlyBatteryAndThumbnail)
+{
+    SessionFixture fixture;
+    fixture.consoles.base.battery_writes = { 3 };
+    auto entry = fixture.library.entries[0];
+    auto audio = AudioOut::silent("test");
+    auto session = fixture.start(entry);
+    run_frames(session, audio, 5);
+    EXPECT_EQ(session.leave(fixture.library), std::nullopt);
+    EXPECT_TRUE(fixture.exists(fixture.library.battery_path(entry.id)));
+    EXPECT_TRUE(fixture.exists(fixture.library.thumb_path(entry.id)));
+    EXPECT_FALSE(fixture.exists(fixture.library.resume_path(entry.id)));
+    EXPECT_FALSE(session.save_slot(fixture.library, 1));
+    EXPECT_FALSE(fixture.exists(fixture.library.slot_path(entry.id, 1)));
+}
+
+TEST(SessionLeave, PlayTimeCountsOnlyWhenTheGameEnds)
+{
+    SessionFixture fixture;
+    auto entry = fixture.add_nes();
+    auto session = fixture.start(entry);
+    session.start_time -= std::chrono::milliseconds(5700);
+
+    session.leave(fixture.library); // suspension
+    EXPECT_EQ(fixture.library.find(entry.id)->play_seconds, 0u);
+    EXPECT_EQ(fixture.library.find(entry.id)->last_played, 0u);
+
+    uint64_t before = unix_now();
+    EXPECT_EQ(end_session(fixture.library, session), std::nullopt);
+    auto const* played = fixture.library.find(entry.id);
+    EXPECT_EQ(played->play_seconds, 5u) << "whole seconds";
+    EXPECT_GE(played->last_played, before);
+    EXPECT_LE(played->last_played, unix_now());
+    auto reloaded = Library::load(fixture.temp.path, std::nullopt);
+    EXPECT_EQ(reloaded.find(entry.id)->play_seconds, 5u) << "the library was saved";
+}
+
+TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)
+{
+    SessionFixture fixture;
+    auto entry = fixture.add_nes();
+    auto audio = AudioOut::silent("test");
+    auto session = fixture.start(entry);
+    auto& core = *fixture.consoles.last_core;
+    auto slot = fixture.library.slot_path(entry.id, 1);
+
+    EXPECT_EQ(session.load_slot(fixture.library, 1).error(), "no saved state yet");
+    run_frames(session, audio, 4);
+    EXPECT_TRUE(session.save_slot(fixture.library, 1));
+    run_frames(session, audio, 6);
+    ASSERT_TRUE(session.load_slot(fixture.library, 1));
+    EXPECT_EQ(core.frame(), 4u);
+
+    std::vector<uint8_t> const junk(16, 0xEE);
+    struct Case {
+        char const* name;
+        std::vector<uint8_t> file;
+        char const* error;
+    };
+    Case const cases[] = {
+        { "fails after the battery was read", ProbeCore::state_bytes(99, junk, false), "save state has an invalid check" },
+        { "another core's state", other_core_state(), "save state is from a different core or version" },
+        { "truncated", { 'P', 'R', 'B', '1', 1 }, "save state is truncated" },
+    };
+    for (auto const& test : cases) {
+        write_file(slot, test.file);
+        auto before_battery = battery_of(session);
+        auto loaded = session.load_slot(fixture.library, 1);
+        ASSERT_FALSE(loaded) << test.name;
+        EXPECT_EQ(loaded.error(), test.error) << test.name;
+        EXPECT_EQ(core.frame(), 4u) << test.name << ": the game goes on where it was";
+        EXPECT_EQ(battery_of(session), before_battery) << test.name;
+    }
+
+    // Not even the state taken before the load goes back: power-cycle with the saved battery.
+    write_file(slot, ProbeCore::state_bytes(99, junk, true));
+    core.fail_next_loads(2);
+    EXPECT_FALSE(session.load_slot(fixture.library, 1));
+    EXPECT_EQ(core.frame(), 0u);
+    EXPECT_EQ(battery_of(session), session.saved_battery);
+
+    block(fixture.temp.path / "states");
+    auto saved = session.save_slot(fixture.library, 1);
+    ASSERT_FALSE(saved) << "a failed write is no \"State saved\"";
+    EXPECT_EQ(saved.error(), "can't save the state");
+}

@@ -1,0 +1,219 @@
+#include "gb/lib.h"
+
+#include "rom_builder.h"
+#include "rom_runner.h"
+#include "support/conformance.h"
+#include "support/shared_data.h"
+
+#include <gtest/gtest.h>
+
+namespace vorla::test {
+
+using core::StateError;
+using core::StateReader;
+
+namespace {
+
+constexpr uint64_t header_size = 13;
+constexpr uint64_t cpu_section = 18;
+constexpr uint64_t ppu_section = 17046;
+constexpr uint64_t apu_section = 499;
+constexpr uint64_t machine_tail = 32940;
+
+std::vector<uint8_t> save(gb::GameBoyCore const& core)
+{
+    std::vector<uint8_t> state;
+    core.save_state(state);
+    return state;
+}
+
+core::StateStatus load(gb::GameBoyCore& core, std::vector<uint8_t> const& state)
+{
+    StateReader reader(state);
+    return core.load_state(reader);
+}
+
+uint32_t read_u32(std::vector<uint8_t> const& bytes, size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+}
+
+TEST(GbState, LayoutOfHeaderAndBody)
+{
+    struct Case {
+        GbImage image;
+        uint64_t ram_buffer;
+    };
+    for (auto const& c : { Case { { .global_checksum = 0x1234 }, 0 }, Case { { .type = 0x10, .ram_code = 2, .colour_flag = 0xC0 }, 8192 + 48 } }) {
+        auto core = build_core(c.image);
+        auto state = save(*core);
+        ASSERT_GE(state.size(), header_size);
+        EXPECT_EQ(std::string(state.begin(), state.begin() + 4), "GB01");
+        EXPECT_EQ(state[4], 1);
+        EXPECT_EQ(state[5], 0);
+        EXPECT_EQ(state[6], uint8_t(c.image.global_checksum)) << "ROM byte 0x14F first";
+        EXPECT_EQ(state[7], uint8_t(c.image.global_checksum >> 8));
+        EXPECT_EQ(state[8], core->colour_mode() ? 1 : 0);
+        uint32_t body = read_u32(state, 9);
+        EXPECT_EQ(body, core->state_body_length());
+        EXPECT_EQ(state.size(), header_size + body);
+        EXPECT_EQ(body, cpu_section + (c.ram_buffer + 24) + ppu_section + apu_section + machine_tail);
+
+        // Saving appends and leaves the machine alone.
+        std::vector<uint8_t> twice { 0xAA };
+        core->save_state(twice);
+        EXPECT_EQ(twice.size(), 1 + state.size());
+        EXPECT_TRUE(std::equal(state.begin(), state.end(), twice.begin() + 1));
+        EXPECT_TRUE(load(*core, state).ok());
+    }
+}
+
+TEST(GbState, StatesOfOtherGamesAreMismatches)
+{
+    auto core = build_core({ .type = 0x03, .ram_code = 2, .colour_flag = 0x80 });
+    core->hw.write(0xC000, 0x5A);
+    struct Case {
+        char const* name;
+        std::unique_ptr<gb::GameBoyCore> other;
+    };
+    Case cases[] = {
+        { "another game", build_core({ .type = 0x03, .ram_code = 2, .colour_flag = 0x80, .global_checksum = 0x4321 }) },
+        { "the other colour mode", build_core({ .type = 0x03, .ram_code = 2, .colour_flag = 0x80 }, false) },
+        { "another RAM size", build_core({ .type = 0x03, .ram_code = 3, .colour_flag = 0x80 }) },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = load(*core, save(*c.other));
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().kind(), StateError::Kind::Mismatch);
+        EXPECT_EQ(core->hw.read(0xC000), 0x5A) << "nothing changed";
+    }
+}
+
+TEST(GbState, OddFlagBytesAndRejectedValues)
+{
+    auto core = build_core({});
+    auto state = save(*core);
+    size_t cpu = header_size;
+    size_t ppu = cpu + cpu_section + 24;
+    size_t tail = ppu + ppu_section + apu_section;
+    size_t end = state.size();
+
+    auto flags = state;
+    flags[cpu + 14] = 2; // halted
+    flags[cpu + 17] = 0xFF; // locked
+    ASSERT_TRUE(load(*core, flags).ok());
+    EXPECT_TRUE(core->cpu.halted);
+    EXPECT_TRUE(core->cpu.locked);
+
+    struct Case {
+        char const* name;
+        size_t at;
+        uint32_t value;
+        unsigned size;
+        char const* label;
+    };
+    Case const cases[] = {
+        { "machine cycle of 3 clocks", end - 4, 3, 4, "machine cycle length" },
+        { "frame clock of hours", end - 8, 0x7FFFFFFF, 4, "frame clock" },
+        { "unknown picture-unit step", ppu + 16695, 11, 1, "picture unit step" },
+        { "picture-unit dot beyond a frame", ppu + 16687, 1000000, 4, "picture unit dot" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bad = state;
+        if (c.size == 4)
+            put_u32(bad, c.at, c.value);
+        else
+            bad[c.at] = uint8_t(c.value);
+        auto loaded = load(*core, bad);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().kind(), StateError::Kind::Invalid);
+        EXPECT_EQ(std::string(loaded.error().label()), c.label);
+    }
+    EXPECT_EQ(tail + machine_tail, end);
+    ASSERT_TRUE(load(*core, state).ok());
+}
+
+TEST(GbState, ResumesInsideDmaAndHalt)
+{
+    static constexpr uint8_t program[] = { 0x3E, 0xC1, 0xE0, 0x46, 0x00, 0x00, 0x00, 0x76, 0x18, 0xFD };
+    auto core = build_core({ .colour_flag = 0xC0, .program = program });
+    ASSERT_TRUE(run_to(*core, 0x154));
+    for (int i = 0; i < 160; ++i)
+        core->hw.wram[0x100 + i] = uint8_t(i);
+    core->hw.write(0xFF51, 0xC1);
+    core->hw.write(0xFF53, 0x00);
+    core->hw.write(0xFF55, 0x85);
+    step(*core, 2);
+    ASSERT_TRUE(core->hw.oam_dma_active);
+    ASSERT_TRUE(core->hw.hdma_active);
+    auto state = save(*core);
+
+    auto record = [&] {
+        std::vector<uint8_t> trace;
+        std::vector<float> audio;
+        for (int i = 0; i < 3; ++i)
+            core->run_frame({}, audio);
+        trace.insert(trace.end(), core->hw.ppu.oam.begin(), core->hw.ppu.oam.end());
+        trace.insert(trace.end(), core->hw.ppu.vram.begin(), core->hw.ppu.vram.begin() + 256);
+        trace.push_back(core->cpu.halted);
+        trace.push_back(core->hw.hdma_length);
+        auto bytes = reinterpret_cast<uint8_t const*>(audio.data());
+        trace.insert(trace.end(), bytes, bytes + audio.size() * sizeof(float));
+        return trace;
+    };
+    auto first = record();
+    ASSERT_TRUE(load(*core, state).ok());
+    EXPECT_EQ(record(), first);
+    EXPECT_EQ(core->hw.ppu.oam[100], 100);
+}
+
+namespace {
+
+std::vector<CoreCase> conformance_cases()
+{
+    std::vector<CoreCase> cases;
+    // A clock cartridge whose footer changes every frame.
+    cases.push_back({ .name = "ClockCartridge", .make = [] {
+        return std::unique_ptr<core::Core>(build_core({ .type = 0x10, .ram_code = 2 }).release());
+    } });
+    auto roms = testroms_dir();
+    if (!roms)
+        return cases;
+    auto rom_case = [&](char const* name, std::string path, std::function<core::CoreInput(uint64_t)> input) {
+        auto file = *roms / "gb" / path;
+        if (!std::filesystem::exists(file))
+            return;
+        cases.push_back({ .name = name,
+            .make = [file] {
+                auto created = gb::GameBoyCore::create(*read_file(file), true);
+                return created ? std::move(*created) : nullptr;
+            },
+            .input = std::move(input) });
+    };
+    rom_case("FlappyBoy", "homebrew/flappyboy/flappyboy.gb", [](uint64_t frame) {
+        core::CoreInput input;
+        if (frame % 16 < 2)
+            input.pads[0].button_bits = core::button_bit(frame < 40 ? core::Button::Start : core::Button::A);
+        return input;
+    });
+    rom_case("CgbAcid2", "acid2/cgb-acid2/cgb-acid2.gbc", [](uint64_t) { return core::CoreInput {}; });
+    rom_case("DmgSound", "blargg/dmg_sound/rom_singles/03-trigger.gb", [](uint64_t) { return core::CoreInput {}; });
+    rom_case("CgbSound", "blargg/cgb_sound/rom_singles/12-wave.gb", [](uint64_t) { return core::CoreInput {}; });
+    return cases;
+}
+
+}
+
+INSTANTIATE_TEST_SUITE_P(GameBoy, CoreConformance, testing::ValuesIn(conformance_cases()), CoreCase::name_of);
+
+}

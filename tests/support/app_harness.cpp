@@ -1,0 +1,58 @@
+#include "support/app_harness.h"
+
+#include <fmt/format.h>
+
+namespace vorla::test {
+
+using namespace vorla::app;
+
+std::vector<uint8_t> nes_image(uint8_t salt)
+{
+    std::vector<uint8_t> bytes(17, 0);
+    std::copy_n("NES\x1A", 4, bytes.begin());
+    bytes[16] = salt;
+    return bytes;
+}
+
+Entry AppHarness::add_entry(std::string id, std::string title, std::string system, uint64_t last_played)
+{
+    std::string extension = system == "doom" ? "wad" : system;
+    Entry entry { id, std::move(title), std::move(system), "", fmt::format("roms/{}.{}", id, extension), false, 1, last_played, 0 };
+    std::vector<uint8_t> bytes;
+    if (entry.system == "gb" || entry.system == "gbc")
+        bytes = game_boy_image(0x400, entry.system == "gbc" ? 0x80 : 0);
+    else if (entry.system == "md")
+        bytes = mega_drive_image(0x400, false);
+    else if (entry.system == "nes")
+        bytes = nes_image(uint8_t(id.back()));
+    else
+        bytes = iwad_image();
+    write_file(dir() / entry.file, bytes);
+
+    auto library = Library::load(dir(), std::nullopt);
+    library.entries.push_back(entry);
+    library.save();
+    return entry;
+}
+
+App& AppHarness::build()
+{
+    app.reset();
+    AppParts parts { AudioOut::silent("test"), InputState(nullptr), consoles.factory(), [this] { return search_folders; } };
+    app.emplace(Library::load(dir(), std::nullopt), std::move(parts));
+    return *app;
+}
+
+void AppHarness::frames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        app->update(frame_seconds);
+}
+
+void AppHarness::press_key(core::Key key)
+{
+    app->key(key, true, false, false);
+    app->key(key, false, false, false);
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// An App over a fresh data folder, with silent audio, no gamepad layer, fake consoles for
+// cores and search folders of the test's choosing. Time moves only through `frames`.
+
+#include "app/app.h"
+#include "support/fake_consoles.h"
+#include "support/temp_folder.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorla::test {
+
+inline constexpr float frame_seconds = 1.0f / 60.0f;
+
+// The smallest file identification calls NES: the header, salted so each is another game.
+std::vector<uint8_t> nes_image(uint8_t salt);
+
+struct AppHarness {
+    TempFolder data;
+    FakeConsoles consoles;
+    std::vector<std::filesystem::path> search_folders;
+    std::optional<app::App> app;
+
+    std::filesystem::path dir() const { return data.path / "data"; }
+
+    // Puts a user entry (16 hex digit id) with its game file into the data folder; call
+    // before `build`.
+    app::Entry add_entry(std::string id, std::string title, std::string system, uint64_t last_played = 0);
+    // Loads the library (without a games folder) and builds the App over it.
+    app::App& build();
+    // Frames of 1/60 s each.
+    void frames(int count);
+    // One key press and release, as the keyboard sends them.
+    void press_key(core::Key key);
+    std::string toast_text() const { return app->toast ? app->toast->text : std::string(); }
+};
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Reading and writing RGBA PNG files for picture tests and the test-ROM runner.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace vorla::test {
+
+// Pixels as 32-bit words whose bytes in memory are R, G, B, A, rows packed.
+struct RgbaImage {
+    uint32_t width { 0 };
+    uint32_t height { 0 };
+    std::vector<uint32_t> pixels;
+};
+
+std::optional<RgbaImage> read_png(std::filesystem::path const& path);
+bool write_png(std::filesystem::path const& path, uint32_t const* pixels, uint32_t width, uint32_t height, uint32_t stride);
+
+// The bytes R, G, B of a pixel word.
+inline void pixel_rgb(uint32_t pixel, uint8_t& red, uint8_t& green, uint8_t& blue)
+{
+    auto const* bytes = reinterpret_cast<uint8_t const*>(&pixel);
+    red = bytes[0];
+    green = bytes[1];
+    blue = bytes[2];
+}
+
+}
