@@ -1,4 +1,5 @@
 #include "app/core_factory.h"
+#include "gb/rom_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ TEST(CoreFactory, SystemsWithoutACoreSayWhich)
     };
     Case const cases[] = {
         { SystemKind::Nes, "unsupported: NES games need a core this build does not have yet" },
-        { SystemKind::GameBoy, "unsupported: Game Boy games need a core this build does not have yet" },
-        { SystemKind::GameBoyColor, "unsupported: Game Boy games need a core this build does not have yet" },
         { SystemKind::MegaDrive, "unsupported: Mega Drive games need a core this build does not have yet" },
         { SystemKind::Doom, "unsupported: DOOM games need a core this build does not have yet" },
     };
@@ -22,5 +21,28 @@ TEST(CoreFactory, SystemsWithoutACoreSayWhich)
         auto built = create_core({ test.system, std::vector<uint8_t>(1024, 0), "doom1.wad" });
         ASSERT_FALSE(built) << test.text;
         EXPECT_EQ(built.error().text(), test.text);
+    }
+}
+
+TEST(CoreFactory, GameBoyGamesMayRunInColour)
+{
+    auto garbage = create_core({ SystemKind::GameBoy, std::vector<uint8_t>(1024, 0), "" });
+    ASSERT_FALSE(garbage);
+    EXPECT_EQ(garbage.error().text(), "not a recognized game file");
+
+    struct Case {
+        SystemKind entry_system;
+        uint8_t colour_flag;
+        SystemKind reported;
+    };
+    Case const cases[] = {
+        { SystemKind::GameBoy, 0x00, SystemKind::GameBoy },
+        { SystemKind::GameBoy, 0x80, SystemKind::GameBoyColor },
+        { SystemKind::GameBoyColor, 0xC0, SystemKind::GameBoyColor },
+    };
+    for (auto const& test : cases) {
+        auto built = create_core({ test.entry_system, vorla::test::build_image({ .colour_flag = test.colour_flag }), "" });
+        ASSERT_TRUE(built) << built.error().text();
+        EXPECT_EQ((*built)->info().system_kind, test.reported);
     }
 }

@@ -5,7 +5,7 @@
 #include "app/gl_offscreen.h"
 #include "app/gpu_egl.h"
 #include "app/renderer.h"
-#include "app/test_card.h"
+#include "support/test_card.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/shot.h"
-#include "app/test_card.h"
+#include "support/test_card.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
 

@@ -2,9 +2,8 @@
 
 // A fixed picture that exercises the whole renderer: every material, the three screen filters
 // on a small game picture, premultiplied blending, text in each face, more quads than the
-// first instance buffer holds, and a touch-controls region in the touch input mode. The
-// screenshot mode draws it until the shelf front end exists; afterwards it stays a fixture
-// that shows renderer faults apart from the room.
+// first instance buffer holds, and a touch-controls region in the touch input mode. It shows
+// renderer faults apart from the room.
 
 #include "app/front_end.h"
 

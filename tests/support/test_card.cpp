@@ -1,4 +1,4 @@
-#include "app/test_card.h"
+#include "support/test_card.h"
 
 #include <algorithm>
 #include <cstring>

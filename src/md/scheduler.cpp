@@ -1,0 +1,143 @@
+// The master-clock scheduler: the 68000 and the Z80 step in turn, whichever is behind, and
+// the frame loop draws each line at its start and raises the interrupts at fixed points.
+
+#include "m68k/m68k.h"
+#include "md/lib.h"
+
+#include <algorithm>
+
+namespace vorla::md {
+
+namespace {
+
+// Into a line: the vertical interrupt 600 clocks into the first blank line, the horizontal
+// counter (and the H-blank status bit) 720 clocks before its end.
+constexpr uint64_t vint_delay = 600;
+constexpr uint64_t hint_before_end = 720;
+
+}
+
+void MegaDriveCore::run_until(uint64_t target)
+{
+    for (;;) {
+        if (m68k_time >= target) {
+            if (z80_time >= target)
+                return;
+            step_z80(target);
+        } else if (z80_time >= m68k_time) {
+            step_68000(target);
+        } else {
+            step_z80(target);
+        }
+    }
+}
+
+void MegaDriveCore::step_68000(uint64_t target)
+{
+    if (dma_stall > 0) {
+        // Sit out the stall up to the target only; the rest waits for the next target.
+        uint64_t cycles = std::min((target - m68k_time + m68k_clock_divider - 1) / m68k_clock_divider, dma_stall);
+        dma_stall -= cycles;
+        m68k_time += cycles * m68k_clock_divider;
+        return;
+    }
+    uint8_t level = 0;
+    if (vdp.vint_pending && vdp.vint_enabled())
+        level = 6;
+    else if (vdp.hint_pending && vdp.hint_enabled())
+        level = 4;
+    m68k.set_ipl(level);
+    bus_time = m68k_time;
+    m68k.cycles = 0;
+    m68k.step(*this);
+    m68k_time += uint64_t(std::max(m68k.cycles, 1)) * m68k_clock_divider;
+}
+
+void MegaDriveCore::step_z80(uint64_t target)
+{
+    if (z80_reset || busreq) {
+        // A held Z80 just follows the 68000.
+        z80_time = std::max(z80_time + z80_clock_divider, std::min(target, m68k_time));
+        return;
+    }
+    z80.int_line = z80_time < vint_line_end;
+    bus_time = z80_time;
+    int t_states = z80.step(*this);
+    z80_time += uint64_t(std::max(t_states, 1)) * z80_clock_divider;
+}
+
+void MegaDriveCore::sync_fm()
+{
+    if (bus_time <= fm_time)
+        return;
+    uint64_t cycles = (bus_time - fm_time) / m68k_clock_divider;
+    if (cycles == 0)
+        return;
+    ym.advance(cycles, fm_out);
+    fm_time += cycles * m68k_clock_divider;
+}
+
+void MegaDriveCore::sync_psg()
+{
+    if (bus_time <= psg_time)
+        return;
+    uint64_t clocks = (bus_time - psg_time) / z80_clock_divider;
+    psg_time += clocks * z80_clock_divider;
+    // The PSG counts in 32 bits; only a state loaded far from its frame could need more.
+    while (clocks > 0) {
+        uint32_t chunk = uint32_t(std::min<uint64_t>(clocks, 0x1000000));
+        psg.run(chunk, psg_out);
+        clocks -= chunk;
+    }
+}
+
+void MegaDriveCore::update_hint_counter()
+{
+    if (vdp.line > vdp.active_lines()) {
+        vdp.hint_counter = vdp.regs[10];
+    } else if (vdp.hint_counter <= 0) {
+        // Falls below 0: reload and raise the interrupt.
+        vdp.hint_counter = vdp.regs[10];
+        vdp.hint_pending = true;
+    } else {
+        --vdp.hint_counter;
+    }
+}
+
+void MegaDriveCore::run_lines()
+{
+    vdp.begin_frame();
+    uint32_t lines = lines_per_frame();
+    for (uint32_t i = 0; i < lines; ++i) {
+        uint64_t end = frame_base + uint64_t(i + 1) * clocks_per_line;
+        uint64_t start = end - clocks_per_line;
+        line_start = bus_time = start;
+        if (vdp.render_line(i)) {
+            vint_line_end = end;
+            run_until(start + vint_delay);
+            vdp.vint_pending = true;
+        }
+        run_until(end - hint_before_end);
+        bus_time = end - hint_before_end;
+        update_hint_counter();
+        run_until(end);
+    }
+
+    uint64_t frame_end = frame_base + uint64_t(lines) * clocks_per_line;
+    bus_time = frame_end;
+    sync_fm();
+    sync_psg();
+    frame_base = frame_end;
+
+    if (frame_end > rebase_threshold) {
+        auto rebase = [frame_end](uint64_t& time) { time = time > frame_end ? time - frame_end : 0; };
+        frame_base = 0;
+        vint_line_end = 0;
+        rebase(m68k_time);
+        rebase(z80_time);
+        rebase(fm_time);
+        rebase(psg_time);
+    }
+}
+
+}

@@ -1,0 +1,107 @@
+// The "MD01" save state: the machine's sections in a fixed order, loaded straight into the
+// live machine as they are read.
+
+#include "md/lib.h"
+
+#include <algorithm>
+
+namespace vorla::md {
+
+void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
+{
+    core::StateWriter writer(out);
+    writer.write_header("MD01", 1);
+    m68k.save_state(writer);
+    z80.save_state(writer);
+    writer.write_bytes(work_ram);
+    writer.write_bytes(z80_memory);
+    vdp.save_state(writer);
+    ym.save_state(writer);
+    psg.save_state(writer);
+    for (MdPad const* pad : { &pad1, &pad2 }) {
+        writer.write_u8(pad->data);
+        writer.write_u8(pad->ctrl);
+        writer.write_u8(pad->th_count);
+    }
+    writer.write_bool(busreq);
+    writer.write_bool(z80_reset);
+    writer.write_u32(z80_bank);
+    writer.write_bytes(bank_regs);
+    writer.write_bool(sram && sram->mapped);
+    writer.write_blob(sram ? std::span<uint8_t const>(sram->bytes) : std::span<uint8_t const>());
+    writer.write_u64(dma_stall);
+    // CPU times relative to the frame, so a state loads into any running machine.
+    writer.write_u64(m68k_time > frame_base ? m68k_time - frame_base : 0);
+    writer.write_u64(z80_time > frame_base ? z80_time - frame_base : 0);
+
+    // The sound path, so a loaded state replays its samples exactly: how far each chip lags
+    // the frame start (less than one of its clock units), the resamplers' unconsumed input
+    // and the DC filter.
+    writer.write_header("MDAU", 1);
+    writer.write_u8(uint8_t(frame_base - std::min(fm_time, frame_base)));
+    writer.write_u8(uint8_t(frame_base - std::min(psg_time, frame_base)));
+    fm_resampler.save_state(writer);
+    psg_resampler.save_state(writer);
+    for (float value : { dc_blocker.previous_in_left, dc_blocker.previous_in_right, dc_blocker.previous_out_left,
+             dc_blocker.previous_out_right })
+        writer.write_f32(value);
+}
+
+core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
+{
+    VORLA_TRY(reader.expect_header("MD01", 1));
+    VORLA_TRY(m68k.load_state(reader));
+    VORLA_TRY(z80.load_state(reader));
+    VORLA_TRY(reader.read_bytes(work_ram));
+    VORLA_TRY(reader.read_bytes(z80_memory));
+    VORLA_TRY(vdp.load_state(reader));
+    VORLA_TRY(ym.load_state(reader));
+    VORLA_TRY(psg.load_state(reader));
+    for (MdPad* pad : { &pad1, &pad2 }) {
+        VORLA_TRY(reader.read_u8(pad->data));
+        VORLA_TRY(reader.read_u8(pad->ctrl));
+        VORLA_TRY(reader.read_u8(pad->th_count));
+    }
+    VORLA_TRY(reader.read_bool(busreq));
+    VORLA_TRY(reader.read_bool(z80_reset));
+    VORLA_TRY(reader.read_u32(z80_bank));
+    VORLA_TRY(reader.read_bytes(bank_regs));
+    bool mapped = false;
+    VORLA_TRY(reader.read_bool(mapped));
+    if (sram)
+        sram->mapped = mapped;
+    // The blob must match this cartridge's SRAM exactly (none: an empty blob).
+    VORLA_TRY(reader.read_blob(sram ? std::span<uint8_t>(sram->bytes) : std::span<uint8_t>()));
+    VORLA_TRY(reader.read_u64(dma_stall));
+    uint64_t m68k_offset = 0, z80_offset = 0;
+    VORLA_TRY(reader.read_u64(m68k_offset));
+    VORLA_TRY(reader.read_u64(z80_offset));
+
+    VORLA_TRY(reader.expect_header("MDAU", 1));
+    uint8_t fm_lag = 0, psg_lag = 0;
+    VORLA_TRY(reader.read_u8(fm_lag));
+    VORLA_TRY(reader.read_u8(psg_lag));
+    if (fm_lag >= m68k_clock_divider || psg_lag >= z80_clock_divider)
+        return core::StateError::invalid("clock phase");
+    VORLA_TRY(fm_resampler.load_state(reader));
+    VORLA_TRY(psg_resampler.load_state(reader));
+    for (float* value : { &dc_blocker.previous_in_left, &dc_blocker.previous_in_right, &dc_blocker.previous_out_left,
+             &dc_blocker.previous_out_right })
+        VORLA_TRY(reader.read_f32(*value));
+
+    // A machine that has not run a frame yet has no time before its frame start: its time
+    // origin moves so the lags fit (only differences of times are ever observed).
+    if (frame_base < z80_clock_divider) {
+        frame_base += z80_clock_divider;
+        vint_line_end += z80_clock_divider;
+    }
+    m68k_time = frame_base + m68k_offset;
+    z80_time = frame_base + z80_offset;
+    fm_time = frame_base - fm_lag;
+    psg_time = frame_base - psg_lag;
+    fm_out.clear();
+    psg_out.clear();
+    return {};
+}
+
+}

@@ -1,0 +1,122 @@
+#include "sn76489/lib.h"
+
+#include <algorithm>
+
+namespace vorla::sn76489 {
+
+void Sn76489::run(uint32_t clocks, std::vector<float>& out)
+{
+    // The mask keeps a remainder left out of range by a failed state load from turning into
+    // millions of samples.
+    uint64_t total = uint64_t(clock_rem & 15) + clocks;
+    clock_rem = uint32_t(total & 15);
+    uint64_t steps = total >> 4;
+    // Geometric growth: many small catch-ups within a frame must not reallocate each time.
+    if (size_t needed = out.size() + 2 * steps; needed > out.capacity())
+        out.reserve(std::max(needed, 2 * out.capacity()));
+    for (uint64_t step = 0; step < steps; ++step) {
+        for (int channel = 0; channel < 3; ++channel) {
+            if (counter[channel] > 1) {
+                --counter[channel];
+            } else {
+                // A period of 0 or 1 holds the output high: a level, not a tone.
+                tone_out[channel] = period[channel] < 2 ? true : !tone_out[channel];
+                counter[channel] = period[channel];
+            }
+        }
+        if (counter[3] < 2) {
+            unsigned rate = noise_ctrl & 3;
+            counter[3] = rate == 3 ? (period[2] ? period[2] : 1) : uint16_t(16 << rate);
+            noise_flip = !noise_flip;
+            if (noise_flip) {
+                unsigned feedback = (lfsr ^ ((noise_ctrl & 4) ? lfsr >> 3 : 0)) & 1;
+                lfsr = uint16_t(feedback << 15 | lfsr >> 1);
+            }
+        } else {
+            --counter[3];
+        }
+        // The mask keeps an out-of-range volume left by a failed state load inside the table.
+        float contribution[4];
+        for (int channel = 0; channel < 3; ++channel)
+            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel] & 15] : -VOLUME[volume[channel] & 15];
+        contribution[3] = (lfsr & 1) ? VOLUME[volume[3] & 15] : -VOLUME[volume[3] & 15];
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int channel = 0; channel < 4; ++channel) {
+            if (stereo & (0x10 << channel))
+                left += contribution[channel];
+            if (stereo & (1 << channel))
+                right += contribution[channel];
+        }
+        out.push_back(left);
+        out.push_back(right);
+    }
+}
+
+void Sn76489::write(uint8_t value)
+{
+    if (value & 0x80) {
+        latch = (value >> 4) & 7;
+        unsigned channel = (value >> 5) & 3;
+        if (value & 0x10)
+            volume[channel] = value & 15;
+        else if (latch == 6)
+            noise_ctrl = value & 7, lfsr = 0x8000;
+        else
+            period[channel] = uint16_t((period[channel] & 0x3F0) | (value & 15));
+        return;
+    }
+    if (latch & 1)
+        volume[latch / 2] = value & 15;
+    else if (latch == 6)
+        noise_ctrl = value & 7, lfsr = 0x8000;
+    else
+        period[latch / 2] = uint16_t(((value << 4) & 0x3F0) | (period[latch / 2] & 15));
+}
+
+void Sn76489::save_state(core::StateWriter& writer) const
+{
+    writer.write_header("SN76", 1);
+    writer.write_u16s(period);
+    for (uint8_t value : volume)
+        writer.write_u8(value);
+    writer.write_u8(noise_ctrl);
+    writer.write_u8(latch);
+    writer.write_u16s(counter);
+    for (bool value : tone_out)
+        writer.write_bool(value);
+    writer.write_bool(noise_flip);
+    writer.write_u16(lfsr);
+    writer.write_u8(stereo);
+    writer.write_u32(clock_rem);
+}
+
+core::StateStatus Sn76489::load_state(core::StateReader& reader)
+{
+    VORLA_TRY(reader.expect_header("SN76", 1));
+    VORLA_TRY(reader.read_u16s(period));
+    for (uint8_t& value : volume)
+        VORLA_TRY(reader.read_u8(value));
+    VORLA_TRY(reader.read_u8(noise_ctrl));
+    noise_ctrl &= 7;
+    VORLA_TRY(reader.read_u8(latch));
+    latch &= 7;
+    VORLA_TRY(reader.read_u16s(counter));
+    for (bool& value : tone_out)
+        VORLA_TRY(reader.read_bool(value));
+    VORLA_TRY(reader.read_bool(noise_flip));
+    VORLA_TRY(reader.read_u16(lfsr));
+    VORLA_TRY(reader.read_u8(stereo));
+    VORLA_TRY(reader.read_u32(clock_rem));
+    for (uint16_t value : period)
+        if (value > 1023)
+            return core::StateError::invalid("PSG register");
+    for (uint8_t value : volume)
+        if (value > 15)
+            return core::StateError::invalid("PSG register");
+    if (clock_rem >= 16)
+        return core::StateError::invalid("PSG register");
+    return {};
+}
+
+}
