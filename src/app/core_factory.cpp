@@ -1,6 +1,7 @@
 #include "app/core_factory.h"
 
 #include "gb/lib.h"
+#include "nes/nes_core.h"
 
 #include <fmt/format.h>
 
@@ -15,7 +16,7 @@ static LoadResult missing_core(char const* system)
 }
 
 // One builder per system; each turns into its core's constructor as the cores arrive.
-static LoadResult build_nes(std::vector<uint8_t>) { return missing_core("NES"); }
+static LoadResult build_nes(std::vector<uint8_t> bytes) { return nes::NesCore::create(bytes); }
 // Both Game Boy systems get a core that may run in colour; the cartridge decides.
 static LoadResult build_game_boy(std::vector<uint8_t> bytes) { return gb::GameBoyCore::create(bytes, true); }
 static LoadResult build_mega_drive(std::vector<uint8_t>) { return missing_core("Mega Drive"); }

@@ -1,5 +1,6 @@
 #include "app/core_factory.h"
 #include "gb/rom_builder.h"
+#include "support/ines_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ TEST(CoreFactory, SystemsWithoutACoreSayWhich)
         char const* text;
     };
     Case const cases[] = {
-        { SystemKind::Nes, "unsupported: NES games need a core this build does not have yet" },
         { SystemKind::MegaDrive, "unsupported: Mega Drive games need a core this build does not have yet" },
         { SystemKind::Doom, "unsupported: DOOM games need a core this build does not have yet" },
     };
@@ -45,4 +45,20 @@ TEST(CoreFactory, GameBoyGamesMayRunInColour)
         ASSERT_TRUE(built) << built.error().text();
         EXPECT_EQ((*built)->info().system_kind, test.reported);
     }
+}
+
+TEST(CoreFactory, NesGamesGetTheNesCore)
+{
+    auto garbage = create_core({ SystemKind::Nes, std::vector<uint8_t>(1024, 0), "" });
+    ASSERT_FALSE(garbage);
+    EXPECT_EQ(garbage.error().text(), "not a recognized game file");
+
+    auto unknown_board = create_core({ SystemKind::Nes, vorla::test::ines_image({ .mapper = 5 }), "" });
+    ASSERT_FALSE(unknown_board);
+    EXPECT_EQ(unknown_board.error().text(), "unsupported: mapper 5");
+
+    auto built = create_core({ SystemKind::Nes, vorla::test::ines_image({}), "" });
+    ASSERT_TRUE(built) << built.error().text();
+    EXPECT_EQ((*built)->info().system_kind, SystemKind::Nes);
+    EXPECT_TRUE((*built)->supports_save_states());
 }
