@@ -1,5 +1,6 @@
 #include "nes_rom_runner.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -130,7 +131,7 @@ RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook cons
         core.run_frame({}, audio);
         result.frames = frame + 1;
         if (hook)
-            hook(core, frame);
+            hook(core, frame, audio);
         bool valid = prg_ram_byte(core, 1) == 0xDE && prg_ram_byte(core, 2) == 0xB0 && prg_ram_byte(core, 3) == 0x61;
         if (!valid)
             continue;
@@ -165,7 +166,7 @@ RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_f
         core.run_frame({}, audio);
         result.frames = frame + 1;
         if (hook)
-            hook(core, frame);
+            hook(core, frame, audio);
         result.code = core.ram[address & 0x7FF];
         if (result.code == 1) {
             result.outcome = Outcome::Passed;
@@ -174,6 +175,63 @@ RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_f
     }
     if (result.code >= 2)
         result.outcome = Outcome::Failed;
+    return result;
+}
+
+std::string screen_text(NesCore const& core)
+{
+    std::string text;
+    for (uint16_t row = 0; row < 30; ++row) {
+        for (uint16_t column = 0; column < 32; ++column) {
+            uint8_t tile = core.cart.read_nametable(uint16_t(0x2000 + row * 32 + column));
+            text += tile >= 0x20 && tile < 0x7F ? char(tile) : ' ';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+namespace {
+
+// The last "$" followed by two hex digits on the screen, or -1.
+int screen_code(std::string const& text)
+{
+    int code = -1;
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+        if (at + 2 < text.size() && std::isxdigit(uint8_t(text[at + 1])) && std::isxdigit(uint8_t(text[at + 2])))
+            code = int(std::stoul(text.substr(at + 1, 2), nullptr, 16));
+    }
+    return code;
+}
+
+}
+
+RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
+{
+    RunResult result;
+    std::vector<float> audio;
+    for (uint64_t frame = 0; frame < max_frames; ++frame) {
+        audio.clear();
+        core.run_frame({}, audio);
+        result.frames = frame + 1;
+        if (hook)
+            hook(core, frame, audio);
+        result.text = screen_text(core);
+        if (result.text.find("PASSED") != std::string::npos) {
+            result.outcome = Outcome::Passed;
+            result.code = 0;
+            return result;
+        }
+        if (result.text.find("FAIL") != std::string::npos) {
+            result.outcome = Outcome::Failed;
+            return result;
+        }
+        result.code = screen_code(result.text);
+        if (result.code >= 1) {
+            result.outcome = result.code == 1 ? Outcome::Passed : Outcome::Failed;
+            return result;
+        }
+    }
     return result;
 }
 

@@ -40,8 +40,9 @@ struct RunResult {
     uint64_t frames { 0 };
 };
 
-// Called after every frame; lets a caller compare pictures or collect CRCs.
-using FrameHook = std::function<void(NesCore&, uint64_t frame)>;
+// Called after every frame with the frame's samples; lets a caller compare pictures and
+// sound or collect CRCs.
+using FrameHook = std::function<void(NesCore&, uint64_t frame, std::vector<float> const& audio)>;
 
 // $6001-$6003 hold DE B0 61 once the block is valid; $6000 is $80 while running, $81 asks
 // for the reset button, below $80 the result (0 = passed); text from $6004.
@@ -50,6 +51,14 @@ RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook cons
 // The older protocol: the byte at `address` holds the current test number while running and
 // 1 once every test passed.
 RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_frames, FrameHook const& hook = {});
+
+// The older suites that keep no result in memory print it: "$01" for passed and "$02" and up
+// for the failing check (the 2005 APU suite), or "PASSED" and "FAIL..." (the CPU timing test).
+// Read from nametable 0, whose tiles these ROMs number in ASCII.
+RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook = {});
+
+// Nametable 0 as text: 30 lines of 32 characters, tiles outside printable ASCII as spaces.
+std::string screen_text(NesCore const& core);
 
 // The input a game run holds on a given frame: Start twice, so games leave their title and
 // menu screens, then the pad walked round with A pressed now and then.

@@ -3,6 +3,7 @@
 //   nes-romtest golden ROM LOG          compare every step with a golden CPU log (from $C000)
 //   nes-romtest status ROM [FRAMES]     the $6000 status protocol
 //   nes-romtest zeropage ROM [FRAMES]   the result byte at $F8 (1 = passed)
+//   nes-romtest screen ROM [FRAMES]     the result printed on screen ("$01" or "PASSED")
 //   nes-romtest frames ROM N [OUT.png]  run N frames, print CRCs, write the last frame
 //   nes-romtest game ROM N [OUT.png]    the same while pressing Start, Right and A now and then
 // --eager (anywhere) catches the PPU up on every CPU cycle instead of lazily.
@@ -25,6 +26,7 @@ int usage()
         "usage: nes-romtest golden ROM LOG\n"
         "       nes-romtest status ROM [FRAMES]\n"
         "       nes-romtest zeropage ROM [FRAMES]\n"
+        "       nes-romtest screen ROM [FRAMES]\n"
         "       nes-romtest frames ROM N [OUT.png]\n"
         "       nes-romtest game ROM N [OUT.png]\n"
         "       --eager: catch the PPU up on every CPU cycle\n");
@@ -100,6 +102,8 @@ int main(int argc, char** argv)
         return report(romtest::run_status_protocol(*core, count_argument(argc > 3 ? argv[3] : nullptr, 3600)));
     if (mode == "zeropage")
         return report(romtest::run_zero_page_protocol(*core, 0xF8, count_argument(argc > 3 ? argv[3] : nullptr, 1800)));
+    if (mode == "screen")
+        return report(romtest::run_screen_protocol(*core, count_argument(argc > 3 ? argv[3] : nullptr, 1800)));
     if ((mode == "frames" || mode == "game") && argc >= 4) {
         uint64_t frames = count_argument(argv[3], 0);
         std::vector<float> audio;

@@ -21,12 +21,15 @@ VORLA_NES_INLINE void NesCore::begin_cycle()
 // CPU will see them, and the third dot.
 VORLA_NES_INLINE void NesCore::end_cycle()
 {
-    ++dot_clock;
-    if (dot_clock > ppu_deadline) [[unlikely]]
+    // dot_clock is stored once on the common path; the catch-up needs it at the second dot.
+    uint64_t const second_dot = dot_clock + 1;
+    if (second_dot > ppu_deadline) [[unlikely]] {
+        dot_clock = second_dot;
         sync_ppu();
+    }
     nmi_line = (ppu.ctrl & ppu.status & 0x80) != 0;
-    irq_line = apu.irq() || cart.irq;
-    ++dot_clock;
+    irq_line = apu.frame_irq | apu.dmc.irq_flag | cart.irq;
+    dot_clock = second_dot + 1;
     ++cpu_cycles;
 }
 
@@ -54,7 +57,7 @@ VORLA_NES_INLINE void NesCore::bus_write(uint16_t address, uint8_t value)
 
 VORLA_NES_INLINE uint8_t NesCore::read_cycle(uint16_t address)
 {
-    if (oam_dma_pending || apu.dmc.dma_request) [[unlikely]]
+    if (oam_dma_pending | apu.dmc.dma_request) [[unlikely]]
         run_dma(address);
     begin_cycle();
     uint8_t value = bus_read(address);

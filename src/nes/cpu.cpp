@@ -18,12 +18,12 @@ struct Exec {
 
     VORLA_NES_INLINE void sample()
     {
+        bool const nmi_line = m.nmi_line;
         cpu.nmi_poll = cpu.nmi_pending;
-        if (m.nmi_line && !cpu.nmi_prev)
-            cpu.nmi_pending = true;
-        cpu.nmi_prev = m.nmi_line;
+        cpu.nmi_pending = cpu.nmi_pending | (nmi_line & !cpu.nmi_prev);
+        cpu.nmi_prev = nmi_line;
         cpu.irq_poll = cpu.irq_now;
-        cpu.irq_now = m.irq_line && !cpu.irq_disable;
+        cpu.irq_now = m.irq_line & !cpu.irq_disable;
     }
     VORLA_NES_INLINE uint8_t read(uint16_t address)
     {

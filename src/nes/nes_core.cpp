@@ -83,6 +83,11 @@ void NesCore::reset_machine(ResetDepth depth)
     oam_dma_pending = false;
     ppu.hard_reset();
     apu.power_on();
+    // DMA get and put cycles go by cpu_cycles, which a power cycle keeps, while the APU counts
+    // from its power-on. One APU cycle more when cpu_cycles is odd keeps the two parities
+    // equal, as they are from construction.
+    if (cpu_cycles & 1)
+        apu.step();
     dot_clock = 0;
     sync_ppu();
 }
@@ -341,6 +346,26 @@ void NesCore::save_state(std::vector<uint8_t>& out) const
 
 core::StateStatus NesCore::load_state(core::StateReader& reader)
 {
+    auto status = read_state(reader);
+    if (!status)
+        settle_clocks();
+    schedule_ppu_sync();
+    return status;
+}
+
+// A load that stopped part-way may have replaced one clock and not the other. The PPU must
+// never be ahead of the master clock (it would stop drawing until the clock caught up) nor far
+// behind it, and neither clock may come near the end of its range.
+void NesCore::settle_clocks()
+{
+    if (ppu.clock >= clock_limit)
+        ppu.clock = 0;
+    if (dot_clock < ppu.clock || dot_clock - ppu.clock > dots_per_frame || dot_clock >= clock_limit)
+        dot_clock = ppu.clock;
+}
+
+core::StateStatus NesCore::read_state(core::StateReader& reader)
+{
     VORLA_TRY(reader.expect_header("NES1", 1));
     VORLA_TRY(cpu.load_state(reader));
     VORLA_TRY(reader.read_bytes(ram));
@@ -364,7 +389,6 @@ core::StateStatus NesCore::load_state(core::StateReader& reader)
     // ahead would run the PPU for ages, one near the end of the range would wrap.
     if (dot_clock < ppu.clock || dot_clock - ppu.clock > dots_per_frame || dot_clock >= clock_limit)
         return core::StateError::invalid("PPU clock");
-    schedule_ppu_sync();
     return {};
 }
 

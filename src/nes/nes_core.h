@@ -31,6 +31,8 @@ public:
     core::FrameView frame_view() const override;
     void reset(core::ResetKind kind) override;
     void save_state(std::vector<uint8_t>& out) const override;
+    // No rollback: a failed load leaves the machine partly loaded, but runnable (clocks in
+    // order, palette cache and PPU deadline recomputed).
     core::StateStatus load_state(core::StateReader& reader) override;
     std::optional<std::span<uint8_t const>> battery() const override;
     void load_battery(std::span<uint8_t const> bytes) override;
@@ -75,6 +77,8 @@ private:
 
     enum class ResetDepth : uint8_t { Soft, Hard };
     void reset_machine(ResetDepth);
+    core::StateStatus read_state(core::StateReader&);
+    void settle_clocks();
 
     void begin_cycle();
     void end_cycle();

@@ -813,6 +813,15 @@ void Ppu::save_state(core::StateWriter& out) const
 
 core::StateStatus Ppu::load_state(core::StateReader& in)
 {
+    auto status = read_record(in);
+    // Even after a failed load the colours must follow the palette and mask now in place.
+    frame_done = false;
+    rebuild_palette_cache();
+    return status;
+}
+
+core::StateStatus Ppu::read_record(core::StateReader& in)
+{
     VORLA_TRY(in.read_u8(ctrl));
     VORLA_TRY(in.read_u8(mask));
     VORLA_TRY(in.read_u8(status));
@@ -828,13 +837,15 @@ core::StateStatus Ppu::load_state(core::StateReader& in)
     VORLA_TRY(in.read_u8(io_latch));
     for (auto& stamp : decay_stamp)
         VORLA_TRY(in.read_u64(stamp));
+    // A position off the frame is refused before it is stored: the dot loop would never find
+    // the vertical-blank dot from there.
     uint16_t stored_dot = 0, stored_line = 0;
     VORLA_TRY(in.read_u16(stored_dot));
-    dot = stored_dot;
     VORLA_TRY(in.read_u16(stored_line));
-    scanline = stored_line;
-    if (scanline > 261 || dot > 340)
+    if (stored_line > 261 || stored_dot > 340)
         return core::StateError::invalid("PPU position");
+    dot = stored_dot;
+    scanline = stored_line;
     VORLA_TRY(in.read_bool(odd_frame));
     VORLA_TRY(in.read_bool(skip_dot));
     VORLA_TRY(in.read_u64(clock));
@@ -860,8 +871,6 @@ core::StateStatus Ppu::load_state(core::StateReader& in)
     VORLA_TRY(in.read_bytes(palette_ram));
     for (auto& entry : palette_ram)
         entry &= 0x3F;
-    frame_done = false;
-    rebuild_palette_cache();
     return {};
 }
 

@@ -95,6 +95,7 @@ struct Ppu {
     core::StateStatus load_state(core::StateReader&);
 
 private:
+    core::StateStatus read_record(core::StateReader&);
     template<bool Output>
     void run_fetch_dots(uint32_t end, Cart&);
     void run_visible_line(uint32_t end, Cart&);

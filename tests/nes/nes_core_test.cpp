@@ -209,6 +209,75 @@ TEST(NesCore, LoadedStatesAreChecked)
     run_frames(*core, 2);
 }
 
+// After any failed load the machine runs on: the PPU neither ahead of the master clock nor a
+// frame behind, the deadline and the palette cache recomputed, and the next frame ending at
+// vertical blank within a frame's cycles.
+TEST(NesCore, FailedLoadsLeaveARunnableMachine)
+{
+    auto source = make_machine(demo_program());
+    ASSERT_TRUE(source);
+    run_frames(*source, 40, presses(1));
+    std::vector<uint8_t> later;
+    source->save_state(later);
+
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    run_frames(*core, 5);
+    std::vector<uint8_t> earlier;
+    core->save_state(earlier);
+    auto check_runnable = [&](char const* what, size_t detail) {
+        SCOPED_TRACE(testing::Message() << what << " " << detail);
+        ASSERT_GE(core->dot_clock, core->ppu.clock);
+        ASSERT_LE(core->dot_clock - core->ppu.clock, uint64_t(nes::dots_per_frame));
+        uint64_t deadline = core->ppu_deadline;
+        core->schedule_ppu_sync();
+        ASSERT_EQ(core->ppu_deadline, deadline);
+        auto cache = core->ppu.palette_cache;
+        core->ppu.rebuild_palette_cache();
+        ASSERT_EQ(core->ppu.palette_cache, cache);
+        uint64_t start = core->cpu_cycles;
+        run_frames(*core, 1);
+        ASSERT_LE(core->cpu_cycles - start, 29781u + 600);
+        ASSERT_EQ(core->ppu.scanline, 241u);
+        // Back to a whole state for the next case.
+        core::StateReader reader(earlier);
+        ASSERT_TRUE(core->load_state(reader).ok());
+    };
+
+    for (size_t cut = 6; cut < later.size(); cut += cut < 2200 ? 13 : 401) {
+        core::StateReader reader(std::span<uint8_t const>(later).first(cut));
+        ASSERT_FALSE(core->load_state(reader).ok());
+        check_runnable("cut at", cut);
+    }
+    // Emphasis bits in the loaded mask with a rejected position after them.
+    auto state = later;
+    state[ppu_record_offset + 1] = 0xE0;
+    put_u16(state, ppu_dot_offset + 2, 300);
+    core::StateReader reader(state);
+    auto result = core->load_state(reader);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "save state has an invalid PPU position");
+    EXPECT_LE(core->ppu.scanline, 261u) << "a rejected position is not stored";
+    check_runnable("mask and position", 0);
+}
+
+TEST(NesCore, APowerCycleKeepsDmaAndApuParitiesTogether)
+{
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    bool odd_seen = false, even_seen = false;
+    for (int round = 0; round < 8; ++round) {
+        run_frames(*core, 1);
+        for (int step = 0; step <= round; ++step)
+            core->cpu.step(*core);
+        (core->cpu_cycles & 1 ? odd_seen : even_seen) = true;
+        core->reset(core::ResetKind::Hard);
+        EXPECT_EQ(core->apu.cycles & 1, core->cpu_cycles & 1) << "round " << round;
+        EXPECT_EQ(core->apu.sample_pos, 0u);
+    }
+    EXPECT_TRUE(odd_seen && even_seen);
+}
+
 TEST(NesCore, ResetsKeepWhatTheConsoleKeeps)
 {
     for (auto kind : { core::ResetKind::Soft, core::ResetKind::Hard }) {

@@ -1,6 +1,7 @@
 // The hardware test ROMs and homebrew games of the shared test data, each run by its own pass
-// rule twice: with the PPU caught up lazily and with it caught up on every CPU cycle. Both
-// runs must produce the same picture on every frame.
+// rule twice: with the PPU caught up lazily (saving a state after every frame) and with it
+// caught up on every CPU cycle. Both runs must produce the same picture and sound on every
+// frame. Each ROM is also saved, run, loaded and run again, which must replay the same frames.
 
 #include "nes_rom_runner.h"
 #include "support/shared_data.h"
@@ -14,7 +15,7 @@ using namespace vorla::nes;
 
 namespace {
 
-enum class Rule : uint8_t { GoldenLog, Status, ZeroPage, Game };
+enum class Rule : uint8_t { GoldenLog, Status, ZeroPage, Screen, Game };
 
 struct RomCase {
     char const* path; // under the NES test ROM folder
@@ -95,6 +96,18 @@ RomCase const rom_cases[] = {
     { "apu_test/rom_singles/6-irq_flag_timing.nes", Rule::Status, 600 },
     { "apu_test/rom_singles/7-dmc_basics.nes", Rule::Status, 600 },
     { "apu_test/rom_singles/8-dmc_rates.nes", Rule::Status, 600 },
+    { "blargg_apu_2005.07.30/01.len_ctr.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/02.len_table.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/03.irq_flag.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/04.clock_jitter.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/05.len_timing_mode0.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/06.len_timing_mode1.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/07.irq_flag_timing.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/08.irq_timing.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/09.reset_timing.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/10.len_halt_timing.nes", Rule::Screen, 300 },
+    { "blargg_apu_2005.07.30/11.len_reload_timing.nes", Rule::Screen, 300 },
+    { "cpu_timing_test6/cpu_timing_test.nes", Rule::Screen, 1500 },
     { "mmc3_test_2/rom_singles/1-clocking.nes", Rule::Status, 600 },
     { "mmc3_test_2/rom_singles/2-details.nes", Rule::Status, 600 },
     { "mmc3_test_2/rom_singles/3-A12_clocking.nes", Rule::Status, 600 },
@@ -121,12 +134,30 @@ std::string case_name(testing::TestParamInfo<RomCase> const& info)
     return path;
 }
 
-struct Run {
-    romtest::RunResult result;
-    std::vector<uint32_t> pictures;
+struct Frame {
+    uint32_t picture;
+    uint32_t sound;
+    bool operator==(Frame const&) const = default;
 };
 
-Run run_rom(std::vector<uint8_t> const& image, RomCase const& rom, bool eager)
+Frame frame_of(NesCore const& core, std::vector<float> const& audio)
+{
+    return { romtest::picture_crc(core.frame_view()), romtest::audio_crc(audio) };
+}
+
+struct Run {
+    romtest::RunResult result;
+    std::vector<Frame> frames;
+};
+
+enum class Catch : uint8_t { LazySavingEveryFrame, Eager };
+
+core::CoreInput input_for(RomCase const& rom, uint64_t frame)
+{
+    return rom.rule == Rule::Game ? romtest::game_input(frame) : core::CoreInput {};
+}
+
+Run run_rom(std::vector<uint8_t> const& image, RomCase const& rom, Catch mode)
 {
     Run run;
     auto loaded = NesCore::load(image);
@@ -135,8 +166,15 @@ Run run_rom(std::vector<uint8_t> const& image, RomCase const& rom, bool eager)
         return run;
     }
     auto& core = *loaded.value();
-    core.set_eager_ppu(eager);
-    auto record = [&](NesCore& machine, uint64_t) { run.pictures.push_back(romtest::picture_crc(machine.frame_view())); };
+    core.set_eager_ppu(mode == Catch::Eager);
+    std::vector<uint8_t> state;
+    auto record = [&](NesCore& machine, uint64_t, std::vector<float> const& audio) {
+        run.frames.push_back(frame_of(machine, audio));
+        if (mode == Catch::LazySavingEveryFrame) {
+            state.clear();
+            machine.save_state(state);
+        }
+    };
     switch (rom.rule) {
     case Rule::GoldenLog:
         break;
@@ -146,17 +184,50 @@ Run run_rom(std::vector<uint8_t> const& image, RomCase const& rom, bool eager)
     case Rule::ZeroPage:
         run.result = romtest::run_zero_page_protocol(core, 0xF8, rom.frames, record);
         break;
+    case Rule::Screen:
+        run.result = romtest::run_screen_protocol(core, rom.frames, record);
+        break;
     case Rule::Game: {
         std::vector<float> audio;
         for (uint64_t frame = 0; frame < rom.frames; ++frame) {
             audio.clear();
-            core.run_frame(romtest::game_input(frame), audio);
-            record(core, frame);
+            core.run_frame(input_for(rom, frame), audio);
+            record(core, frame, audio);
         }
         break;
     }
     }
     return run;
+}
+
+// Runs to a point a third into the case's frames (games: in play), saves, records some frames,
+// loads and records them again.
+void expect_replay(std::vector<uint8_t> const& image, RomCase const& rom)
+{
+    constexpr uint64_t compared = 30;
+    auto loaded = NesCore::load(image);
+    ASSERT_TRUE(loaded);
+    auto& core = *loaded.value();
+    uint64_t const saved_at = std::min<uint64_t>(rom.frames / 3, 300);
+    std::vector<float> audio;
+    for (uint64_t frame = 0; frame < saved_at; ++frame) {
+        audio.clear();
+        core.run_frame(input_for(rom, frame), audio);
+    }
+    std::vector<uint8_t> state;
+    core.save_state(state);
+    std::vector<Frame> first, second;
+    for (auto* frames : { &first, &second }) {
+        core::StateReader reader(state);
+        ASSERT_TRUE(core.load_state(reader).ok());
+        for (uint64_t frame = saved_at; frame < saved_at + compared; ++frame) {
+            audio.clear();
+            core.run_frame(input_for(rom, frame), audio);
+            frames->push_back(frame_of(core, audio));
+        }
+    }
+    for (size_t frame = 0; frame < compared; ++frame)
+        ASSERT_EQ(first[frame], second[frame]) << "frame " << frame << " after the load differs";
 }
 
 class NesRom : public testing::TestWithParam<RomCase> { };
@@ -191,20 +262,24 @@ TEST_P(NesRom, PassesByItsOwnRule)
         return;
     }
 
-    auto lazy = run_rom(*image, rom, false);
-    auto eager = run_rom(*image, rom, true);
-    ASSERT_EQ(lazy.pictures.size(), eager.pictures.size()) << "the runs took different numbers of frames";
-    for (size_t frame = 0; frame < lazy.pictures.size(); ++frame)
-        ASSERT_EQ(lazy.pictures[frame], eager.pictures[frame]) << "lazy and eager PPU differ on frame " << frame;
+    auto lazy = run_rom(*image, rom, Catch::LazySavingEveryFrame);
+    auto eager = run_rom(*image, rom, Catch::Eager);
+    ASSERT_EQ(lazy.frames.size(), eager.frames.size()) << "the runs took different numbers of frames";
+    for (size_t frame = 0; frame < lazy.frames.size(); ++frame) {
+        ASSERT_EQ(lazy.frames[frame].picture, eager.frames[frame].picture) << "lazy and eager PPU differ on frame " << frame;
+        ASSERT_EQ(lazy.frames[frame].sound, eager.frames[frame].sound) << "the sound differs on frame " << frame;
+    }
+    expect_replay(*image, rom);
 
     if (rom.rule == Rule::Game) {
         // A moving picture: the last hundred frames are not all the same.
-        ASSERT_GE(lazy.pictures.size(), 100u);
+        ASSERT_GE(lazy.frames.size(), 100u);
+        uint32_t last = lazy.frames.back().picture;
         bool moving = false;
-        for (size_t frame = lazy.pictures.size() - 100; frame < lazy.pictures.size(); ++frame)
-            moving = moving || lazy.pictures[frame] != lazy.pictures.back();
+        for (size_t frame = lazy.frames.size() - 100; frame < lazy.frames.size(); ++frame)
+            moving = moving || lazy.frames[frame].picture != last;
         EXPECT_TRUE(moving) << "the picture stands still";
-        EXPECT_EQ(lazy.pictures.back(), rom.picture_crc) << std::hex << "picture CRC 0x" << lazy.pictures.back();
+        EXPECT_EQ(last, rom.picture_crc) << std::hex << "picture CRC 0x" << last;
         return;
     }
     if (rom.pending)
