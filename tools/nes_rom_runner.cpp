@@ -118,23 +118,39 @@ std::string prg_ram_text(NesCore const& core)
 
 }
 
-RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
+namespace {
+
+// Runs frames with no input until `judge` has decided (it returns true) or max_frames have
+// run; the judge sees the frame number and fills in the result.
+template<class Judge>
+RunResult run_frames_until(NesCore& core, uint64_t max_frames, FrameHook const& hook, Judge judge)
 {
-    // The reset button is pressed no sooner than 100 ms after the request.
-    constexpr uint64_t reset_delay_frames = 7;
     RunResult result;
     std::vector<float> audio;
-    constexpr uint64_t no_reset = ~uint64_t(0);
-    uint64_t reset_at = no_reset;
     for (uint64_t frame = 0; frame < max_frames; ++frame) {
         audio.clear();
         core.run_frame({}, audio);
         result.frames = frame + 1;
         if (hook)
             hook(core, frame, audio);
+        if (judge(frame, result))
+            return result;
+    }
+    return result;
+}
+
+}
+
+RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
+{
+    // The reset button is pressed no sooner than 100 ms after the request.
+    constexpr uint64_t reset_delay_frames = 7;
+    constexpr uint64_t no_reset = ~uint64_t(0);
+    uint64_t reset_at = no_reset;
+    auto result = run_frames_until(core, max_frames, hook, [&](uint64_t frame, RunResult& result) {
         bool valid = prg_ram_byte(core, 1) == 0xDE && prg_ram_byte(core, 2) == 0xB0 && prg_ram_byte(core, 3) == 0x61;
         if (!valid)
-            continue;
+            return false;
         uint8_t status = prg_ram_byte(core, 0);
         if (status == 0x81) {
             if (reset_at == no_reset)
@@ -143,37 +159,28 @@ RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook cons
                 core.reset(core::ResetKind::Soft);
                 reset_at = no_reset;
             }
-            continue;
+            return false;
         }
         reset_at = no_reset;
         if (status >= 0x80)
-            continue;
+            return false;
         result.code = status;
-        result.text = prg_ram_text(core);
         result.outcome = status == 0 ? Outcome::Passed : Outcome::Failed;
-        return result;
-    }
+        return true;
+    });
     result.text = prg_ram_text(core);
     return result;
 }
 
 RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_frames, FrameHook const& hook)
 {
-    RunResult result;
-    std::vector<float> audio;
-    for (uint64_t frame = 0; frame < max_frames; ++frame) {
-        audio.clear();
-        core.run_frame({}, audio);
-        result.frames = frame + 1;
-        if (hook)
-            hook(core, frame, audio);
+    auto result = run_frames_until(core, max_frames, hook, [&](uint64_t, RunResult& result) {
         result.code = core.ram[address & 0x7FF];
-        if (result.code == 1) {
+        if (result.code == 1)
             result.outcome = Outcome::Passed;
-            return result;
-        }
-    }
-    if (result.code >= 2)
+        return result.code == 1;
+    });
+    if (result.outcome != Outcome::Passed && result.code >= 2)
         result.outcome = Outcome::Failed;
     return result;
 }
@@ -208,31 +215,23 @@ int screen_code(std::string const& text)
 
 RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
-    RunResult result;
-    std::vector<float> audio;
-    for (uint64_t frame = 0; frame < max_frames; ++frame) {
-        audio.clear();
-        core.run_frame({}, audio);
-        result.frames = frame + 1;
-        if (hook)
-            hook(core, frame, audio);
+    return run_frames_until(core, max_frames, hook, [&](uint64_t, RunResult& result) {
         result.text = screen_text(core);
         if (result.text.find("PASSED") != std::string::npos) {
             result.outcome = Outcome::Passed;
             result.code = 0;
-            return result;
+            return true;
         }
         if (result.text.find("FAIL") != std::string::npos) {
             result.outcome = Outcome::Failed;
-            return result;
+            return true;
         }
         result.code = screen_code(result.text);
-        if (result.code >= 1) {
-            result.outcome = result.code == 1 ? Outcome::Passed : Outcome::Failed;
-            return result;
-        }
-    }
-    return result;
+        if (result.code < 1)
+            return false;
+        result.outcome = result.code == 1 ? Outcome::Passed : Outcome::Failed;
+        return true;
+    });
 }
 
 core::CoreInput game_input(uint64_t frame)

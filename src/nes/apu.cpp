@@ -383,8 +383,12 @@ void Apu::run_events()
     for (Pulse* pulse : { &pulse1, &pulse2 }) {
         if (cycles >= pulse->next_at) {
             pulse->next_at += 2u * pulse->period + 2;
-            pulse->step = (pulse->step + 1) & 7;
-            output_dirty = true;
+            uint8_t step = (pulse->step + 1) & 7;
+            // Only a step that changes the duty bit can change the level; the rest of what
+            // feeds the pulse's output marks the output dirty where it changes.
+            if (((duty_bytes[pulse->duty] << step) ^ (duty_bytes[pulse->duty] << pulse->step)) & 0x80)
+                output_dirty = true;
+            pulse->step = step;
         }
     }
     if (cycles >= noise.next_at) {

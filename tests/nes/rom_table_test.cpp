@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 using namespace vorla;
@@ -16,6 +17,10 @@ using namespace vorla::nes;
 namespace {
 
 enum class Rule : uint8_t { GoldenLog, Status, ZeroPage, Screen, Game };
+
+// The other MMC3 revision is chosen only by a NES 2.0 header with submapper 4; an iNES image
+// of its test can be given that header (with the 8 KiB PRG-RAM the iNES header implied).
+enum class Header : uint8_t { AsIs, Nes2Mmc3Alternative };
 
 struct RomCase {
     char const* path; // under the NES test ROM folder
@@ -26,7 +31,20 @@ struct RomCase {
     // Games: CRC of the picture after `frames` frames of the game input, checked by eye once
     // (in play, the pad moving things) and pinned.
     uint32_t picture_crc { 0 };
+    Header header { Header::AsIs };
 };
+
+std::vector<uint8_t> with_header(std::vector<uint8_t> image, Header header)
+{
+    if (header == Header::Nes2Mmc3Alternative && image.size() >= 16) {
+        image[7] = uint8_t((image[7] & 0xF0) | 0x08);
+        image[8] = 0x40; // submapper 4
+        image[9] = 0;
+        image[10] = 0x07; // 64 << 7 bytes of PRG-RAM
+        std::fill(image.begin() + 11, image.begin() + 16, 0);
+    }
+    return image;
+}
 
 // Names the case in test listings instead of its bytes.
 void PrintTo(RomCase const& rom, std::ostream* out) { *out << rom.path; }
@@ -115,6 +133,7 @@ RomCase const rom_cases[] = {
     { "mmc3_test_2/rom_singles/5-MMC3.nes", Rule::Status, 600 },
     { "mmc3_test_2/rom_singles/6-MMC3_alt.nes", Rule::Status, 600,
         "tests the other MMC3 revision, chosen only by a NES 2.0 submapper 4 header; this image is iNES" },
+    { "mmc3_test_2/rom_singles/6-MMC3_alt.nes", Rule::Status, 600, nullptr, 0, Header::Nes2Mmc3Alternative },
     { "homebrew/nes15/nes15-NTSC.nes", Rule::Game, 900, nullptr, 0x9A93AB1F },
     { "homebrew/megamountain/megamountain.nes", Rule::Game, 900, nullptr, 0xC5D34F7D },
     { "homebrew/falling/falling.nes", Rule::Game, 900, nullptr, 0x88412ADF },
@@ -128,6 +147,8 @@ std::string case_name(testing::TestParamInfo<RomCase> const& info)
     for (std::string noise : { "rom_singles/", "_2005.10.05", ".nes" })
         if (auto at = path.find(noise); at != std::string::npos)
             path.erase(at, noise.size());
+    if (info.param.header == Header::Nes2Mmc3Alternative)
+        path += "_as_submapper_4";
     for (auto& c : path)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -243,6 +264,7 @@ TEST_P(NesRom, PassesByItsOwnRule)
     auto image = romtest::read_file(*folder / "nes" / rom.path);
     if (!image)
         GTEST_SKIP() << rom.path << " is absent";
+    image = with_header(std::move(*image), rom.header);
     if (auto loaded = NesCore::load(*image); !loaded) {
         if (loaded.error().kind() == core::LoadError::Kind::Unsupported)
             GTEST_SKIP() << loaded.error().text() << " (its mapper has not been built yet)";
