@@ -3,21 +3,15 @@
 #include "doom/doom_core.h"
 #include "gb/lib.h"
 #include "md/lib.h"
+#include "nes/nes_core.h"
 
-#include <fmt/format.h>
 
 namespace vorla::app {
 
 using namespace vorla::core;
 
-// A system whose core is not part of this build yet.
-static LoadResult missing_core(char const* system)
-{
-    return fail(LoadError::unsupported(fmt::format("{} games need a core this build does not have yet", system)));
-}
-
-// One builder per system; each turns into its core's constructor as the cores arrive.
-static LoadResult build_nes(std::vector<uint8_t>) { return missing_core("NES"); }
+// One builder per system.
+static LoadResult build_nes(std::vector<uint8_t> bytes) { return nes::NesCore::create(bytes); }
 // Both Game Boy systems get a core that may run in colour; the cartridge decides.
 static LoadResult build_game_boy(std::vector<uint8_t> bytes) { return gb::GameBoyCore::create(bytes, true); }
 static LoadResult build_mega_drive(std::vector<uint8_t> bytes) { return md::MegaDriveCore::create(bytes); }

@@ -49,10 +49,16 @@ constexpr float c_lp = std::bit_cast<float>(0x3F259FA0u);
 // 48000 / (19687500 / 11): CPU cycles to 48 kHz sample index.
 constexpr uint64_t sample_num = 352;
 constexpr uint64_t sample_den = 13125;
-uint64_t sample_index(uint64_t cycle) { return cycle * sample_num / sample_den; }
+constexpr uint64_t sample_index(uint64_t cycle) { return cycle * sample_num / sample_den; }
+
+// A loaded clock stays below this (some 300 years of play), so that cycles x 352 cannot
+// overflow.
+constexpr uint64_t clock_limit = uint64_t(1) << 54;
+// States are taken between frames, when the filter has caught up with the clock or is a
+// sample behind; a gap of more than a frame's samples is not one this machine wrote.
+constexpr uint64_t max_sample_lag = sample_index(29781) + 1;
 
 constexpr unsigned kernel_taps = 32;
-constexpr uint64_t max_filter_span = 2 * Apu::ring_size;
 
 }
 
@@ -377,8 +383,12 @@ void Apu::run_events()
     for (Pulse* pulse : { &pulse1, &pulse2 }) {
         if (cycles >= pulse->next_at) {
             pulse->next_at += 2u * pulse->period + 2;
-            pulse->step = (pulse->step + 1) & 7;
-            output_dirty = true;
+            uint8_t step = (pulse->step + 1) & 7;
+            // Only a step that changes the duty bit can change the level; the rest of what
+            // feeds the pulse's output marks the output dirty where it changes.
+            if (((duty_bytes[pulse->duty] << step) ^ (duty_bytes[pulse->duty] << pulse->step)) & 0x80)
+                output_dirty = true;
+            pulse->step = step;
         }
     }
     if (cycles >= noise.next_at) {
@@ -546,16 +556,6 @@ void Apu::add_impulse(float diff)
 
 void Apu::filter_to(uint64_t end)
 {
-    // A frame never spans this many samples; only a state loaded in part (the clock read, the
-    // filter position not) leaves the filter this far behind. Fold the pending impulses into
-    // the level and skip the silence instead of filtering it sample by sample.
-    if (end > sample_pos + max_filter_span) {
-        for (float& slot : ring) {
-            acc += slot;
-            slot = 0;
-        }
-        sample_pos = end - max_filter_span;
-    }
     for (uint64_t s = sample_pos; s < end; ++s) {
         float& slot = ring[s % ring_size];
         // The running sum turns band-limited impulses into band-limited steps.
@@ -716,6 +716,31 @@ void Apu::save_state(core::StateWriter& writer) const
 
 StateStatus Apu::load_state(core::StateReader& reader)
 {
+    auto status = read_record(reader);
+    if (!status)
+        settle();
+    return status;
+}
+
+void Apu::settle()
+{
+    if (cycles >= clock_limit)
+        cycles = 0;
+    uint64_t last_step = five_step ? five_steps.back() : four_steps.back();
+    if (cycles < seq_start || cycles - seq_start > last_step)
+        seq_start = cycles;
+    uint64_t index = sample_index(cycles);
+    if (sample_pos > index || index - sample_pos > max_sample_lag) {
+        ring.fill(0);
+        sample_pos = index;
+    }
+    out_count = 0;
+    schedule_frame_step();
+    schedule();
+}
+
+StateStatus Apu::read_record(core::StateReader& reader)
+{
     for (Pulse* pulse : { &pulse1, &pulse2 }) {
         VORLA_TRY(read_masked(reader, pulse->duty, 3));
         VORLA_TRY(read_masked(reader, pulse->step, 7));
@@ -792,7 +817,12 @@ StateStatus Apu::load_state(core::StateReader& reader)
     std::array<float, pending_impulses> pending {};
     for (float& value : pending)
         VORLA_TRY(reader.read_f32(value));
-    VORLA_TRY(reader.read_u64(sample_pos));
+    uint64_t position = 0;
+    VORLA_TRY(reader.read_u64(position));
+    uint64_t index = sample_index(cycles);
+    if (cycles >= clock_limit || position > index || index - position > max_sample_lag)
+        return StateError::invalid("APU sample position");
+    sample_pos = position;
     ring.fill(0);
     for (unsigned i = 0; i < pending_impulses; ++i)
         ring[(sample_pos + i) % ring_size] = pending[i];

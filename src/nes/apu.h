@@ -156,7 +156,7 @@ public:
         ++cycles;
         if (cycles >= next_event) [[unlikely]]
             run_events();
-        if (regs_written || output_dirty) [[unlikely]]
+        if (regs_written | output_dirty) [[unlikely]]
             update_output();
     }
 
@@ -177,6 +177,8 @@ public:
     void finish_frame(std::vector<float>& audio);
 
     void save_state(core::StateWriter& writer) const;
+    // On failure the unit is left partly loaded but runnable: its clocks, sample position and
+    // schedule agree again.
     core::StateStatus load_state(core::StateReader& reader);
 
     // Pending impulses by 48 kHz sample index (mod ring_size).
@@ -218,6 +220,10 @@ public:
     Dmc dmc;
 
 private:
+    core::StateStatus read_record(core::StateReader& reader);
+    // The relations between the clock, the sequence start, the sample position and the
+    // schedule, restored after a load that stopped part-way.
+    void settle();
     void run_events();
     void frame_step();
     void frame_reset();

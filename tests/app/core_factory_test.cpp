@@ -2,27 +2,12 @@
 #include "app/shareware_iwad.h"
 #include "gb/rom_builder.h"
 #include "md/rom_builder.h"
+#include "support/ines_builder.h"
 
 #include <gtest/gtest.h>
 
 using namespace vorla::app;
 using namespace vorla::core;
-
-TEST(CoreFactory, SystemsWithoutACoreSayWhich)
-{
-    struct Case {
-        SystemKind system;
-        char const* text;
-    };
-    Case const cases[] = {
-        { SystemKind::Nes, "unsupported: NES games need a core this build does not have yet" },
-    };
-    for (auto const& test : cases) {
-        auto built = create_core({ test.system, std::vector<uint8_t>(1024, 0), "" });
-        ASSERT_FALSE(built) << test.text;
-        EXPECT_EQ(built.error().text(), test.text);
-    }
-}
 
 TEST(CoreFactory, GameBoyGamesMayRunInColour)
 {
@@ -77,4 +62,20 @@ TEST(CoreFactory, MegaDriveGamesGetTheMegaDriveCore)
     auto built = create_core({ SystemKind::MegaDrive, vorla::test::MdRom().bytes, "" });
     ASSERT_TRUE(built) << built.error().text();
     EXPECT_EQ((*built)->info().system_kind, SystemKind::MegaDrive);
+}
+
+TEST(CoreFactory, NesGamesGetTheNesCore)
+{
+    auto garbage = create_core({ SystemKind::Nes, std::vector<uint8_t>(1024, 0), "" });
+    ASSERT_FALSE(garbage);
+    EXPECT_EQ(garbage.error().text(), "not a recognized game file");
+
+    auto unknown_board = create_core({ SystemKind::Nes, vorla::test::ines_image({ .mapper = 5 }), "" });
+    ASSERT_FALSE(unknown_board);
+    EXPECT_EQ(unknown_board.error().text(), "unsupported: mapper 5");
+
+    auto built = create_core({ SystemKind::Nes, vorla::test::ines_image({}), "" });
+    ASSERT_TRUE(built) << built.error().text();
+    EXPECT_EQ((*built)->info().system_kind, SystemKind::Nes);
+    EXPECT_TRUE((*built)->supports_save_states());
 }

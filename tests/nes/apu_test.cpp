@@ -44,6 +44,7 @@ constexpr size_t dmc_rate = 108;
 constexpr size_t dmc_bits = 130;
 constexpr size_t frame_cycles = 134;
 constexpr size_t frame_seq_start = 145;
+constexpr size_t sample_position = 296;
 constexpr size_t record_size = 332;
 
 }
@@ -278,13 +279,6 @@ TEST(Apu, FramesOfSamples)
     apu.finish_frame(audio);
     EXPECT_LE(audio.size(), 2 * Apu::out_size);
     EXPECT_EQ(apu.out_count, 0u);
-
-    // A clock far ahead of the filter (a state loaded in part) costs one bounded frame.
-    apu.cycles += 1'000'000'000'000ull;
-    audio.clear();
-    apu.finish_frame(audio);
-    EXPECT_EQ(audio.size(), 2 * Apu::out_size);
-    EXPECT_EQ(apu.sample_pos, apu.cycles * 352 / 13125);
 }
 
 TEST(Apu, ResetsSilenceAndRestart)
@@ -350,9 +344,11 @@ TEST(ApuState, RoundTripContinuesIdentically)
 TEST(ApuState, RejectsImpossibleValuesAndMasksTheRest)
 {
     Apu apu;
-    run(apu, 5000);
+    run(apu, 50000); // sequence restarted at 29830, sample index 1340
     std::vector<float> ignored;
     apu.finish_frame(ignored);
+    ASSERT_EQ(apu.seq_start, 29830u);
+    ASSERT_EQ(apu.sample_pos, 1340u);
     auto good = saved(apu);
     struct {
         char const* name;
@@ -364,8 +360,10 @@ TEST(ApuState, RejectsImpossibleValuesAndMasksTheRest)
         { "DMC rate 0", dmc_rate, 0, 2, "save state has an invalid DMC timer" },
         { "DMC bits 0", dmc_bits, 0, 1, "save state has an invalid DMC bit count" },
         { "DMC bits 9", dmc_bits, 9, 1, "save state has an invalid DMC bit count" },
-        { "cycles behind the sequence", frame_seq_start, 5001, 8, "save state has an invalid APU frame counter" },
-        { "sequence past its last step", frame_cycles, 5000 + 29831, 8, "save state has an invalid APU frame counter" },
+        { "cycles behind the sequence", frame_seq_start, 50001, 8, "save state has an invalid APU frame counter" },
+        { "sequence past its last step", frame_cycles, 29830 + 29831, 8, "save state has an invalid APU frame counter" },
+        { "filter ahead of the clock", sample_position, 1341, 8, "save state has an invalid APU sample position" },
+        { "filter more than a frame behind", sample_position, 1340 - 800, 8, "save state has an invalid APU sample position" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,10 +385,30 @@ TEST(ApuState, RejectsImpossibleValuesAndMasksTheRest)
     ASSERT_TRUE(masked.load_state(reader));
     EXPECT_EQ(masked.pulse1.env.volume, 15);
 
+    // A clock so far on that the sample index would overflow.
+    state = good;
+    for (size_t at : { frame_cycles, frame_seq_start })
+        state[at + 6] = 0x40;
+    core::StateReader far_reader(state);
+    auto far = masked.load_state(far_reader);
+    ASSERT_FALSE(far);
+    EXPECT_EQ(far.error().text(), "save state has an invalid APU sample position");
+
+    // Cut anywhere, a load fails as truncated and leaves a unit whose clock, sequence,
+    // filter position and schedule agree, whatever it had before.
     for (size_t cut = 0; cut < good.size(); ++cut) {
+        Apu target;
+        run(target, 3);
         core::StateReader short_reader { std::span<uint8_t const>(good).first(cut) };
-        auto status = masked.load_state(short_reader);
+        auto status = target.load_state(short_reader);
         ASSERT_FALSE(status) << cut;
         EXPECT_EQ(status.error().kind(), core::StateError::Kind::Truncated) << cut;
+        uint64_t index = target.cycles * 352 / 13125;
+        ASSERT_LE(target.sample_pos, index) << cut;
+        ASSERT_LE(index - target.sample_pos, 800u) << cut;
+        ASSERT_LE(target.cycles - target.seq_start, 29830u) << cut;
+        ASSERT_GT(target.next_event, target.cycles) << cut;
+        run(target, 2000);
+        target.finish_frame(ignored);
     }
 }

@@ -1,0 +1,332 @@
+#include "allocation_counter.h"
+#include "machine_fixture.h"
+#include "support/conformance.h"
+#include "support/shared_data.h"
+
+#include <fstream>
+#include <iterator>
+
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+using namespace vorla;
+using namespace vorla::test;
+
+namespace {
+
+// A small game: NMI on, rendering on, a busy main loop writing PRG-RAM; the NMI handler reads
+// pad 1, runs an OAM DMA, moves sprite 0, sets the backdrop from the A presses and scrolls.
+Program demo_program()
+{
+    return {
+        .reset = { 0x78, 0xD8, 0xA2, 0xFF, 0x9A, 0xA9, 0x80, 0x8D, 0x00, 0x20, 0xA9, 0x1E, 0x8D, 0x01, 0x20,
+            0xE6, 0x10, 0xA5, 0x10, 0x8D, 0x00, 0x60, 0x4C, 0x0F, 0xC0 },
+        .nmi = { 0x48, 0xA9, 0x01, 0x8D, 0x16, 0x40, 0xA9, 0x00, 0x8D, 0x16, 0x40, 0xAD, 0x16, 0x40, 0x29, 0x01, 0x18,
+            0x65, 0x11, 0x85, 0x11, 0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEE, 0x00, 0x02, 0xA9, 0x3F, 0x8D, 0x06, 0x20,
+            0xA9, 0x00, 0x8D, 0x06, 0x20, 0xA5, 0x11, 0x8D, 0x07, 0x20, 0xAD, 0x02, 0x20, 0xA9, 0x00, 0x8D, 0x05,
+            0x20, 0x8D, 0x05, 0x20, 0xA9, 0x80, 0x8D, 0x00, 0x20, 0x68, 0x40 },
+        .battery = true,
+    };
+}
+
+// Offsets in the state stream: header 6, CPU record 8, then the machine record.
+constexpr size_t dot_clock_offset = 6 + 8 + 2048 + 8 + 1 + 2 + 2 + 1 + 16 + 2 + 1 + 1 + 1 + 1;
+constexpr size_t ppu_record_offset = dot_clock_offset + 8;
+constexpr size_t ppu_dot_offset = ppu_record_offset + 12 + 64;
+
+void put_u16(std::vector<uint8_t>& state, size_t at, uint16_t value)
+{
+    state[at] = uint8_t(value);
+    state[at + 1] = uint8_t(value >> 8);
+}
+
+
+core::CoreInput presses(uint64_t frame)
+{
+    core::CoreInput input;
+    if (frame % 3 == 0)
+        input.pads[0].button_bits = core::button_bit(core::Button::A);
+    if (frame % 40 == 5)
+        input.pads[0].button_bits |= core::button_bit(core::Button::Start);
+    return input;
+}
+
+// The demo program always; homebrew games on other boards (UxROM with CHR RAM, MMC3 with its
+// scanline counter) when the shared test data is there.
+std::vector<CoreCase> conformance_cases()
+{
+    std::vector<CoreCase> cases;
+    cases.push_back({ .name = "DemoProgram",
+        .make = [] { return std::unique_ptr<core::Core>(make_machine(demo_program())); },
+        .input = presses });
+    auto folder = testroms_dir();
+    if (!folder)
+        return cases;
+    for (auto [name, path] : { std::pair { "UxromGame", "nes/homebrew/nesert-golfing/nesert-golfing.nes" },
+             std::pair { "Mmc3Demo", "nes/homebrew/hello_mmc3/hello_mmc3.nes" } }) {
+        std::ifstream file(*folder / path, std::ios::binary);
+        if (!file)
+            continue;
+        auto image = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        cases.push_back({ .name = name,
+            .make = [image] {
+                auto core = nes::NesCore::create(*image);
+                return core ? std::move(core.value()) : nullptr;
+            },
+            .input = presses,
+            .warmup_frames = 120 });
+    }
+    return cases;
+}
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Nes, CoreConformance, testing::ValuesIn(conformance_cases()), CoreCase::name_of);
+
+TEST(NesCore, LoadErrorsPassThrough)
+{
+    auto short_file = nes::NesCore::create(std::vector<uint8_t>(15, 'N'));
+    ASSERT_FALSE(short_file);
+    EXPECT_EQ(short_file.error().text(), "not a recognized game file");
+
+    auto image = program_image(idle_program());
+    image[6] = 0x50; // mapper 5
+    auto unsupported = nes::NesCore::create(image);
+    ASSERT_FALSE(unsupported);
+    EXPECT_EQ(unsupported.error().text(), "unsupported: mapper 5");
+
+    auto good = nes::NesCore::create(program_image(idle_program()));
+    ASSERT_TRUE(good);
+    auto info = good.value()->info();
+    EXPECT_EQ(info.fps, 60.098813897440515);
+    EXPECT_EQ(info.sample_rate, 48000u);
+    EXPECT_EQ(info.system_kind, core::SystemKind::Nes);
+}
+
+TEST(NesCore, FrameViewStartsBlack)
+{
+    auto core = make_machine(idle_program());
+    ASSERT_TRUE(core);
+    auto view = core->frame_view();
+    EXPECT_EQ(view.width, 256u);
+    EXPECT_EQ(view.height, 224u);
+    EXPECT_EQ(view.stride, 256u);
+    EXPECT_EQ(view.pixel_count, 57344u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(view.aspect), 0x3FAAAAABu);
+    EXPECT_EQ(view.pixels, core->ppu.frame.data() + 8 * 256);
+    for (uint64_t i = 0; i < view.pixel_count; ++i)
+        ASSERT_EQ(view.pixels[i], 0xFF000000u);
+}
+
+TEST(NesCore, FramesEndAtVerticalBlank)
+{
+    auto core = make_machine(idle_program());
+    ASSERT_TRUE(core);
+    run_frames(*core, 2);
+    uint64_t start = core->cpu_cycles;
+    std::vector<float> audio;
+    for (int i = 0; i < 20; ++i) {
+        core->run_frame({}, audio);
+        EXPECT_EQ(core->ppu.scanline, 241u);
+        EXPECT_LT(core->ppu.dot, 30u) << "the frame ends in the instruction that met the vertical-blank dot";
+    }
+    // 29780.5 CPU cycles a frame with rendering off, give or take an instruction.
+    EXPECT_NEAR(double(core->cpu_cycles - start), 20 * 29780.5, 8);
+    EXPECT_EQ(audio.size() % 2, 0u);
+    EXPECT_NEAR(double(audio.size()), 20 * 2 * 48000 / nes::nes_fps, 4);
+}
+
+TEST(NesCore, Battery)
+{
+    auto plain = make_machine(idle_program());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->battery()) << "no battery bit, no battery file";
+
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    auto battery = core->battery();
+    ASSERT_TRUE(battery);
+    EXPECT_EQ(battery->size(), 8192u);
+
+    core->load_battery({});
+    EXPECT_EQ(core->cart.prg_ram[0], 0);
+    std::vector<uint8_t> longer(9000, 0x42);
+    core->load_battery(longer);
+    EXPECT_EQ(core->cart.prg_ram[8191], 0x42);
+    std::vector<uint8_t> shorter(3, 0x17);
+    core->load_battery(shorter);
+    EXPECT_EQ(core->cart.prg_ram[2], 0x17);
+    EXPECT_EQ(core->cart.prg_ram[3], 0x42) << "the rest stays";
+}
+
+TEST(NesCore, LoadedStatesAreChecked)
+{
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    run_frames(*core, 5);
+    std::vector<uint8_t> good;
+    core->save_state(good);
+    auto load = [&](std::vector<uint8_t> const& state) {
+        core::StateReader reader(state);
+        return core->load_state(reader);
+    };
+
+    struct Case {
+        char const* name;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        char const* text;
+    };
+    Case cases[] = {
+        { "version 2", [](auto& s) { s[4] = 2; }, "save state is from a different core or version" },
+        { "scanline 262", [](auto& s) { put_u16(s, ppu_dot_offset + 2, 262); }, "save state has an invalid PPU position" },
+        { "dot 341", [](auto& s) { put_u16(s, ppu_dot_offset, 341); }, "save state has an invalid PPU position" },
+        { "dot clock behind the PPU", [](auto& s) { std::fill_n(s.begin() + dot_clock_offset, 8, 0); },
+            "save state has an invalid PPU clock" },
+        { "dot clock far ahead", [](auto& s) { s[dot_clock_offset + 5] = 0x10; }, "save state has an invalid PPU clock" },
+        { "dot clock near the end of its range", [](auto& s) { std::fill_n(s.begin() + dot_clock_offset, 8, 0xFF); },
+            "save state has an invalid PPU clock" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = good;
+        c.edit(state);
+        auto result = load(state);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().text(), c.text);
+        ASSERT_TRUE(load(good).ok());
+    }
+
+    // Out-of-range register values are masked, not trusted.
+    auto state = good;
+    state[ppu_record_offset + 4] = 0xFF; // v
+    state[ppu_record_offset + 5] = 0xFF;
+    state[ppu_record_offset + 8] = 0xFF; // fine_x
+    ASSERT_TRUE(load(state).ok());
+    EXPECT_EQ(core->ppu.v, 0x7FFF);
+    EXPECT_EQ(core->ppu.fine_x, 7);
+    run_frames(*core, 2);
+}
+
+// After any failed load the machine runs on: the PPU neither ahead of the master clock nor a
+// frame behind, the deadline and the palette cache recomputed, and the next frame ending at
+// vertical blank within a frame's cycles.
+TEST(NesCore, FailedLoadsLeaveARunnableMachine)
+{
+    auto source = make_machine(demo_program());
+    ASSERT_TRUE(source);
+    run_frames(*source, 40, presses(1));
+    std::vector<uint8_t> later;
+    source->save_state(later);
+
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    run_frames(*core, 5);
+    std::vector<uint8_t> earlier;
+    core->save_state(earlier);
+    auto check_runnable = [&](char const* what, size_t detail) {
+        SCOPED_TRACE(testing::Message() << what << " " << detail);
+        ASSERT_GE(core->dot_clock, core->ppu.clock);
+        ASSERT_LE(core->dot_clock - core->ppu.clock, uint64_t(nes::dots_per_frame));
+        uint64_t deadline = core->ppu_deadline;
+        core->schedule_ppu_sync();
+        ASSERT_EQ(core->ppu_deadline, deadline);
+        auto cache = core->ppu.palette_cache;
+        core->ppu.rebuild_palette_cache();
+        ASSERT_EQ(core->ppu.palette_cache, cache);
+        uint64_t start = core->cpu_cycles;
+        run_frames(*core, 1);
+        ASSERT_LE(core->cpu_cycles - start, 29781u + 600);
+        ASSERT_EQ(core->ppu.scanline, 241u);
+        // Back to a whole state for the next case.
+        core::StateReader reader(earlier);
+        ASSERT_TRUE(core->load_state(reader).ok());
+    };
+
+    for (size_t cut = 6; cut < later.size(); cut += cut < 2200 ? 13 : 401) {
+        core::StateReader reader(std::span<uint8_t const>(later).first(cut));
+        ASSERT_FALSE(core->load_state(reader).ok());
+        check_runnable("cut at", cut);
+    }
+    // Emphasis bits in the loaded mask with a rejected position after them.
+    auto state = later;
+    state[ppu_record_offset + 1] = 0xE0;
+    put_u16(state, ppu_dot_offset + 2, 300);
+    core::StateReader reader(state);
+    auto result = core->load_state(reader);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text(), "save state has an invalid PPU position");
+    EXPECT_LE(core->ppu.scanline, 261u) << "a rejected position is not stored";
+    check_runnable("mask and position", 0);
+}
+
+TEST(NesCore, APowerCycleKeepsDmaAndApuParitiesTogether)
+{
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    bool odd_seen = false, even_seen = false;
+    for (int round = 0; round < 8; ++round) {
+        run_frames(*core, 1);
+        for (int step = 0; step <= round; ++step)
+            core->cpu.step(*core);
+        (core->cpu_cycles & 1 ? odd_seen : even_seen) = true;
+        core->reset(core::ResetKind::Hard);
+        EXPECT_EQ(core->apu.cycles & 1, core->cpu_cycles & 1) << "round " << round;
+        EXPECT_EQ(core->apu.sample_pos, 0u);
+    }
+    EXPECT_TRUE(odd_seen && even_seen);
+}
+
+TEST(NesCore, ResetsKeepWhatTheConsoleKeeps)
+{
+    for (auto kind : { core::ResetKind::Soft, core::ResetKind::Hard }) {
+        SCOPED_TRACE(kind == core::ResetKind::Hard ? "hard" : "soft");
+        auto core = make_machine(demo_program());
+        ASSERT_TRUE(core);
+        run_frames(*core, 10);
+        core->ram[0x300] = 0x5A;
+        core->cart.prg_ram[0x100] = 0xA5;
+        core->ppu.oam[9] = 0x33;
+        uint64_t cycles = core->cpu_cycles;
+        core->reset(kind);
+        bool hard = kind == core::ResetKind::Hard;
+        EXPECT_EQ(core->ram[0x300], hard ? 0x00 : 0x5A) << "work RAM is cleared only by a power cycle";
+        EXPECT_EQ(core->cart.prg_ram[0x100], 0xA5) << "cartridge RAM survives";
+        EXPECT_EQ(core->ppu.oam[9], 0x33);
+        EXPECT_EQ(core->ppu.ctrl, 0) << "PPUCTRL is cleared by both";
+        EXPECT_GT(core->cpu_cycles, cycles) << "the cycle count runs on";
+        EXPECT_EQ(core->cpu.pc, reset_address);
+        EXPECT_EQ(core->dot_clock, core->ppu.clock);
+        if (hard) {
+            EXPECT_LT(core->dot_clock, 30u) << "the master clock restarts";
+            EXPECT_EQ(core->apu.sample_pos, 0u) << "the sample stream restarts";
+        }
+        run_frames(*core, 3);
+    }
+}
+
+TEST(NesCore, FramesAllocateNothing)
+{
+    {
+        AllocationCounter probe;
+        auto block = std::make_unique<int>(1);
+        ASSERT_EQ(probe.count(), 1u) << "the counter sees allocations";
+    }
+    auto core = make_machine(demo_program());
+    ASSERT_TRUE(core);
+    std::vector<float> audio;
+    audio.reserve(8192);
+    std::vector<uint8_t> state;
+    core->save_state(state);
+    AllocationCounter counter;
+    for (uint64_t frame = 0; frame < 60; ++frame) {
+        audio.clear();
+        core->run_frame(presses(frame), audio);
+        state.clear();
+        core->save_state(state);
+        core::StateReader reader(state);
+        (void)core->load_state(reader);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
