@@ -27,6 +27,7 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     sudo="sudo"
 fi
-$sudo apt-get update -qq
+# sudo drops the environment, so the non-interactive front end goes through env on its far side.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

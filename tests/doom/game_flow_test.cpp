@@ -149,9 +149,9 @@ TEST_F(GameFlow, NextWeaponStepsOverWhatCannotBeSelected)
 TEST_F(GameFlow, EventsAreTakenOrPassedOn)
 {
     EXPECT_TRUE(G_HandleEvent({ EventType::KeyDown, 'w', 0, 0, 0 }));
-    EXPECT_TRUE(game_keys['w']);
+    EXPECT_TRUE(game_keys[int('w')]);
     EXPECT_FALSE(G_HandleEvent({ EventType::KeyUp, 'w', 0, 0, 0 }));
-    EXPECT_FALSE(game_keys['w']);
+    EXPECT_FALSE(game_keys[int('w')]);
     // The spy key keeps the single player's own view.
     EXPECT_TRUE(G_HandleEvent({ EventType::KeyDown, key_spy, 0, 0, 0 }));
     EXPECT_EQ(display_player, console_player);

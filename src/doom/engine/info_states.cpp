@@ -1,5 +1,7 @@
 // The state table: one row per animation frame of every thing and weapon sprite. Rows are
-// numbered by position; the numbers in the comments are those positions.
+// numbered by position; the numbers in the comments are those positions. The values are the
+// game's published frame data; the demo tests, which replay the IWAD's demos in step to their
+// end, check them.
 
 #include "doom/engine/info.h"
 #include "doom/engine/p_enemy.h"

@@ -1,5 +1,7 @@
 // The thing table: one row per kind of thing, with its states, sounds, size and flags.
-// Speeds are whole units per step for monsters and Fixed units per tic for missiles.
+// Speeds are whole units per step for monsters and Fixed units per tic for missiles. The
+// values are the game's published object data; the demo tests, which replay the IWAD's demos
+// in step to their end, check them.
 
 #include "doom/engine/info.h"
 #include "doom/engine/s_effects.h"
