@@ -158,10 +158,13 @@ void MegaDriveCore::io_register_write(uint32_t address, uint8_t value)
 
 void MegaDriveCore::set_z80_reset(bool held)
 {
-    // The line resets the YM2612 with the Z80; catch it up to the moment of the reset first.
+    // The line resets the Z80 and the YM2612; the chip is caught up to the moment of the reset
+    // first. A game that loads another sound driver while it holds the line then starts it
+    // from its first instruction.
     if (!z80_reset && held) {
         sync_fm();
         ym.reset();
+        z80.reset();
     }
     z80_reset = held;
 }
