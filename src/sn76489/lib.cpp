@@ -6,9 +6,7 @@ namespace vorla::sn76489 {
 
 void Sn76489::run(uint32_t clocks, std::vector<float>& out)
 {
-    // The mask keeps a remainder left out of range by a failed state load from turning into
-    // millions of samples.
-    uint64_t total = uint64_t(clock_rem & 15) + clocks;
+    uint64_t total = uint64_t(clock_rem) + clocks;
     clock_rem = uint32_t(total & 15);
     uint64_t steps = total >> 4;
     // Geometric growth: many small catch-ups within a frame must not reallocate each time.
@@ -35,11 +33,10 @@ void Sn76489::run(uint32_t clocks, std::vector<float>& out)
         } else {
             --counter[3];
         }
-        // The mask keeps an out-of-range volume left by a failed state load inside the table.
         float contribution[4];
         for (int channel = 0; channel < 3; ++channel)
-            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel] & 15] : -VOLUME[volume[channel] & 15];
-        contribution[3] = (lfsr & 1) ? VOLUME[volume[3] & 15] : -VOLUME[volume[3] & 15];
+            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel]] : -VOLUME[volume[channel]];
+        contribution[3] = (lfsr & 1) ? VOLUME[volume[3]] : -VOLUME[volume[3]];
         float left = 0.0f;
         float right = 0.0f;
         for (int channel = 0; channel < 4; ++channel) {
@@ -94,28 +91,32 @@ void Sn76489::save_state(core::StateWriter& writer) const
 core::StateStatus Sn76489::load_state(core::StateReader& reader)
 {
     VORLA_TRY(reader.expect_header("SN76", 1));
-    VORLA_TRY(reader.read_u16s(period));
-    for (uint8_t& value : volume)
+    // Read whole, checked, then stored: an out-of-range period, volume or clock remainder
+    // never reaches the chip.
+    Sn76489 loaded = *this;
+    VORLA_TRY(reader.read_u16s(loaded.period));
+    for (uint8_t& value : loaded.volume)
         VORLA_TRY(reader.read_u8(value));
-    VORLA_TRY(reader.read_u8(noise_ctrl));
-    noise_ctrl &= 7;
-    VORLA_TRY(reader.read_u8(latch));
-    latch &= 7;
-    VORLA_TRY(reader.read_u16s(counter));
-    for (bool& value : tone_out)
+    VORLA_TRY(reader.read_u8(loaded.noise_ctrl));
+    loaded.noise_ctrl &= 7;
+    VORLA_TRY(reader.read_u8(loaded.latch));
+    loaded.latch &= 7;
+    VORLA_TRY(reader.read_u16s(loaded.counter));
+    for (bool& value : loaded.tone_out)
         VORLA_TRY(reader.read_bool(value));
-    VORLA_TRY(reader.read_bool(noise_flip));
-    VORLA_TRY(reader.read_u16(lfsr));
-    VORLA_TRY(reader.read_u8(stereo));
-    VORLA_TRY(reader.read_u32(clock_rem));
-    for (uint16_t value : period)
+    VORLA_TRY(reader.read_bool(loaded.noise_flip));
+    VORLA_TRY(reader.read_u16(loaded.lfsr));
+    VORLA_TRY(reader.read_u8(loaded.stereo));
+    VORLA_TRY(reader.read_u32(loaded.clock_rem));
+    for (uint16_t value : loaded.period)
         if (value > 1023)
             return core::StateError::invalid("PSG register");
-    for (uint8_t value : volume)
+    for (uint8_t value : loaded.volume)
         if (value > 15)
             return core::StateError::invalid("PSG register");
-    if (clock_rem >= 16)
+    if (loaded.clock_rem >= 16)
         return core::StateError::invalid("PSG register");
+    *this = loaded;
     return {};
 }
 

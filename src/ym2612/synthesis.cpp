@@ -64,7 +64,7 @@ void Ym2612::apply_event(YmEvent const& event)
 {
     unsigned value = event.value;
     YmOperator& op = operators[std::min<unsigned>(event.slot, 23)];
-    // Channel events carry a channel; a corrupt slot from a state stays inside the table.
+    // Both are named for every event: an operator slot is cut to a channel it never uses.
     YmChannel& channel = channels[std::min<unsigned>(event.slot, 5)];
     switch (event.kind) {
     case DetuneMultiple:

@@ -175,12 +175,13 @@ TEST(Sn76489, StateRoundTripAndInvalidRegisters)
         auto broken = bytes;
         std::copy(test.bytes.begin(), test.bytes.end(), broken.begin() + ptrdiff_t(test.offset));
         Sn76489 target;
+        target.write(0x91);
+        auto before = saved(target);
         core::StateReader bad(broken);
         auto status = target.load_state(bad);
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.error(), StateError::invalid("PSG register"));
-        // The out-of-range value stays, and running on it is still safe and bounded.
-        EXPECT_EQ(run(target, 64).size(), 8u);
+        EXPECT_EQ(saved(target), before) << "nothing of the broken section is stored";
     }
     for (size_t length : { size_t(3), size_t(10), size_t(36) }) {
         Sn76489 target;
