@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace vorla::app;
 using vorla::test::Png;
 using vorla::test::TempFolder;
@@ -167,4 +169,26 @@ TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)
             any = png.at(x, y) != Pixel { 0, 0, 0 };
     }
     EXPECT_TRUE(any);
+}
+
+TEST_F(FrontEndShot, MegaDriveGameFromTheSharedHomebrew)
+{
+    auto roms = vorla::test::testroms_dir();
+    if (!roms || !fs::exists(*roms / "md" / "homebrew" / "sega-2048" / "sega-2048.bin"))
+        GTEST_SKIP() << "no shared test ROMs";
+    auto rom = *roms / "md" / "homebrew" / "sega-2048" / "sega-2048.bin";
+    // The puzzle's demo mode (A) moves its tiles by itself.
+    auto png = shoot("md-game",
+        { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 90, down Z, frames 6, up Z, frames 120", rom.string()) });
+    ASSERT_EQ(png.width, 1920u);
+    EXPECT_EQ(png.at(120, 540), (Pixel { 0, 0, 0 }));
+    // The board's tiles fill the middle of the picture with colours of their own.
+    std::set<uint32_t> colours;
+    for (uint32_t y = 200; y < 900; y += 25) {
+        for (uint32_t x = 500; x < 1420; x += 25) {
+            auto pixel = png.at(x, y);
+            colours.insert(uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2]);
+        }
+    }
+    EXPECT_GT(colours.size(), 8u);
 }

@@ -21,6 +21,8 @@ std::vector<uint8_t> nes_image(uint8_t salt);
 struct AppHarness {
     TempFolder data;
     FakeConsoles consoles;
+    // Games run on the program's own cores instead of the fakes.
+    bool real_cores { false };
     std::vector<std::filesystem::path> search_folders;
     std::optional<app::App> app;
 
