@@ -111,6 +111,7 @@ void MegaDriveCore::reset(core::ResetKind kind)
         bank_regs = { 0, 1, 2, 3, 4, 5, 6, 7 };
         if (sram)
             sram->mapped = sram_mapped_at_power_on(rom.size());
+        find_plain_rom_end();
         pad1 = MdPad {};
         pad2 = MdPad {};
         dma_stall = 0;

@@ -63,7 +63,7 @@ public:
     // The 68000's bus: 24-bit addresses, word addresses even. Defined in md/bus.h.
     uint8_t read_byte(uint32_t address);
     uint16_t read_word(uint32_t address);
-    uint16_t fetch_word(uint32_t address) { return read_word(address); }
+    uint16_t fetch_word(uint32_t address);
     void write_byte(uint32_t address, uint8_t value);
     void write_word(uint32_t address, uint16_t value);
     // The 68000 takes an interrupt: levels 4 and 6 clear the VDP's pending flags.
@@ -165,6 +165,10 @@ private:
     // Set while a Z80-window access is being served from the 68000 side, so a window that
     // points back at the Z80 area cannot recurse without end.
     bool in_z80_window { false };
+    // Reads below this address are plain ROM bytes: below the banked windows, the SRAM window
+    // and the ROM's end. Found again whenever the SRAM's mapping changes.
+    uint32_t plain_rom_end { 0 };
+    void find_plain_rom_end();
 };
 
 }

@@ -120,8 +120,10 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_bytes(bank_regs));
     bool mapped = false;
     VORLA_TRY(reader.read_bool(mapped));
-    if (sram)
+    if (sram) {
         sram->mapped = mapped;
+        find_plain_rom_end();
+    }
     // The blob must match this cartridge's SRAM exactly (none: an empty blob).
     VORLA_TRY(reader.read_blob(sram ? std::span<uint8_t>(sram->bytes) : std::span<uint8_t>()));
     VORLA_TRY(reader.read_u64(dma_stall));

@@ -4,6 +4,15 @@
 
 namespace vorla::sn76489 {
 
+namespace {
+
+struct Pair {
+    float left;
+    float right;
+};
+
+}
+
 void Sn76489::run(uint32_t clocks, std::vector<float>& out)
 {
     uint64_t total = uint64_t(clock_rem) + clocks;
@@ -12,7 +21,46 @@ void Sn76489::run(uint32_t clocks, std::vector<float>& out)
     // Geometric growth: many small catch-ups within a frame must not reallocate each time.
     if (size_t needed = out.size() + 2 * steps; needed > out.capacity())
         out.reserve(std::max(needed, 2 * out.capacity()));
-    for (uint64_t step = 0; step < steps; ++step) {
+
+    // The output of the state as it stands, summed in channel order on each side.
+    auto output = [&] {
+        float contribution[4];
+        for (int channel = 0; channel < 3; ++channel)
+            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel]] : -VOLUME[volume[channel]];
+        contribution[3] = (lfsr & 1) ? VOLUME[volume[3]] : -VOLUME[volume[3]];
+        Pair pair { 0.0f, 0.0f };
+        for (int channel = 0; channel < 4; ++channel) {
+            if (stereo & (0x10 << channel))
+                pair.left += contribution[channel];
+            if (stereo & (1 << channel))
+                pair.right += contribution[channel];
+        }
+        return pair;
+    };
+
+    while (steps > 0) {
+        // Steps in which every counter only counts down give the same sample: they are
+        // written in one go. A tone held high by a period of 0 or 1 never changes.
+        uint64_t quiet = steps;
+        for (int channel = 0; channel < 3; ++channel) {
+            bool held = period[channel] < 2 && counter[channel] == period[channel] && tone_out[channel];
+            if (!held)
+                quiet = std::min<uint64_t>(quiet, counter[channel] > 1 ? counter[channel] - 1 : 0);
+        }
+        quiet = std::min<uint64_t>(quiet, counter[3] > 1 ? counter[3] - 1 : 0);
+        if (quiet > 0) {
+            for (int channel = 0; channel < 4; ++channel)
+                if (counter[channel] > 1)
+                    counter[channel] = uint16_t(counter[channel] - quiet);
+            Pair pair = output();
+            for (uint64_t i = 0; i < quiet; ++i) {
+                out.push_back(pair.left);
+                out.push_back(pair.right);
+            }
+            steps -= quiet;
+            continue;
+        }
+
         for (int channel = 0; channel < 3; ++channel) {
             if (counter[channel] > 1) {
                 --counter[channel];
@@ -33,20 +81,10 @@ void Sn76489::run(uint32_t clocks, std::vector<float>& out)
         } else {
             --counter[3];
         }
-        float contribution[4];
-        for (int channel = 0; channel < 3; ++channel)
-            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel]] : -VOLUME[volume[channel]];
-        contribution[3] = (lfsr & 1) ? VOLUME[volume[3]] : -VOLUME[volume[3]];
-        float left = 0.0f;
-        float right = 0.0f;
-        for (int channel = 0; channel < 4; ++channel) {
-            if (stereo & (0x10 << channel))
-                left += contribution[channel];
-            if (stereo & (1 << channel))
-                right += contribution[channel];
-        }
-        out.push_back(left);
-        out.push_back(right);
+        Pair pair = output();
+        out.push_back(pair.left);
+        out.push_back(pair.right);
+        --steps;
     }
 }
 
