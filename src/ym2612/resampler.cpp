@@ -86,10 +86,12 @@ __attribute__((target("avx"))) Resampler::Products dot_wide(
         sums[2] += first * input;
         sums[3] += second * input;
     }
-    auto add = [](WideLanes lanes) {
-        return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-    };
-    return { add(sums[0]), add(sums[1]), add(sums[2]), add(sums[3]) };
+    float added[4];
+    for (int i = 0; i < 4; ++i) {
+        WideLanes const& lanes = sums[i];
+        added[i] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    }
+    return { added[0], added[1], added[2], added[3] };
 }
 #endif
 
