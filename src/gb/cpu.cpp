@@ -145,7 +145,9 @@ void GbCpu::step(GbHardware& hw)
 
 void GbCpu::dispatch_interrupt(GbHardware& hw)
 {
+    // An EI run while interrupts were already on must not re-enable them inside the handler.
     ime = false;
+    ei_delay = 0;
     // The handler returns to the HALT that failed to halt, which then runs again.
     if (halt_bug) {
         halt_bug = false;

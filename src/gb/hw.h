@@ -222,6 +222,7 @@ private:
     void write_tma(uint8_t value);
     void write_tac(uint8_t value);
     void draw_logo();
+    core::StateStatus check_loaded();
 };
 
 }
