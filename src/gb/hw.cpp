@@ -291,6 +291,18 @@ void GbHardware::hdma_block()
         tick();
 }
 
+uint8_t GbHardware::read_cycle(uint16_t address)
+{
+    tick();
+    return read(address);
+}
+
+void GbHardware::write_cycle(uint16_t address, uint8_t value)
+{
+    tick();
+    write(address, value);
+}
+
 uint8_t GbHardware::dma_read(uint16_t address) const
 {
     if (address < 0x4000)
