@@ -432,6 +432,8 @@ core::StateStatus GbPpu::check_loaded() const
     using core::StateError;
     if (vbk > 1)
         return StateError::invalid("VRAM bank");
+    if ((bcps | ocps) & 0x40)
+        return StateError::invalid("palette index");
     if (step_state > StepLcdOff)
         return StateError::invalid("picture unit step");
     bool mode_three = step_state == StepModeZeroSource || step_state == StepModeZero;

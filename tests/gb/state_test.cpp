@@ -127,6 +127,7 @@ TEST(GbState, RefusedValuesLeaveTheMachineAsItWas)
     Case const cases[] = {
         { "a whole second left on the cartridge clock", cart + 19, 4194304, 4, "cartridge clock" },
         { "VRAM bank 2", ppu + 16544, 2, 1, "VRAM bank" },
+        { "palette index with bit 6", ppu + 16684, 0x40, 1, "palette index" },
         { "unknown picture-unit step", ppu + 16695, 11, 1, "picture unit step" },
         { "picture-unit dot beyond a frame", ppu + 16687, 1000000, 4, "picture unit dot" },
         { "picture-unit event of another step", ppu + 16691, 80, 4, "picture unit dot" },
