@@ -113,7 +113,7 @@ constexpr int32_t MAX_LOADED_LUMPS = 128;
 int32_t loaded_lumps[MAX_LOADED_LUMPS];
 int32_t loaded_count = 0;
 
-// The cooperative frag column stays once any intermission of the run showed frags.
+// Whether the last cooperative table of the run showed frags; it counts toward the next.
 bool frags_shown_before = false;
 
 bool commercial() { return game_mode == GameMode::Commercial; }
@@ -275,8 +275,8 @@ void WI_BeginDeathmatch()
 void WI_LoadGraphics()
 {
     IntermissionGraphics& g = intermission_graphics;
+    WI_Finish(); // whatever an earlier intermission still holds
     g = {};
-    loaded_count = 0;
     background_anim_count = 0;
     int32_t episode = intermission.summary->episode;
 
