@@ -34,10 +34,10 @@ public:
     core::FrameView frame_view() const override;
     void reset(core::ResetKind) override;
     void save_state(std::vector<uint8_t>& out) const override;
-    core::StateStatus load_state(core::StateReader& reader) override;
     // A refused state leaves the machine as it was. The first state loaded in a run (the resume
     // state, saved when the game was last left) also catches the cartridge clock up with the
     // time the game was away, as a battery file does.
+    core::StateStatus load_state(core::StateReader& reader) override;
     std::optional<std::span<uint8_t const>> battery() const override;
     void load_battery(std::span<uint8_t const> bytes) override;
     bool supports_save_states() const override { return true; }
