@@ -157,15 +157,18 @@ TEST_F(GameFlow, EventsAreTakenOrPassedOn)
     EXPECT_EQ(display_player, console_player);
 
     // During a demo a press opens the menu; a release is left alone.
-    vorla::test::doom_ui_fakes::calls = {};
     G_RequestDemo("demo3");
     vorla::test::run_tic();
     ASSERT_TRUE(demo_playback);
     EXPECT_FALSE(G_HandleEvent({ EventType::KeyUp, 'a', 0, 0, 0 }));
     EXPECT_FALSE(G_HandleEvent({ EventType::Mouse, 0, 5, 5, 0 }));
+    EXPECT_FALSE(menu_active);
     EXPECT_TRUE(G_HandleEvent({ EventType::Mouse, 1, 0, 0, 0 }));
+    EXPECT_TRUE(menu_active);
+    menu_active = false;
     EXPECT_TRUE(G_HandleEvent({ EventType::KeyDown, 'a', 0, 0, 0 }));
-    EXPECT_EQ(vorla::test::doom_ui_fakes::calls.menus_opened, 2);
+    EXPECT_TRUE(menu_active);
+    menu_active = false;
     G_EndDemo();
 }
 

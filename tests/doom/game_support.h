@@ -10,8 +10,10 @@
 #include "doom/engine/d_mode.h"
 #include "doom/engine/g_game.h"
 #include "doom/engine/g_state.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/p_init.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
@@ -61,6 +63,8 @@ inline bool start_shareware_game()
         P_Init();
         I_ChooseSoundModules(1);
         S_Init(sfx_volume * 8, music_volume * 8);
+        M_Init();
+        HU_Init();
         console_player = 0;
         player_in_game[0] = true;
         return true;
@@ -89,6 +93,7 @@ protected:
         m_trap.emplace();
         doom::engine::title_advance_requested = false;
         doom::engine::game_action = doom::engine::GameAction::None;
+        doom::engine::menu_active = false;
     }
 
     std::optional<FatalTrap> m_trap;

@@ -92,10 +92,13 @@ inline void add_shareware()
     doom::engine::game_mode = doom::engine::GameMode::Shareware;
 }
 
-inline uint32_t screen_crc() { return uint32_t(crc32(0, test_screen, sizeof test_screen)); }
+inline uint32_t screen_crc(uint8_t const* screen = test_screen)
+{
+    return uint32_t(crc32(0, screen, sizeof test_screen));
+}
 
 // Writes the screen as `name`.png into $VORLA_DOOM_PNG_DIR, when that is set.
-inline void write_screen_png(std::string const& name)
+inline void write_screen_png(std::string const& name, uint8_t const* screen = test_screen)
 {
     char const* folder = std::getenv("VORLA_DOOM_PNG_DIR");
     if (!folder)
@@ -107,7 +110,7 @@ inline void write_screen_png(std::string const& name)
     std::vector<uint8_t> rgb(sizeof test_screen * 3 * scale * scale);
     for (size_t y = 0; y < 200 * scale; ++y) {
         for (size_t x = 0; x < 320 * scale; ++x)
-            std::memcpy(&rgb[3 * (y * 320 * scale + x)], palette + 3 * test_screen[(y / scale) * 320 + x / scale], 3);
+            std::memcpy(&rgb[3 * (y * 320 * scale + x)], palette + 3 * screen[(y / scale) * 320 + x / scale], 3);
     }
     png_image image {};
     image.version = PNG_IMAGE_VERSION;

@@ -2,10 +2,7 @@
 
 #include "doom/engine/am_map.h"
 #include "doom/engine/f_finale.h"
-#include "doom/engine/hu_messages.h"
-#include "doom/engine/m_menu.h"
 #include "doom/engine/st_bar.h"
-#include "doom/engine/v_video.h"
 #include "doom/engine/wi_intermission.h"
 
 namespace vorla::test::doom_ui_fakes {
@@ -17,22 +14,6 @@ Calls calls;
 namespace vorla::doom::engine {
 
 using vorla::test::doom_ui_fakes::calls;
-
-[[gnu::weak]] bool menu_active = false;
-[[gnu::weak]] bool help_screen_active = false;
-[[gnu::weak]] void M_Init() { }
-[[gnu::weak]] bool M_HandleEvent(EngineEvent const&) { return false; }
-[[gnu::weak]] void M_Tick() { }
-[[gnu::weak]] void M_DrawMenu() { }
-[[gnu::weak]] void M_OpenMainMenu() { ++calls.menus_opened; }
-
-[[gnu::weak]] void HU_Init() { }
-[[gnu::weak]] void HU_EraseAll() { }
-[[gnu::weak]] void HU_DrawAll() { }
-[[gnu::weak]] void HU_StartLevel() { }
-[[gnu::weak]] void HU_Tick() { }
-[[gnu::weak]] bool HU_HandleEvent(EngineEvent const&) { return false; }
-[[gnu::weak]] char HU_NextChatChar() { return 0; }
 
 [[gnu::weak]] void ST_Init() { }
 [[gnu::weak]] void ST_DrawBar(bool, bool) { }
@@ -64,7 +45,5 @@ using vorla::test::doom_ui_fakes::calls;
 }
 [[gnu::weak]] void F_Tick() { }
 [[gnu::weak]] bool F_HandleEvent(EngineEvent const&) { return false; }
-
-[[gnu::weak]] void V_DrawMouseGauge(int32_t) { }
 
 }

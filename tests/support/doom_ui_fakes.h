@@ -1,8 +1,8 @@
 #pragma once
 
-// Quiet stand-ins for the engine's screens that sit over the game (menus, heads-up messages,
-// status bar, automap, intermission, finale), so the game flow, the play simulation and the
-// renderer run for real in a test. They only count what the game asked of them. They are
+// Quiet stand-ins for the engine's screens that sit over the game and are not built yet (status
+// bar, automap, intermission, finale), so the game flow, the play simulation, the renderer,
+// the menus and the heads-up display run for real in a test. They only count what the game asked of them. They are
 // weak: once the real modules are in the library, a test that pulls them in gets those.
 
 #include "doom/engine/g_state.h"
@@ -12,7 +12,6 @@ namespace vorla::test::doom_ui_fakes {
 struct Calls {
     int intermissions = 0; // WI_Begin
     int finales = 0;       // F_Begin
-    int menus_opened = 0;  // M_OpenMainMenu
     doom::engine::LevelSummary summary {};
 };
 
