@@ -319,6 +319,27 @@ TEST_F(Menu, TheSaveNameEditor)
     EXPECT_TRUE(save_entry_active);
 }
 
+TEST_F(Menu, SlotsAreReadFromTheSavegameFiles)
+{
+    auto put = [](int slot, std::string const& bytes) {
+        MF_WriteFile(P_SlotSaveName(slot), reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size());
+    };
+    put(0, std::string(24, 'A') + "1.9 and the rest of a savegame");
+    put(1, std::string("LONG DESCRIPTION") + std::string(8, '\0') + "and more");
+    press(F(3));
+    EXPECT_EQ(std::string(slot_texts[0]), std::string(24, 'A')); // a full description stays whole
+    EXPECT_STREQ(slot_texts[1], "LONG DESCRIPTION");
+    EXPECT_STREQ(slot_texts[2], "empty slot");
+    EXPECT_EQ(LoadPage.items[1].status, MENU_NORMAL);
+    EXPECT_EQ(LoadPage.items[2].status, MENU_INACTIVE);
+    press(KEY_ESCAPE);
+
+    // A file shorter than a description leaves nothing of the text read before.
+    put(1, "HI");
+    press(F(3));
+    EXPECT_STREQ(slot_texts[1], "HI");
+}
+
 TEST_F(Menu, QuickSaveAndQuickLoadAskFirst)
 {
     // Without a game quick save only grunts, and quick load has no slot.
