@@ -1,9 +1,11 @@
 #pragma once
 
-// Quiet stand-ins for the engine's screens that sit over the game and are not built yet (status
-// bar, automap, intermission, finale), so the game flow, the play simulation, the renderer,
-// the menus and the heads-up display run for real in a test. They only count what the game asked of them. They are
-// weak: once the real modules are in the library, a test that pulls them in gets those.
+// Quiet stand-ins for the engine's screens that sit over the game (status bar and automap in
+// doom_ui_fakes.cpp; intermission and finale in doom_screen_fakes.cpp), so the game flow, the
+// play simulation, the renderer, the menus and the heads-up display run for real in a test.
+// They only count what the game asked of them. They are weak, and a weak definition keeps the
+// linker from pulling the real module out of the library: a test that wants a real screen
+// leaves its stand-ins out.
 
 #include "doom/engine/g_state.h"
 

@@ -4,10 +4,8 @@
 // implements one deletes its stand-in here; when this file is empty, delete it.
 
 #include "doom/engine/am_map.h"
-#include "doom/engine/f_finale.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/st_bar.h"
-#include "doom/engine/wi_intermission.h"
 
 namespace vorla::doom::engine {
 
@@ -30,17 +28,5 @@ namespace {
 [[gnu::weak]] void AM_Close() { not_built("AM_Close"); }
 [[gnu::weak]] void AM_Tick() { not_built("AM_Tick"); }
 [[gnu::weak]] bool AM_HandleEvent(EngineEvent const&) { not_built("AM_HandleEvent"); }
-
-// Intermission (wi_intermission.h).
-[[gnu::weak]] void WI_Draw() { not_built("WI_Draw"); }
-[[gnu::weak]] void WI_Begin(LevelSummary*) { not_built("WI_Begin"); }
-[[gnu::weak]] void WI_Tick() { not_built("WI_Tick"); }
-[[gnu::weak]] void WI_Finish() { not_built("WI_Finish"); }
-
-// Finale (f_finale.h).
-[[gnu::weak]] void F_Draw() { not_built("F_Draw"); }
-[[gnu::weak]] void F_Begin() { not_built("F_Begin"); }
-[[gnu::weak]] void F_Tick() { not_built("F_Tick"); }
-[[gnu::weak]] bool F_HandleEvent(EngineEvent const&) { not_built("F_HandleEvent"); }
 
 }

@@ -35,6 +35,30 @@ bool fits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t rows)
     I_FatalError("%s: broken patch column %i", who, column);
 }
 
+// Copies the posts of one column into `destination` (the column's screen address at row 0)
+// with the column's top at row y; false when a post reaches below the target.
+bool draw_posts(uint8_t* destination, uint8_t const* post, uint8_t const* limit, int32_t y, char const* who, int32_t column)
+{
+    for (;;) {
+        if (post >= limit)
+            broken_patch(who, column);
+        if (post[0] == POST_END)
+            return true;
+        int32_t top = y + post[0];
+        int32_t length = post[1];
+        if (limit - post < POST_HEADER + length)
+            broken_patch(who, column);
+        // A post may reach below the patch's stated height; never below the target.
+        if (top + length > draw_target_rows)
+            return false;
+        uint8_t const* source = post + POST_HEADER;
+        uint8_t* row = destination + top * WIDTH;
+        for (int32_t n = 0; n < length; ++n, row += WIDTH)
+            *row = source[n];
+        post += length + POST_OVERHEAD;
+    }
+}
+
 void draw_patch(int32_t x, int32_t y, Patch const* patch, bool flipped)
 {
     char const* who = flipped ? "V_DrawPatchFlipped" : "V_DrawPatch";
@@ -58,25 +82,8 @@ void draw_patch(int32_t x, int32_t y, Patch const* patch, bool flipped)
         uint8_t const* post = V_PatchColumn(patch, column);
         if (!post)
             broken_patch(who, column);
-        uint8_t* destination = draw_target + x + i;
-        for (;;) {
-            if (post >= limit)
-                broken_patch(who, column);
-            if (post[0] == POST_END)
-                break;
-            int32_t top = y + post[0];
-            int32_t length = post[1];
-            if (limit - post < POST_HEADER + length)
-                broken_patch(who, column);
-            // A post may reach below the patch's stated height; never below the target.
-            if (top + length > draw_target_rows)
-                refuse();
-            uint8_t const* source = post + POST_HEADER;
-            uint8_t* row = destination + top * WIDTH;
-            for (int32_t n = 0; n < length; ++n, row += WIDTH)
-                *row = source[n];
-            post += length + POST_OVERHEAD;
-        }
+        if (!draw_posts(draw_target + x + i, post, limit, y, who, column))
+            refuse();
     }
 }
 
@@ -111,6 +118,21 @@ uint8_t const* V_PatchColumn(Patch const* patch, int32_t column)
 void V_DrawPatch(int32_t x, int32_t y, Patch const* patch) { draw_patch(x, y, patch, false); }
 
 void V_DrawPatchFlipped(int32_t x, int32_t y, Patch const* patch) { draw_patch(x, y, patch, true); }
+
+void V_DrawPatchColumn(int32_t x, Patch const* patch, int32_t column)
+{
+    char const* who = "V_DrawPatchColumn";
+    if (x < 0 || x >= WIDTH)
+        I_FatalError("Bad V_DrawPatchColumn");
+    uint8_t const* limit = V_PatchLimit(patch);
+    if (limit - bytes_of(patch) < int32_t(sizeof(Patch)))
+        broken_patch(who, -1);
+    uint8_t const* post = V_PatchColumn(patch, column);
+    if (!post)
+        broken_patch(who, column);
+    if (!draw_posts(draw_target + x, post, limit, 0, who, column))
+        I_FatalError("Bad V_DrawPatchColumn");
+}
 
 void V_CopyRect(int32_t source_x, int32_t source_y, uint8_t const* source, int32_t width, int32_t height,
     int32_t destination_x, int32_t destination_y)
