@@ -189,7 +189,7 @@ int32_t selected_episode = 0;
 
 int32_t joystick_wait = 0;
 int32_t mouse_wait = 0;
-// Wide enough that no run of motion reports overflows them.
+// 64-bit: the host saturates wild motion at the 32-bit limits, which a 32-bit sum would pass.
 int64_t mouse_x_sum = 0;
 int64_t mouse_y_sum = 0;
 int64_t mouse_x_last = 0;
