@@ -1,8 +1,8 @@
 #pragma once
 
 // Quiet stand-ins for the engine's screens that sit over the game (menus, heads-up messages,
-// status bar, automap, intermission, finale), so the game flow, the play simulation and the
-// renderer run for real in a test. They only count what the game asked of them. They are
+// intermission, finale), so the game flow, the play simulation, the renderer, the status bar
+// and the automap run for real in a test. They only count what the game asked of them. They are
 // weak: once the real modules are in the library, a test that pulls them in gets those.
 
 #include "doom/engine/g_state.h"
