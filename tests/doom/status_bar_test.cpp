@@ -67,6 +67,13 @@ protected:
         return true;
     }
 
+    // The bar's own pictures, kept static as the bar keeps them (a cache request would let
+    // the zone purge them under the bar).
+    static Patch const* bar_picture(std::string const& name)
+    {
+        return static_cast<Patch const*>(W_CacheLumpByName(name.c_str(), PU_STATIC));
+    }
+
     static uint32_t frame_crc()
     {
         I_PresentFrame();
@@ -178,7 +185,7 @@ TEST_F(StatusBar, WeaponsShowTheFirstFrameTheAutomapBringsTheBar)
     };
     std::vector<uint8_t> first = arms();
     // The weapon numbers stand on the arms panel: drawing the bare panel again hides them.
-    V_DrawPatch(104, 168, static_cast<Patch const*>(W_CacheLumpByName("STARMS", PU_CACHE)));
+    V_DrawPatch(104, 168, bar_picture("STARMS"));
     EXPECT_NE(first, arms());
 }
 
@@ -349,7 +356,8 @@ TEST_F(StatusBar, PaletteTintsInOrderAndStrength)
     G_BeginGame(2, 1, 1);
     uint32_t shown[256];
     std::memcpy(shown, palette_words, sizeof shown);
-    I_LoadPalette(palettes);
+    // Fetched again: loading the level may have purged the cached lump.
+    I_LoadPalette(static_cast<uint8_t const*>(W_CacheLumpByName("PLAYPAL", PU_CACHE)));
     EXPECT_EQ(std::memcmp(shown, palette_words, sizeof shown), 0);
 }
 
@@ -370,12 +378,12 @@ TEST_F(StatusBar, DamageTurnsTheFaceAndTintsTheScreen)
     vorla::test::write_frame_png("status_e1m1_damage", frame_rgba);
 }
 
-TEST_F(StatusBar, NumbersAndIconsAboveTheBarAreRefused)
+TEST_F(StatusBar, WidgetsOutsideTheBarAreRefusedAndNegativesClamped)
 {
     tics(1);
     int32_t value = 5;
     bool on = true;
-    Patch const* digit = static_cast<Patch const*>(W_CacheLumpByName("STTNUM0", PU_CACHE));
+    Patch const* digit = bar_picture("STTNUM0");
     Patch const* digits[10];
     std::fill(std::begin(digits), std::end(digits), digit);
     StNumber number;
@@ -399,7 +407,7 @@ TEST_F(StatusBar, NumbersAndIconsAboveTheBarAreRefused)
     // Negative numbers are clamped to what their digits hold and get a minus sign.
     Patch const* tall[10];
     for (int32_t i = 0; i < 10; ++i)
-        tall[i] = static_cast<Patch const*>(W_CacheLumpByName(("STTNUM" + std::to_string(i)).c_str(), PU_CACHE));
+        tall[i] = bar_picture("STTNUM" + std::to_string(i));
     STlib_InitNumber(&number, 100, 171, tall, &value, &on, 2);
     value = -250;
     STlib_UpdateNumber(&number);
@@ -407,7 +415,7 @@ TEST_F(StatusBar, NumbersAndIconsAboveTheBarAreRefused)
     int32_t width = tall[0]->width;
     STlib_RestoreBackground(100 - 2 * width, 171, 2 * width, tall[0]->height, "");
     V_DrawPatch(100 - width, 171, tall[9]);
-    V_DrawPatch(100 - width - 8, 171, static_cast<Patch const*>(W_CacheLumpByName("STTMINUS", PU_CACHE)));
+    V_DrawPatch(100 - width - 8, 171, bar_picture("STTMINUS"));
     EXPECT_EQ(drawn, std::vector<uint8_t>(screen_at(60, 180), screen_at(100, 180)));
 }
 
