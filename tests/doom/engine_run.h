@@ -2,8 +2,8 @@
 
 // The whole engine over the shareware IWAD, driven as the player drives it: a DoomCore runs one
 // engine frame (one tic) per host frame, and the test posts engine events straight into the
-// queue. The screens that are not built yet are quiet stand-ins (tests/support/doom_ui_fakes).
-// The engine starts once per process, so each case runs in a process of its own (ctest does).
+// queue. The engine starts once per process, so each case runs in a process of its own (ctest
+// does).
 
 #include "doom/doom_core.h"
 #include "doom/engine/d_engine.h"

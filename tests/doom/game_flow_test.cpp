@@ -6,7 +6,7 @@
 #include "doom/engine/tables.h"
 
 #include "game_support.h"
-#include "support/doom_ui_fakes.h"
+#include "support/doom_screen_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +204,7 @@ TEST_F(GameFlow, LevelCompletionPicksTheNextMapAndParTime)
         game_state = GameState::Level;
         G_FinishLevel();
         EXPECT_EQ(game_state, GameState::Intermission);
-        EXPECT_EQ(vorla::test::doom_ui_fakes::calls.summary.next_map, c.next_map);
+        EXPECT_EQ(vorla::test::doom_screen_fakes::calls.summary.next_map, c.next_map);
         EXPECT_EQ(level_summary.par_time, 35 * c.par_seconds);
         EXPECT_EQ(level_summary.last_map, c.map - 1);
         EXPECT_EQ(level_summary.episode, c.episode - 1);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The engine over the shareware IWAD of the shared test data, started as far as a game
-// needs (renderer data, play simulation, sound, menus and heads-up display), with the screens
-// over the game that a test does not exercise replaced by quiet stand-ins
-// (tests/support/doom_ui_fakes.cpp, doom_screen_fakes.cpp). The game runs one tic at a time as the
+// needs (renderer data, play simulation, sound, menus, heads-up display, status bar); a test
+// program may replace the intermission and the finale by quiet stand-ins
+// (tests/support/doom_screen_fakes.cpp). The game runs one tic at a time as the
 // tic loop would run it.
 
 #include "doom/engine/d_loop.h"
@@ -18,6 +18,7 @@
 #include "doom/engine/p_init.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/w_wad.h"
 
 #include "engine_support.h"
@@ -64,6 +65,7 @@ inline bool start_engine(char const* name, std::vector<uint8_t> bytes, doom::eng
     S_Init(sfx_volume * 8, music_volume * 8);
     M_Init();
     HU_Init();
+    ST_Init();
     console_player = 0;
     player_in_game[0] = true;
     return true;

@@ -3,6 +3,7 @@
 #include "doom/engine/hu_lib.h"
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_controls.h"
 #include "doom/engine/m_menu.h"
 #include "doom/engine/r_draw.h"
 #include "doom/engine/r_main.h"
@@ -123,13 +124,9 @@ TEST_F(HeadsUp, TheMenusForceTheirMessageAndOthersWait)
 TEST_F(HeadsUp, TheLevelTitleShowsOnTheAutomap)
 {
     EXPECT_STREQ(title_widget.text, "E1M1: Hangar");
-    std::memset(screen0, 0, 320 * 200);
-    automap_active = true;
-    frame();
-    automap_active = false;
-    int32_t top = 167 - hu_font[0]->height;
-    EXPECT_TRUE(drawn_in_rows(top, 167));
-    EXPECT_FALSE(drawn_in_rows(168, 199));
+    press(key_map_toggle);
+    ASSERT_TRUE(automap_active);
+    expect_picture("e1m1-automap-title", 0xB405D3EAu);
 
     struct Case {
         GameMission mission;
