@@ -6,6 +6,7 @@
 #include "doom/engine/m_config.h"
 #include "doom/engine/m_controls.h"
 #include "doom/engine/m_misc.h"
+#include "doom/engine/rt_string.h"
 #include "doom/engine/s_effects.h"
 #include "doom/engine/s_sound.h"
 #include "doom/engine/w_wad.h"
@@ -171,6 +172,12 @@ void HU_Init()
         M_Format(name, sizeof name, "STCFN%.3d", HU_FONT_START + i);
         hu_font[i] = static_cast<Patch const*>(W_CacheLumpByName(name, PU_STATIC));
     }
+}
+
+Patch const* HU_Glyph(char c)
+{
+    int32_t index = uint8_t(to_upper_ascii(c)) - HU_FONT_START;
+    return index >= 0 && index < HU_FONT_SIZE ? hu_font[index] : nullptr;
 }
 
 void HU_StartLevel()

@@ -25,6 +25,9 @@ inline constexpr int32_t HU_BROADCAST = 5;
 
 // Loaded by HU_Init and kept for the whole run.
 extern Patch const* hu_font[HU_FONT_SIZE];
+// The glyph of a character folded to upper case, or null for one the font lacks (drawn as a
+// blank).
+Patch const* HU_Glyph(char c);
 // A message is shown, and for how many more tics.
 extern bool message_on;
 extern int32_t message_timer;

@@ -232,12 +232,6 @@ Patch const* patch(char const* name) { return static_cast<Patch const*>(W_CacheL
 
 void draw(int32_t x, int32_t y, char const* name) { V_DrawPatch(x, y, patch(name)); }
 
-Patch const* font_glyph(char c)
-{
-    int32_t index = uint8_t(to_upper_ascii(c)) - HU_FONT_START;
-    return index >= 0 && index < HU_FONT_SIZE ? hu_font[index] : nullptr;
-}
-
 void go_to(MenuPage* page)
 {
     current_page = page;
@@ -990,7 +984,7 @@ void M_DrawText(int32_t x, int32_t y, char const* text)
             cy += TEXT_LINE_ROWS;
             continue;
         }
-        Patch const* glyph = font_glyph(*c);
+        Patch const* glyph = HU_Glyph(*c);
         if (!glyph) {
             cx += BLANK_WIDTH;
             continue;
@@ -1006,7 +1000,7 @@ int32_t M_TextWidth(char const* text)
 {
     int32_t width = 0;
     for (char const* c = text; *c; ++c) {
-        Patch const* glyph = font_glyph(*c);
+        Patch const* glyph = HU_Glyph(*c);
         width += glyph ? glyph->width : BLANK_WIDTH;
     }
     return width;
