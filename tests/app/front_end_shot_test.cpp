@@ -13,8 +13,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <set>
-
 using namespace vorla::app;
 using vorla::test::Png;
 using vorla::test::TempFolder;
@@ -171,6 +169,25 @@ TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)
     EXPECT_TRUE(any);
 }
 
+TEST_F(FrontEndShot, GameBoyColorGameFromTheSharedTestRoms)
+{
+    auto roms = vorla::test::testroms_dir();
+    if (!roms || !fs::exists(*roms / "gb" / "acid2" / "cgb-acid2" / "cgb-acid2.gbc"))
+        GTEST_SKIP() << "no shared test ROMs";
+    auto rom = *roms / "gb" / "acid2" / "cgb-acid2" / "cgb-acid2.gbc";
+    auto png = shoot("gbc-game", { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 60", rom.string()) });
+    // The 10:9 picture is 1200 x 1080 at x = 360; the bars beside it stay black.
+    EXPECT_EQ(png.at(180, 540), (Pixel { 0, 0, 0 }));
+    EXPECT_EQ(png.at(1740, 540), (Pixel { 0, 0, 0 }));
+    // The face is drawn in colour: somewhere inside the picture one channel stands out.
+    bool coloured = false;
+    for (uint32_t y = 100; y < 1000 && !coloured; y += 10) {
+        for (uint32_t x = 400; x < 1520 && !coloured; x += 10)
+            coloured = dominant(png.at(x, y), 0) || dominant(png.at(x, y), 1) || dominant(png.at(x, y), 2);
+    }
+    EXPECT_TRUE(coloured);
+}
+
 TEST_F(FrontEndShot, MegaDriveGameFromTheSharedHomebrew)
 {
     auto roms = vorla::test::testroms_dir();
@@ -182,13 +199,11 @@ TEST_F(FrontEndShot, MegaDriveGameFromTheSharedHomebrew)
         { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 90, down Z, frames 6, up Z, frames 120", rom.string()) });
     ASSERT_EQ(png.width, 1920u);
     EXPECT_EQ(png.at(120, 540), (Pixel { 0, 0, 0 }));
-    // The board's tiles fill the middle of the picture with colours of their own.
-    std::set<uint32_t> colours;
-    for (uint32_t y = 200; y < 900; y += 25) {
-        for (uint32_t x = 500; x < 1420; x += 25) {
-            auto pixel = png.at(x, y);
-            colours.insert(uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2]);
-        }
+    // The tiles' numbers are drawn in green on black.
+    bool green = false;
+    for (uint32_t y = 100; y < 1000 && !green; y += 5) {
+        for (uint32_t x = 300; x < 1620 && !green; x += 5)
+            green = dominant(png.at(x, y), 1);
     }
-    EXPECT_GT(colours.size(), 8u);
+    EXPECT_TRUE(green);
 }

@@ -77,7 +77,7 @@ void start_selected(AppHarness& h)
 // Builds the App on the real cores, imports the game file and starts it; returns its id.
 std::string play_new_game(AppHarness& h, std::string const& name, std::vector<uint8_t> const& bytes)
 {
-    h.real_cores = true;
+    h.cores = create_core;
     write_file(h.data.path / name, bytes);
     h.build();
     h.app->import_paths({ h.data.path / name });
@@ -125,7 +125,7 @@ std::optional<std::pair<uint32_t, std::string>> first_table_title()
 TEST(MdPlayer, ImportedFromAFileAndFromAZipAndNamed)
 {
     AppHarness h;
-    h.real_cores = true;
+    h.cores = create_core;
     auto named = counting_game(1);
     auto table_title = first_table_title();
     if (table_title)

@@ -21,9 +21,9 @@ std::vector<uint8_t> nes_image(uint8_t salt);
 struct AppHarness {
     TempFolder data;
     FakeConsoles consoles;
-    // Games run on the program's own cores instead of the fakes.
-    bool real_cores { false };
     std::vector<std::filesystem::path> search_folders;
+    // When set, the App builds its cores with this instead of the fake consoles.
+    app::CoreFactory cores;
     std::optional<app::App> app;
 
     std::filesystem::path dir() const { return data.path / "data"; }
