@@ -269,11 +269,13 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
     bool seen_visible_x = false;
     bool masking = false;
     uint32_t index = 0;
+    // The table lies at a multiple of 1 KiB (512 bytes in 32-cell mode) and the walk stays
+    // below the frame limit, so no entry crosses the end of VRAM.
     for (uint32_t examined = 0; examined < frame_limit; ++examined) {
-        uint32_t entry = base + index * 8;
-        uint32_t y = vram_word(entry & 0xFFFF) & y_mask;
-        uint8_t size = vram[(entry + 2) & 0xFFFF];
-        uint32_t link = vram[(entry + 3) & 0xFFFF] & 0x7F;
+        uint8_t const* entry = vram.data() + base + index * 8;
+        uint32_t y = uint32_t(entry[0] << 8 | entry[1]) & y_mask;
+        uint8_t size = entry[2];
+        uint32_t link = entry[3] & 0x7F;
         uint32_t cells_high = (size & 3) + 1;
         uint32_t cells_wide = ((size >> 2) & 3) + 1;
         uint32_t pixel_height = cells_high * geometry.cell_height;
@@ -283,8 +285,8 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
                 sprite_overflow = true;
                 break;
             }
-            uint16_t attributes = vram_word((entry + 4) & 0xFFFF);
-            uint32_t x = vram_word((entry + 6) & 0xFFFF) & 0x1FF;
+            uint16_t attributes = uint16_t(entry[4] << 8 | entry[5]);
+            uint32_t x = uint32_t(entry[6] << 8 | entry[7]) & 0x1FF;
             // X = 0 after a sprite placed anywhere else hides the rest of the line's sprites.
             if (x == 0 && seen_visible_x)
                 masking = true;
