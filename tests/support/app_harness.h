@@ -22,6 +22,8 @@ struct AppHarness {
     TempFolder data;
     FakeConsoles consoles;
     std::vector<std::filesystem::path> search_folders;
+    // Cores come from the player's own factory instead of the fake consoles.
+    bool real_cores = false;
     std::optional<app::App> app;
 
     std::filesystem::path dir() const { return data.path / "data"; }
