@@ -1,8 +1,9 @@
 #pragma once
 
 // The engine over the shareware IWAD of the shared test data, started as far as a game
-// needs (renderer data, play simulation, sound), with the screens over the game replaced by
-// quiet stand-ins (tests/support/doom_ui_fakes.cpp). The game runs one tic at a time as the
+// needs (renderer data, play simulation, sound, status bar), with the menus, heads-up
+// messages, intermission and finale replaced by quiet stand-ins
+// (tests/support/doom_ui_fakes.cpp). The game runs one tic at a time as the
 // tic loop would run it.
 
 #include "doom/engine/d_loop.h"
@@ -15,6 +16,7 @@
 #include "doom/engine/p_init.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/w_wad.h"
 
 #include "engine_support.h"
@@ -59,6 +61,7 @@ inline bool start_engine(char const* name, std::vector<uint8_t> bytes, doom::eng
     P_Init();
     I_ChooseSoundModules(1);
     S_Init(sfx_volume * 8, music_volume * 8);
+    ST_Init();
     console_player = 0;
     player_in_game[0] = true;
     return true;

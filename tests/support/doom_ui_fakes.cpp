@@ -1,9 +1,7 @@
 #include "support/doom_ui_fakes.h"
 
-#include "doom/engine/am_map.h"
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/m_menu.h"
-#include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
 
 namespace vorla::test::doom_ui_fakes {
@@ -32,17 +30,6 @@ using vorla::test::doom_ui_fakes::calls;
 [[gnu::weak]] bool HU_HandleEvent(EngineEvent const&) { return false; }
 [[gnu::weak]] char HU_NextChatChar() { return 0; }
 
-[[gnu::weak]] void ST_Init() { }
-[[gnu::weak]] void ST_DrawBar(bool, bool) { }
-[[gnu::weak]] void ST_StartLevel() { }
-[[gnu::weak]] void ST_Tick() { }
-[[gnu::weak]] bool ST_HandleEvent(EngineEvent const&) { return false; }
-
-[[gnu::weak]] bool automap_active = false;
-[[gnu::weak]] void AM_Draw() { }
-[[gnu::weak]] void AM_Close() { automap_active = false; }
-[[gnu::weak]] void AM_Tick() { }
-[[gnu::weak]] bool AM_HandleEvent(EngineEvent const&) { return false; }
 
 [[gnu::weak]] void V_DrawMouseGauge(int32_t) { }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // Quiet stand-ins for the engine's screens that sit over the game (menus, heads-up messages,
-// status bar and automap in doom_ui_fakes.cpp; intermission and finale in
-// doom_screen_fakes.cpp), so the game flow, the play simulation and the renderer run for real
-// in a test. They only count what the game asked of them. They are weak, and a weak
-// definition keeps the linker from pulling the real module out of the library: a test that
-// wants a real screen leaves its stand-ins out.
+// Quiet stand-ins for the engine's screens that sit over the game (menus and heads-up messages
+// in doom_ui_fakes.cpp; intermission and finale in doom_screen_fakes.cpp), so the game flow,
+// the play simulation, the renderer, the status bar and the automap run for real in a test.
+// They only count what the game asked of them. They are weak, and a weak definition keeps the
+// linker from pulling the real module out of the library: a test that wants a real screen
+// leaves its stand-ins out.
 
 #include "doom/engine/g_state.h"
 

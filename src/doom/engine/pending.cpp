@@ -3,11 +3,9 @@
 // reached. They are weak: the real definition (or a test's) replaces them. Whoever
 // implements one deletes its stand-in here; when this file is empty, delete it.
 
-#include "doom/engine/am_map.h"
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/m_menu.h"
-#include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
 
 namespace vorla::doom::engine {
@@ -36,19 +34,6 @@ namespace {
 [[gnu::weak]] bool HU_HandleEvent(EngineEvent const&) { not_built("HU_HandleEvent"); }
 [[gnu::weak]] char HU_NextChatChar() { not_built("HU_NextChatChar"); }
 
-// Status bar (st_bar.h).
-[[gnu::weak]] void ST_Init() { not_built("ST_Init"); }
-[[gnu::weak]] void ST_DrawBar(bool, bool) { not_built("ST_DrawBar"); }
-[[gnu::weak]] void ST_StartLevel() { not_built("ST_StartLevel"); }
-[[gnu::weak]] void ST_Tick() { not_built("ST_Tick"); }
-[[gnu::weak]] bool ST_HandleEvent(EngineEvent const&) { not_built("ST_HandleEvent"); }
-
-// Automap (am_map.h).
-[[gnu::weak]] bool automap_active = false;
-[[gnu::weak]] void AM_Draw() { not_built("AM_Draw"); }
-[[gnu::weak]] void AM_Close() { not_built("AM_Close"); }
-[[gnu::weak]] void AM_Tick() { not_built("AM_Tick"); }
-[[gnu::weak]] bool AM_HandleEvent(EngineEvent const&) { not_built("AM_HandleEvent"); }
 
 // Video: the control test's mouse gauge (v_video.h).
 [[gnu::weak]] void V_DrawMouseGauge(int32_t) { not_built("V_DrawMouseGauge"); }
