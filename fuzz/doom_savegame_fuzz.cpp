@@ -5,6 +5,7 @@
 #include "doom/engine/d_main.h"
 #include "doom/engine/d_mode.h"
 #include "doom/engine/g_game.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
 #include "doom/engine/mf_file.h"
@@ -55,6 +56,7 @@ std::vector<uint8_t> const& good_save()
         engine::R_ApplyViewSize();
         engine::P_Init();
         engine::S_Init(64, 64);
+        engine::HU_Init();
         engine::player_in_game[0] = true;
         engine::G_BeginGame(2, 1, 1);
         engine::save_slot = 0;

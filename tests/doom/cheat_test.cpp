@@ -1,6 +1,7 @@
 #include "doom/engine/st_cheats.h"
 
 #include "doom/engine/g_game.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/p_mobj.h"
 
 #include "level_screen_support.h"
@@ -283,6 +284,7 @@ TEST_F(Cheats, RefusedInNetworkGamesAndOnNightmare)
     EXPECT_EQ(typed("bantiz12"), "");
     EXPECT_EQ(game_action, GameAction::None);
     net_game = false;
+    chat_on = false; // the 't' of "bantiz" opened the chat line of the network game
     EXPECT_EQ(typed("vexab"), "Degreelessness Mode On");
 }
 

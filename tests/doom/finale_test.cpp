@@ -1,5 +1,6 @@
 #include "doom/engine/d_ticcmd.h"
 #include "doom/engine/f_finale.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/info.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/s_effects.h"
@@ -209,11 +210,11 @@ TEST_F(FinaleScreen, EveryTextFitsTheScreen)
                 width = 10;
                 continue;
             }
-            Patch const* glyph = F_Glyph(*next);
+            Patch const* glyph = HU_Glyph(*next);
             width += glyph ? glyph->width : 4;
             EXPECT_LE(width, 320);
         }
-        EXPECT_LE(10 + 11 * (lines - 1) + finale_font[0]->height, 200);
+        EXPECT_LE(10 + 11 * (lines - 1) + hu_font[0]->height, 200);
         finale.text = screen.text;
         finale.counter = 10 + TEXT_SPEED * text_length(screen.text);
         F_DrawText();

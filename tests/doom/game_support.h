@@ -1,9 +1,9 @@
 #pragma once
 
 // The engine over the shareware IWAD of the shared test data, started as far as a game
-// needs (renderer data, play simulation, sound, status bar), with the menus, heads-up
-// messages, intermission and finale replaced by quiet stand-ins
-// (tests/support/doom_ui_fakes.cpp). The game runs one tic at a time as the
+// needs (renderer data, play simulation, sound, menus, heads-up display, status bar); a test
+// program may replace the intermission and the finale by quiet stand-ins
+// (tests/support/doom_screen_fakes.cpp). The game runs one tic at a time as the
 // tic loop would run it.
 
 #include "doom/engine/d_loop.h"
@@ -11,8 +11,10 @@
 #include "doom/engine/d_mode.h"
 #include "doom/engine/g_game.h"
 #include "doom/engine/g_state.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/p_init.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
@@ -61,6 +63,8 @@ inline bool start_engine(char const* name, std::vector<uint8_t> bytes, doom::eng
     P_Init();
     I_ChooseSoundModules(1);
     S_Init(sfx_volume * 8, music_volume * 8);
+    M_Init();
+    HU_Init();
     ST_Init();
     console_player = 0;
     player_in_game[0] = true;
@@ -98,6 +102,7 @@ protected:
         m_trap.emplace();
         doom::engine::title_advance_requested = false;
         doom::engine::game_action = doom::engine::GameAction::None;
+        doom::engine::menu_active = false;
     }
 
     std::optional<FatalTrap> m_trap;

@@ -92,7 +92,10 @@ inline void add_shareware()
     doom::engine::game_mode = doom::engine::GameMode::Shareware;
 }
 
-inline uint32_t screen_crc() { return uint32_t(crc32(0, test_screen, sizeof test_screen)); }
+inline uint32_t screen_crc(uint8_t const* screen = test_screen)
+{
+    return uint32_t(crc32(0, screen, sizeof test_screen));
+}
 
 // The enlargement asked for by VORLA_DOOM_PNG_SCALE (1..8), for looking at pictures.
 inline size_t png_scale()
@@ -125,10 +128,10 @@ void write_png(std::string const& name, Colour colour)
 }
 
 // The screen through the game's first palette.
-inline void write_screen_png(std::string const& name)
+inline void write_screen_png(std::string const& name, uint8_t const* screen = test_screen)
 {
     auto const* palette = static_cast<uint8_t const*>(doom::engine::W_CacheLumpByName("PLAYPAL", doom::engine::PU_CACHE));
-    write_png(name, [&](size_t pixel, uint8_t* rgb) { std::memcpy(rgb, palette + 3 * test_screen[pixel], 3); });
+    write_png(name, [&](size_t pixel, uint8_t* rgb) { std::memcpy(rgb, palette + 3 * screen[pixel], 3); });
 }
 
 // A presented frame (RGBA words): the screen through the palette loaded at the time.

@@ -1,14 +1,17 @@
-#include "support/doom_ui_fakes.h"
+#include "support/doom_screen_fakes.h"
 
 #include "doom/engine/f_finale.h"
 #include "doom/engine/wi_intermission.h"
 
-// The intermission and the finale as quiet stand-ins that count their starts; a test that
-// wants the real screens leaves this file out.
+namespace vorla::test::doom_screen_fakes {
+
+Calls calls;
+
+}
 
 namespace vorla::doom::engine {
 
-using vorla::test::doom_ui_fakes::calls;
+using vorla::test::doom_screen_fakes::calls;
 
 [[gnu::weak]] void WI_Draw() { }
 [[gnu::weak]] void WI_Begin(LevelSummary* summary)

@@ -5,6 +5,7 @@
 #include "doom/engine/f_finale.h"
 
 #include "doom/engine/d_main.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/info.h"
 #include "doom/engine/p_mobj.h"
@@ -63,12 +64,12 @@ void draw_name(char const* name)
 {
     int32_t width = 0;
     for (char const* next = name; *next; ++next) {
-        Patch const* glyph = F_Glyph(*next);
+        Patch const* glyph = HU_Glyph(*next);
         width += glyph ? glyph->width : GAP_WIDTH;
     }
     int32_t x = NAME_X - width / 2;
     for (char const* next = name; *next; ++next) {
-        Patch const* glyph = F_Glyph(*next);
+        Patch const* glyph = HU_Glyph(*next);
         if (!glyph) {
             x += GAP_WIDTH;
             continue;

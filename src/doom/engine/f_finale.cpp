@@ -7,6 +7,7 @@
 #include "doom/engine/am_map.h"
 #include "doom/engine/d_main.h"
 #include "doom/engine/g_state.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_system.h"
 #include "doom/engine/m_misc.h"
 #include "doom/engine/s_effects.h"
@@ -20,7 +21,6 @@
 namespace vorla::doom::engine {
 
 Finale finale;
-Patch const* finale_font[FONT_SIZE];
 
 namespace {
 
@@ -60,15 +60,6 @@ GameMission text_mission()
     }
 }
 
-void load_font()
-{
-    for (int32_t i = 0; i < FONT_SIZE; ++i) {
-        char name[9];
-        M_Format(name, sizeof name, "STCFN%.3d", FONT_FIRST + i);
-        finale_font[i] = static_cast<Patch const*>(W_CacheLumpByName(name, PU_STATIC));
-    }
-}
-
 void draw_art()
 {
     char const* name = nullptr;
@@ -100,7 +91,6 @@ void F_Begin()
     view_active = false;
     automap_active = false;
     S_SwitchTrack(text_mission() == GameMission::Doom ? MUSIC_VICTORY : MUSIC_COMMERCIAL_TEXT, true);
-    load_font();
     F_ChooseText();
     finale.stage = FinaleStage::ShowText;
     finale.counter = 0;
@@ -173,15 +163,6 @@ void F_ChooseText()
     }
 }
 
-Patch const* F_Glyph(char character)
-{
-    int32_t code = uint8_t(character);
-    if (code >= 'a' && code <= 'z')
-        code -= 'a' - 'A';
-    int32_t index = code - FONT_FIRST;
-    return index >= 0 && index < FONT_SIZE ? finale_font[index] : nullptr;
-}
-
 void F_DrawText()
 {
     int32_t lump = W_GetNumForName(finale.flat);
@@ -203,7 +184,7 @@ void F_DrawText()
             y += LINE_HEIGHT;
             continue;
         }
-        Patch const* glyph = F_Glyph(*next);
+        Patch const* glyph = HU_Glyph(*next);
         if (!glyph) {
             x += GAP_WIDTH;
             continue;

@@ -69,11 +69,6 @@ struct CastMember {
 inline constexpr int32_t CAST_SIZE = 17;
 extern CastMember const cast_members[CAST_SIZE + 1];
 
-// The heads-up font ('!' .. '_'), loaded with the finale.
-inline constexpr int32_t FONT_FIRST = '!';
-inline constexpr int32_t FONT_SIZE = '_' - '!' + 1;
-extern Patch const* finale_font[FONT_SIZE];
-
 // Picks the text and flat of the current game, episode and map.
 void F_ChooseText();
 void F_BeginCast();
@@ -81,8 +76,6 @@ void F_CastTick();
 void F_DrawText();
 void F_DrawCast();
 void F_DrawScroll();
-// The glyph of a character (folded to upper case), or null for one drawn as a 4-pixel gap.
-Patch const* F_Glyph(char character);
 // The sound the cast call plays on entering `state` (0 for none).
 int32_t F_CastAttackSound(int32_t state);
 
