@@ -106,7 +106,7 @@ std::map<std::string, std::string> folder_contents(fs::path const& folder)
 TEST(AppRoad, AnIwadWithoutWhatTheScreensNeedIsRefusedAndLosesNothing)
 {
     AppHarness h;
-    h.real_cores = true;
+    h.cores = create_core;
     auto shareware = shareware_iwad();
     auto cut = without_lump(std::vector<uint8_t>(shareware.begin(), shareware.end()), "STBAR");
     auto wad_path = h.data.path / "Downloads" / "Cut Doom.wad";
