@@ -226,6 +226,10 @@ void Ym2612::advance(uint64_t clocks, std::vector<float>& out)
             out.reserve(std::max(needed, 2 * out.capacity()));
     }
     while (target >= 24 * sample_count + 36) {
+        if (sample_count > 0 && silent_at_rest()) {
+            run_silent(target, out);
+            break;
+        }
         now = 24 * sample_count + 36;
         run_timers(now);
         if (sample_count > 0)
@@ -236,6 +240,61 @@ void Ym2612::advance(uint64_t clocks, std::vector<float>& out)
         ++sample_count;
     }
     now = target;
+}
+
+void Ym2612::run_silent(int64_t target, std::vector<float>& out)
+{
+    // Nothing queued and nothing sounding: every pass leaves the envelopes alone and outputs
+    // 0, so every sample is the same mix and the phases only move. An operator whose increment
+    // cannot change (no PM, or an LFO stopped at 0) moves by the whole run at the end; the
+    // others step pass by pass.
+    int64_t const count = floor_div(target - 36, 24) + 1 - sample_count;
+    bool const lfo_at_rest = lfo_enable == 0 && lfo_position == 0;
+    std::array<uint8_t, 24> stepped {};
+    unsigned stepped_count = 0;
+    for (unsigned slot = 0; slot < 24; ++slot) {
+        YmOperator& op = operators[slot];
+        op.ssg_inverted = false;
+        if (op.pms != 0 && !lfo_at_rest) {
+            stepped[stepped_count++] = uint8_t(slot);
+            continue;
+        }
+        // The increment the first pass would compute: PM position 0 when the LFO rests.
+        unsigned const wanted = op.pms ? 0 : 128;
+        if (wanted != op.pm_cache) {
+            op.increment = phase_increment(op.eff_fnum, op.eff_block, op.key_code, op.dt, op.mul, op.pms, 0);
+            op.pm_cache = uint8_t(wanted);
+        }
+        op.phase = uint32_t((op.phase + uint64_t(count & 0xFFFFF) * op.increment) & 0xFFFFF);
+    }
+    for (auto& channel : channels) {
+        channel.output = 0;
+        channel.op1_before = count > 1 ? 0 : channel.op1_last;
+        channel.op1_last = 0;
+        channel.op2_last = 0;
+    }
+    StereoSample const sample = output_mix(sample_count);
+    float const left = float(sample.left) * output_scale;
+    float const right = float(sample.right) * output_scale;
+
+    for (int64_t i = 0; i < count; ++i) {
+        now = 24 * sample_count + 36;
+        run_timers(now);
+        unsigned const pm_position = lfo_position >> 2;
+        run_lfo(sample_count - 1);
+        clock_envelope_generator();
+        for (unsigned k = 0; k < stepped_count; ++k) {
+            YmOperator& op = operators[stepped[k]];
+            if (pm_position != op.pm_cache) {
+                op.increment = phase_increment(op.eff_fnum, op.eff_block, op.key_code, op.dt, op.mul, op.pms, pm_position);
+                op.pm_cache = uint8_t(pm_position);
+            }
+            op.phase = (op.phase + op.increment) & 0xFFFFF;
+        }
+        out.push_back(left);
+        out.push_back(right);
+        ++sample_count;
+    }
 }
 
 // Runs the timers over the steps from timer_clock up to, not including, `target`.

@@ -237,6 +237,16 @@ private:
     void timer_step(int64_t step);
     bool timers_idle_for_a_sample(int64_t step) const;
     void run_lfo(int64_t pass);
+    // Counts the envelope generator's cycle on; true on the passes that clock envelopes.
+    bool clock_envelope_generator();
+    static bool at_rest(YmOperator const& op, bool key)
+    {
+        return op.eg_state == Release && op.level == 1023 && !key && !op.prev_key && !(op.ssg & 8);
+    }
+    // The chip as run_silent needs it: no event queued, no CSM, every operator at rest.
+    bool silent_at_rest() const;
+    // Every sample due up to `target`, when silent_at_rest() holds and a pass has run.
+    void run_silent(int64_t target, std::vector<float>& out);
     int envelope(YmOperator& op, bool key, bool csm_level, bool clocks, unsigned am_value, bool& phase_reset);
     void recompute_frequency(YmOperator& op);
 };

@@ -34,6 +34,11 @@ double bessel_i0(double x)
 // sound must not depend on the processor it runs on.
 using Lanes = float __attribute__((vector_size(16)));
 
+enum class Channels { Mono, Stereo };
+
+// With Channels::Mono only the left channel is summed and given for both: the same lanes,
+// products and order as its stereo sums, so the same bits.
+template<Channels channels>
 Resampler::Products dot(float const* here, float const* next, float const* left, float const* right, unsigned count)
 {
     Lanes sums[8] {};
@@ -48,16 +53,22 @@ Resampler::Products dot(float const* here, float const* next, float const* left,
         sums[1] += first[1] * input[1];
         sums[2] += second[0] * input[0];
         sums[3] += second[1] * input[1];
-        std::memcpy(input, right + i, sizeof input);
-        sums[4] += first[0] * input[0];
-        sums[5] += first[1] * input[1];
-        sums[6] += second[0] * input[0];
-        sums[7] += second[1] * input[1];
+        if constexpr (channels == Channels::Stereo) {
+            std::memcpy(input, right + i, sizeof input);
+            sums[4] += first[0] * input[0];
+            sums[5] += first[1] * input[1];
+            sums[6] += second[0] * input[0];
+            sums[7] += second[1] * input[1];
+        }
     }
     auto add = [](Lanes low, Lanes high) {
         return ((low[0] + low[1]) + (low[2] + low[3])) + ((high[0] + high[1]) + (high[2] + high[3]));
     };
-    return { add(sums[0], sums[1]), add(sums[2], sums[3]), add(sums[4], sums[5]), add(sums[6], sums[7]) };
+    float const here_left = add(sums[0], sums[1]);
+    float const next_left = add(sums[2], sums[3]);
+    if constexpr (channels == Channels::Stereo)
+        return { here_left, next_left, add(sums[4], sums[5]), add(sums[6], sums[7]) };
+    return { here_left, next_left, here_left, next_left };
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -69,6 +80,7 @@ Resampler::Products dot(float const* here, float const* next, float const* left,
 // stay apart: the target enables no fused multiply-add.)
 using WideLanes = float __attribute__((vector_size(32)));
 
+template<Channels channels>
 __attribute__((target("avx"))) Resampler::Products dot_wide(
     float const* here, float const* next, float const* left, float const* right, unsigned count)
 {
@@ -82,23 +94,34 @@ __attribute__((target("avx"))) Resampler::Products dot_wide(
         std::memcpy(&input, left + i, sizeof input);
         sums[0] += first * input;
         sums[1] += second * input;
-        std::memcpy(&input, right + i, sizeof input);
-        sums[2] += first * input;
-        sums[3] += second * input;
+        if constexpr (channels == Channels::Stereo) {
+            std::memcpy(&input, right + i, sizeof input);
+            sums[2] += first * input;
+            sums[3] += second * input;
+        }
     }
     float added[4];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < (channels == Channels::Stereo ? 4 : 2); ++i) {
         WideLanes const& lanes = sums[i];
         added[i] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
     }
-    return { added[0], added[1], added[2], added[3] };
+    if constexpr (channels == Channels::Stereo)
+        return { added[0], added[1], added[2], added[3] };
+    return { added[0], added[1], added[0], added[1] };
 }
 #endif
+
+// A stereo pair as one value, for exact comparison (0.0 and -0.0 differ).
+uint64_t pair_bits(float left, float right)
+{
+    return uint64_t(std::bit_cast<uint32_t>(left)) << 32 | std::bit_cast<uint32_t>(right);
+}
 
 }
 
 Resampler::Resampler(double in_rate, double out_rate)
-    : m_dot(dot)
+    : m_dot(dot<Channels::Stereo>)
+    , m_mono(dot<Channels::Mono>)
     , m_in_rate(in_rate)
     , m_out_rate(out_rate)
 {
@@ -138,19 +161,46 @@ Resampler::Resampler(double in_rate, double out_rate)
         history->assign(m_half - 1, 0.0f);
     }
 #ifdef VORLA_WIDE_LANES
-    if (__builtin_cpu_supports("avx"))
-        m_dot = dot_wide;
+    if (__builtin_cpu_supports("avx")) {
+        m_dot = dot_wide<Channels::Stereo>;
+        m_mono = dot_wide<Channels::Mono>;
+    }
 #endif
+    m_memo_valid.assign(phase_count, 0);
+    m_memo.resize(phase_count);
+    scan_history();
     m_step = uint64_t(std::llround(in_rate / out_rate * 4294967296.0));
     m_position = uint64_t(m_half - 1) << 32;
 }
 
 void Resampler::process(std::span<float const> input, std::vector<float>& out)
 {
-    for (size_t i = 0; i + 1 < input.size(); i += 2) {
-        m_history_left.push_back(input[i]);
-        m_history_right.push_back(input[i + 1]);
+    size_t const old_length = m_history_left.size();
+    size_t const pairs = input.size() / 2;
+    m_history_left.resize(old_length + pairs);
+    m_history_right.resize(old_length + pairs);
+    float* left = m_history_left.data();
+    float* right = m_history_right.data();
+    for (size_t i = 0; i < pairs; ++i) {
+        float const l = input[2 * i];
+        float const r = input[2 * i + 1];
+        left[old_length + i] = l;
+        right[old_length + i] = r;
+        uint64_t const bits = pair_bits(l, r);
+        if (bits != m_constant_bits) {
+            m_constant_bits = bits;
+            m_constant_from = old_length + i;
+            ++m_memo_generation;
+        }
+        if (uint32_t(bits >> 32) != uint32_t(bits))
+            m_mono_from = old_length + i + 1;
     }
+    // Each pass over 2^32 changes would let an old memo entry pass for new.
+    if (m_memo_generation > 0xFFFF0000u) {
+        std::fill(m_memo_valid.begin(), m_memo_valid.end(), 0);
+        m_memo_generation = 1;
+    }
+
     size_t length = m_history_left.size();
     while ((m_position >> 32) + m_half < length) {
         auto fraction = uint32_t(m_position);
@@ -158,7 +208,18 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
         float blend = float(fraction & 0xFFFFFF) / 16777216.0f;
         size_t start = size_t(m_position >> 32) + 1 - m_half;
         float const* here = m_coefficients.data() + size_t(phase) * m_taps;
-        Products products = m_dot(here, here + m_taps, m_history_left.data() + start, m_history_right.data() + start, m_taps);
+        Products products;
+        if (start >= m_constant_from) {
+            if (m_memo_valid[phase] != m_memo_generation) {
+                m_memo[phase] = m_dot(here, here + m_taps, left + start, right + start, m_taps);
+                m_memo_valid[phase] = m_memo_generation;
+            }
+            products = m_memo[phase];
+        } else if (start >= m_mono_from) {
+            products = m_mono(here, here + m_taps, left + start, left + start, m_taps);
+        } else {
+            products = m_dot(here, here + m_taps, left + start, right + start, m_taps);
+        }
         out.push_back(products.here_left + blend * (products.next_left - products.here_left));
         out.push_back(products.here_right + blend * (products.next_right - products.here_right));
         m_position += m_step;
@@ -169,7 +230,24 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
         m_history_left.erase(m_history_left.begin(), m_history_left.begin() + ptrdiff_t(consumed));
         m_history_right.erase(m_history_right.begin(), m_history_right.begin() + ptrdiff_t(consumed));
         m_position -= uint64_t(consumed) << 32;
+        m_constant_from -= std::min(m_constant_from, consumed);
+        m_mono_from -= std::min(m_mono_from, consumed);
     }
+}
+
+void Resampler::scan_history()
+{
+    size_t const length = m_history_left.size();
+    m_constant_bits = length ? pair_bits(m_history_left[length - 1], m_history_right[length - 1]) : 0;
+    m_constant_from = length;
+    while (m_constant_from > 0
+        && pair_bits(m_history_left[m_constant_from - 1], m_history_right[m_constant_from - 1]) == m_constant_bits)
+        --m_constant_from;
+    m_mono_from = length;
+    while (m_mono_from > 0
+        && std::bit_cast<uint32_t>(m_history_left[m_mono_from - 1]) == std::bit_cast<uint32_t>(m_history_right[m_mono_from - 1]))
+        --m_mono_from;
+    ++m_memo_generation;
 }
 
 void Resampler::save_state(core::StateWriter& writer) const
@@ -202,8 +280,10 @@ core::StateStatus Resampler::load_state(core::StateReader& reader)
         for (auto* history : { &m_history_left, &m_history_right })
             history->assign(m_half - 1, 0.0f);
         m_position = uint64_t(m_half - 1) << 32;
+        scan_history();
         return core::StateError::invalid("resampler");
     }
+    scan_history();
     return {};
 }
 

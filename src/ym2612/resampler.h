@@ -49,8 +49,23 @@ public:
     using DotProducts = Products (*)(float const* here, float const* next, float const* left, float const* right, unsigned count);
 
 private:
+    // Finds where the trailing constant and mono stretches of the history begin.
+    void scan_history();
+
     // Chosen once: the widest lanes this processor has, every choice giving the same bits.
     DotProducts m_dot;
+    // The left products of m_dot given for both channels, bit for bit.
+    DotProducts m_mono;
+    // Sound chips are often silent or hold a level, and the PSG is mono: from m_constant_from
+    // on, the history repeats one pair (bit for bit); from m_mono_from on, both channels are
+    // the same. A window wholly in the first takes the products of its phase from m_memo
+    // (computed once for the constant); one in the second works out one channel.
+    size_t m_constant_from { 0 };
+    size_t m_mono_from { 0 };
+    uint64_t m_constant_bits { 0 };
+    uint32_t m_memo_generation { 1 };
+    std::vector<uint32_t> m_memo_valid; // per phase: the generation it was computed in
+    std::vector<Products> m_memo;
     std::vector<float> m_coefficients;
     std::vector<float> m_history_left;
     std::vector<float> m_history_right;

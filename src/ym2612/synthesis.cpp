@@ -343,6 +343,31 @@ int Ym2612::envelope(YmOperator& op, bool key, bool csm_level, bool clocks, unsi
     return attenuation;
 }
 
+bool Ym2612::clock_envelope_generator()
+{
+    if (eg_cycle == 2) {
+        eg_shift = eg_timer ? uint8_t(std::countr_zero(unsigned(eg_timer)) + 1) : 0;
+        eg_timer_low = eg_timer & 3;
+        eg_cycle = 0;
+        return false;
+    }
+    bool const clocks = eg_cycle == 1;
+    if (clocks)
+        eg_timer = eg_timer >= 4095 ? 1 : uint16_t(eg_timer + 1);
+    ++eg_cycle;
+    return clocks;
+}
+
+bool Ym2612::silent_at_rest() const
+{
+    if (!events.empty() || csm || csm_key_on != std::array<bool, 4> {})
+        return false;
+    for (YmOperator const& op : operators)
+        if (!at_rest(op, op.key))
+            return false;
+    return true;
+}
+
 void Ym2612::synthesis_pass(int64_t pass)
 {
     if (!events.empty()) {
@@ -364,22 +389,9 @@ void Ym2612::synthesis_pass(int64_t pass)
     unsigned const pm_position = p >> 2;
     run_lfo(pass);
 
-    bool clocks = false;
-    if (eg_cycle == 2) {
-        eg_shift = eg_timer ? uint8_t(std::countr_zero(unsigned(eg_timer)) + 1) : 0;
-        eg_timer_low = eg_timer & 3;
-        eg_cycle = 0;
-    } else {
-        clocks = eg_cycle == 1;
-        if (clocks)
-            eg_timer = eg_timer >= 4095 ? 1 : uint16_t(eg_timer + 1);
-        ++eg_cycle;
-    }
+    bool const clocks = clock_envelope_generator();
 
     bool const csm_key = csm_key_on[pass & 3];
-    auto at_rest = [&](YmOperator const& op, bool key) {
-        return op.eg_state == Release && op.level == 1023 && !key && !op.prev_key && !(op.ssg & 8);
-    };
     bool all_at_rest = true;
     for (unsigned slot = 0; slot < 24; ++slot)
         all_at_rest &= at_rest(operators[slot], operators[slot].key || (csm_key && slot % 6 == 2));

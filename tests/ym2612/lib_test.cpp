@@ -275,3 +275,87 @@ TEST(Ym2612, IdleTimerRunsSkipToTheSameCounters)
     }
     EXPECT_EQ(stepped.out, skipped.out);
 }
+
+namespace {
+
+// advance() as the loop of its public pieces, a pass per sample with no shortcut.
+void advance_pass_by_pass(ym2612::Ym2612& chip, uint64_t clocks, std::vector<float>& out)
+{
+    uint64_t total = chip.clock_phase + clocks;
+    chip.clock_phase = uint32_t(total % 6);
+    int64_t target = chip.now + int64_t(total / 6);
+    while (target >= 24 * chip.sample_count + 36) {
+        chip.now = 24 * chip.sample_count + 36;
+        chip.run_timers(chip.now);
+        if (chip.sample_count > 0)
+            chip.synthesis_pass(chip.sample_count - 1);
+        ym2612::StereoSample sample = chip.output_mix(chip.sample_count);
+        out.push_back(float(sample.left) * 0.00021367522f);
+        out.push_back(float(sample.right) * 0.00021367522f);
+        ++chip.sample_count;
+    }
+    chip.now = target;
+}
+
+std::vector<uint8_t> saved(ym2612::Ym2612 const& chip)
+{
+    std::vector<uint8_t> out;
+    core::StateWriter writer(out);
+    chip.save_state(writer);
+    return out;
+}
+
+}
+
+TEST(Ym2612, SilentStretchesMatchPassByPass)
+{
+    // Notes that end, then long silences with the LFO moving phase-modulated operators, with
+    // it stopped, and with the timers counting; the chip's shortcut over silent stretches
+    // must give the same samples and the same state as a pass at a time.
+    ym2612::Ym2612 fast;
+    ym2612::Ym2612 reference;
+    std::vector<float> fast_out;
+    std::vector<float> reference_out;
+    auto run = [&](uint64_t clocks) {
+        fast.advance(clocks, fast_out);
+        advance_pass_by_pass(reference, clocks, reference_out);
+    };
+    auto reg = [&](unsigned part, uint8_t address, uint8_t value) {
+        for (auto* chip : { &fast, &reference }) {
+            chip->write(part * 2, address);
+            chip->write(part * 2 + 1, value);
+        }
+        run(6 * 32);
+    };
+    reg(0, 0x22, 0x0D);
+    reg(0, 0x24, 0x80);
+    reg(0, 0x26, 0xF0);
+    reg(0, 0x27, 0x3F);
+    for (uint8_t channel = 0; channel < 3; ++channel) {
+        reg(0, uint8_t(0xB0 + channel), 0x07);
+        reg(0, uint8_t(0xB4 + channel), uint8_t(0xC0 | (channel * 3)));
+        reg(0, uint8_t(0xA4 + channel), uint8_t(0x20 + channel));
+        reg(0, uint8_t(0xA0 + channel), uint8_t(0x55 * channel));
+        for (uint8_t op = 0; op < 16; op += 4) {
+            reg(0, uint8_t(0x30 + op + channel), uint8_t(0x11 * (op + 1)));
+            reg(0, uint8_t(0x40 + op + channel), 0x10);
+            reg(0, uint8_t(0x50 + op + channel), 0x1F);
+            reg(0, uint8_t(0x80 + op + channel), 0x0F);
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (uint8_t channel = 0; channel < 3; ++channel)
+            reg(0, 0x28, uint8_t(0xF0 | channel));
+        run(144 * 40 + 3);
+        for (uint8_t channel = 0; channel < 3; ++channel)
+            reg(0, 0x28, channel);
+        for (uint64_t clocks : { 144 * 3000 + 5, 7, 144 * 1 + 1, 144 * 777 })
+            run(clocks);
+        if (round == 0)
+            reg(0, 0x22, 0x00); // LFO stopped
+        if (round == 1)
+            reg(0, 0x22, 0x0F);
+        ASSERT_EQ(fast_out, reference_out) << round;
+        ASSERT_EQ(saved(fast), saved(reference)) << round;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -144,6 +145,72 @@ TEST(Resampler, SteadyRunningAllocatesNothing)
         psg.process(psg_frame, out);
     }
     EXPECT_EQ(allocations - before, 0u);
+}
+
+TEST(Resampler, EveryOutputIsTheFullSumInLaneOrder)
+{
+    // Constant, mono, silent and stereo stretches, in chunks of assorted sizes (a chip holding
+    // a level, the PSG, a signed zero): each output must have the bits of the plain sums,
+    // taken in eight lanes added pairwise at the end, whatever shortcut the resampler takes.
+    for (double rate : { fm_ntsc, psg_ntsc }) {
+        Resampler resampler(rate, 48000.0);
+        unsigned const taps = resampler.taps();
+        std::vector<float> left(taps / 2 - 1, 0.0f);
+        std::vector<float> right(taps / 2 - 1, 0.0f);
+        std::vector<float> input;
+        auto add = [&](float l, float r) {
+            input.push_back(l);
+            input.push_back(r);
+            left.push_back(l);
+            right.push_back(r);
+        };
+        for (int i = 0; i < 900; ++i)
+            add(0.0f, 0.0f);
+        for (int i = 0; i < 700; ++i)
+            add(0.125f, 0.125f);
+        add(0.125f, -0.0f);
+        for (int i = 0; i < 1200; ++i)
+            add(float(i % 37) / 40.0f, float(i % 37) / 40.0f);
+        for (int i = 0; i < 800; ++i)
+            add(float(i % 23) / 30.0f, -float(i % 19) / 30.0f);
+        for (int i = 0; i < 600; ++i)
+            add(-0.0f, 0.0f);
+        for (int i = 0; i < 900; ++i)
+            add(0.25f, -0.5f);
+
+        std::vector<float> out;
+        size_t fed = 0;
+        for (size_t chunk = 1; fed < input.size(); chunk = chunk * 3 % 1000 + 1) {
+            size_t count = std::min(2 * chunk, input.size() - fed);
+            resampler.process(std::span<float const>(input).subspan(fed, count), out);
+            fed += count;
+        }
+
+        auto full_sum = [&](std::span<float const> coefficients, std::vector<float> const& samples, size_t start) {
+            float lanes[8] {};
+            for (unsigned k = 0; k < taps; ++k)
+                lanes[k % 8] += coefficients[k] * samples[start + k];
+            return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+        };
+        uint64_t position = uint64_t(taps / 2 - 1) << 32;
+        size_t produced = 0;
+        while ((position >> 32) + taps / 2 < left.size()) {
+            ASSERT_LT(produced + 1, out.size()) << rate;
+            auto fraction = uint32_t(position);
+            unsigned phase = fraction >> 24;
+            float blend = float(fraction & 0xFFFFFF) / 16777216.0f;
+            size_t start = size_t(position >> 32) + 1 - taps / 2;
+            for (auto const* samples : { &left, &right }) {
+                float here = full_sum(resampler.phase(phase), *samples, start);
+                float next = full_sum(resampler.phase(phase + 1), *samples, start);
+                float expected = here + blend * (next - here);
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[produced]), std::bit_cast<uint32_t>(expected)) << rate << " " << produced;
+                ++produced;
+            }
+            position += resampler.step();
+        }
+        EXPECT_EQ(produced, out.size()) << rate;
+    }
 }
 
 TEST(DcBlocker, ConstantDecaysByThePolePerSample)
