@@ -19,40 +19,39 @@ constexpr uint32_t plane_cells(unsigned code)
     return cells[code & 3];
 }
 
-// The line-buffer byte of pixel `column` (0-7, already flipped) of a tile row fetched as
-// four VRAM bytes, two pixels per byte, left pixel in the high nibble.
-inline uint8_t tile_pixel(uint32_t row_bits, unsigned column)
-{
-    return uint8_t((row_bits >> (28 - 4 * column)) & 0x0F);
-}
-
 struct TileGeometry {
     uint32_t cell_height; // 8, or 16 in interlace mode 2
     uint32_t tile_shift;  // bytes per tile as a shift: 32 or 64
 };
 
-// Four VRAM bytes of one tile row as 32 bits (pixel 0 in the top nibble), reversed when
-// the tile is flipped horizontally. Tile rows start on multiples of four, so the four bytes
-// never wrap.
-inline uint32_t tile_row_bits(uint8_t const* vram, uint32_t address, bool flip_x)
+// The eight pixels of one tile row as line-buffer bytes, pixel 0 in the lowest byte (the
+// first in memory), mirrored when the tile is flipped horizontally. VRAM holds two pixels a
+// byte, the left one in the high nibble. Tile rows start on multiples of four, so the four
+// bytes never wrap.
+inline uint64_t tile_row_pixels(uint8_t const* vram, uint32_t address, bool flip_x)
 {
     uint8_t const* at = vram + (address & 0xFFFC);
-    uint32_t bits = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
-    if (flip_x) {
-        bits = (bits >> 16) | (bits << 16);
-        bits = ((bits >> 8) & 0x00FF00FF) | ((bits << 8) & 0xFF00FF00);
-        bits = ((bits >> 4) & 0x0F0F0F0F) | ((bits << 4) & 0xF0F0F0F0);
+    // Byte k (pixels 2k and 2k + 1) in bits 16k..16k+7.
+    uint64_t pairs;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t bytes;
+        std::memcpy(&bytes, at, 4);
+        pairs = (bytes | uint64_t(bytes) << 16) & 0x0000FFFF0000FFFFull;
+        pairs = (pairs | pairs << 8) & 0x00FF00FF00FF00FFull;
+    } else {
+        pairs = uint64_t(at[0]) | uint64_t(at[1]) << 16 | uint64_t(at[2]) << 32 | uint64_t(at[3]) << 48;
     }
-    return bits;
+    uint64_t pixels = ((pairs >> 4) & 0x000F000F000F000Full) | ((pairs & 0x000F000F000F000Full) << 8);
+    return flip_x ? __builtin_bswap64(pixels) : pixels;
 }
 
 // Row `fine_y` of the tile a name-table entry names, with the entry's flips.
-inline uint32_t fetch_tile_row(uint8_t const* vram, TileGeometry geometry, uint16_t entry, uint32_t fine_y)
+inline uint64_t fetch_tile_row(uint8_t const* vram, TileGeometry geometry, uint16_t entry, uint32_t fine_y)
 {
     if (entry & 0x1000)
         fine_y = geometry.cell_height - 1 - fine_y;
     uint32_t address = (uint32_t(entry & 0x7FF) << geometry.tile_shift) + fine_y * 4;
-    return tile_row_bits(vram, address, entry & 0x0800);
+    return tile_row_pixels(vram, address, entry & 0x0800);
 }
 
 // A name-table entry; tables and their rows start on even addresses.
@@ -68,17 +67,13 @@ inline uint8_t entry_attributes(uint16_t entry)
     return uint8_t(((entry >> 15) & 1) << 6 | ((entry >> 13) & 3) << 4);
 }
 
-// The eight line-buffer bytes of a fetched tile row, pixel 0 in the lowest byte (the first in
-// memory): each nibble spread to a byte, with the entry's attributes in every byte.
-inline uint64_t cell_pixels(uint16_t entry, uint32_t row_bits)
+constexpr uint64_t byte_ones = 0x0101010101010101ull;
+
+// The eight line-buffer bytes of a tile row: its pixels with the entry's attributes in
+// every byte.
+inline uint64_t cell_pixels(uint16_t entry, uint64_t row_pixels)
 {
-    // Bytes in pixel order: byte k holds pixels 2k (high nibble) and 2k + 1.
-    uint64_t pairs = (row_bits >> 24) | ((row_bits >> 8) & 0xFF00) | ((row_bits << 8) & 0xFF0000) | (row_bits << 24 & 0xFF000000u);
-    // Byte k moves to bits 16k..16k+7.
-    pairs = (pairs | pairs << 16) & 0x0000FFFF0000FFFFull;
-    pairs = (pairs | pairs << 8) & 0x00FF00FF00FF00FFull;
-    uint64_t pixels = ((pairs >> 4) & 0x000F000F000F000Full) | ((pairs & 0x000F000F000F000Full) << 8);
-    return pixels | entry_attributes(entry) * 0x0101010101010101ull;
+    return row_pixels | entry_attributes(entry) * byte_ones;
 }
 
 // Reads eight line-buffer bytes, the first into the lowest byte.
@@ -306,13 +301,26 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
                     uint32_t tile_column = flip_x ? cells_wide - 1 - column : column;
                     uint32_t tile = (attributes & 0x7FFu) + tile_column * cells_high + r / geometry.cell_height;
                     uint32_t address = (tile << geometry.tile_shift) + (r % geometry.cell_height) * 4;
-                    uint32_t row_bits = tile_row_bits(vram.data(), address, flip_x);
+                    uint64_t pixels = tile_row_pixels(vram.data(), address, flip_x);
                     int64_t left = int64_t(x) - 128 + int64_t(column) * 8;
+                    if (drawn == 8 && left >= 0 && left + 8 <= int64_t(line_width)) {
+                        // A whole cell on the line: eight lanes at once. Lane tops flag the
+                        // sprite's opaque pixels and those already drawn.
+                        uint8_t* at = line_sprites.data() + left;
+                        uint64_t const below = load_pixels(at);
+                        uint64_t const opaque = (pixels + 0x7F * byte_ones) & 0x80 * byte_ones;
+                        uint64_t const taken = ((below & 0x0F * byte_ones) + 0x7F * byte_ones) & 0x80 * byte_ones;
+                        if (opaque & taken)
+                            sprite_collision = true;
+                        uint64_t const drawn_lanes = ((opaque & ~taken) >> 7) * 0xFF;
+                        store_pixels(at, (below & ~drawn_lanes) | ((pixels | attribute_bits * byte_ones) & drawn_lanes));
+                        continue;
+                    }
                     for (uint32_t p = 0; p < drawn; ++p) {
                         int64_t screen_x = left + p;
                         if (screen_x < 0 || screen_x >= int64_t(line_width))
                             continue;
-                        uint8_t colour = tile_pixel(row_bits, p);
+                        uint8_t colour = uint8_t(pixels >> (8 * p));
                         if (!colour)
                             continue;
                         uint8_t& pixel = line_sprites[size_t(screen_x)];
@@ -332,65 +340,69 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
 
 void Vdp::compose(uint32_t* out, uint32_t line_width) const
 {
-    uint8_t background = regs[7] & 0x3F;
-    uint32_t blank_until = std::min<uint32_t>((regs[0] & 0x20) ? 8 : 0, line_width);
-    for (uint32_t x = 0; x < blank_until; ++x)
-        out[x] = palettes[0][background];
-
-    // Eight pixels at a time, one byte lane each (the blanked column and both line widths are
-    // whole multiples of eight). Lane masks carry their flag in each lane's top bit.
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t lane_tops = 0x80 * ones;
-    auto opaque = [](uint64_t lanes) { return ((lanes & 0x0F * ones) + 0x7F * ones) & lane_tops; };
-    auto high = [](uint64_t lanes) { return (lanes << 1) & lane_tops; };
-    auto equal = [](uint64_t lanes, uint8_t value) { return ~((lanes ^ value * ones) + 0x7F * ones) & lane_tops; };
-    auto whole = [](uint64_t tops) { return (tops >> 7) * 0xFF; };
-    bool shadow_mode = regs[12] & 0x08;
+    // Sixteen pixels at a time, one byte lane each (both line widths are multiples of 16).
+    // Lane masks are all ones or all zeros; the compiler maps the lanes to the processor's
+    // vector registers where it has them and to plain integers elsewhere.
+    using Lanes = uint8_t __attribute__((vector_size(16)));
+    auto load = [](uint8_t const* at) {
+        Lanes lanes;
+        std::memcpy(&lanes, at, sizeof lanes);
+        return lanes;
+    };
+    auto set = [](auto condition) { return Lanes(condition); };
+    uint8_t const background = regs[7] & 0x3F;
+    bool const shadow_mode = regs[12] & 0x08;
     // The three palettes lie one after the other: a lane's bits 6-7 choose normal, shadow or
     // highlight.
     uint32_t const* colours = palettes[0].data();
     static_assert(sizeof(palettes) == 3 * 64 * sizeof(uint32_t));
 
-    for (uint32_t x = blank_until; x < line_width; x += 8) {
-        uint64_t s = load_pixels(line_sprites.data() + x);
-        uint64_t a = load_pixels(line_a.data() + x);
-        uint64_t b = load_pixels(line_b.data() + x);
-        uint64_t highlight_operator = 0, shadow_operator = 0;
-        uint64_t sprite = s;
+    for (uint32_t x = 0; x < line_width; x += 16) {
+        Lanes const s = load(line_sprites.data() + x);
+        Lanes const a = load(line_a.data() + x);
+        Lanes const b = load(line_b.data() + x);
+        Lanes highlight_operator {}, shadow_operator {};
+        Lanes sprite = s;
         if (shadow_mode) {
             // Palette line 3 colours 14 and 15 are operators on what lies below, not pixels.
-            highlight_operator = equal(s & 0x3F * ones, 0x3E);
-            shadow_operator = equal(s & 0x3F * ones, 0x3F);
-            sprite &= ~whole(highlight_operator | shadow_operator);
+            highlight_operator = set((s & 0x3F) == 0x3E);
+            shadow_operator = set((s & 0x3F) == 0x3F);
+            sprite &= ~(highlight_operator | shadow_operator);
         }
 
         // A high-priority sprite, plane A, plane B, then the low-priority ones in the same
         // order, else the background colour.
-        uint64_t s_opaque = opaque(sprite), a_opaque = opaque(a), b_opaque = opaque(b);
-        uint64_t s_high = high(sprite) & s_opaque, a_high = high(a) & a_opaque, b_high = high(b) & b_opaque;
-        uint64_t low = ~(s_high | a_high | b_high);
-        uint64_t take_s = s_high | (s_opaque & low);
-        uint64_t take_a = (a_high & ~s_high) | (a_opaque & low & ~s_opaque);
-        uint64_t take_b = (b_high & ~s_high & ~a_high) | (b_opaque & low & ~s_opaque & ~a_opaque);
-        uint64_t take_background = lane_tops & ~(take_s | take_a | take_b);
-        uint64_t shown = ((sprite & whole(take_s)) | (a & whole(take_a)) | (b & whole(take_b))
-                             | (background * ones & whole(take_background)))
-            & 0x3F * ones;
+        Lanes const s_opaque = set((sprite & 0x0F) != 0), a_opaque = set((a & 0x0F) != 0), b_opaque = set((b & 0x0F) != 0);
+        Lanes const s_high = set((sprite & 0x40) != 0) & s_opaque;
+        Lanes const a_high = set((a & 0x40) != 0) & a_opaque;
+        Lanes const b_high = set((b & 0x40) != 0) & b_opaque;
+        Lanes const low = ~(s_high | a_high | b_high);
+        Lanes const take_s = s_high | (s_opaque & low);
+        Lanes const take_a = (a_high & ~s_high) | (a_opaque & low & ~s_opaque);
+        Lanes const take_b = (b_high & ~s_high & ~a_high) | (b_opaque & low & ~s_opaque & ~a_opaque);
+        Lanes const take_background = ~(take_s | take_a | take_b);
+        Lanes shown = ((sprite & take_s) | (a & take_a) | (b & take_b) | (background & take_background)) & 0x3F;
 
         if (shadow_mode) {
             // Planes are shadowed unless one of them has priority there, opaque or not; the
             // operators raise or lower that, and a sprite that shows with priority or colour
             // 14 is never shadowed.
-            uint64_t base_normal = high(a | b);
-            uint64_t bright_sprite = take_s & (high(s) | equal(s & 0x0F * ones, 14));
-            uint64_t plain = lane_tops & ~(highlight_operator | shadow_operator);
-            uint64_t highlight = highlight_operator & base_normal;
-            uint64_t shadow = shadow_operator | (plain & ~bright_sprite & ~base_normal);
-            shown |= highlight | (shadow >> 1);
+            Lanes const base_normal = set(((a | b) & 0x40) != 0);
+            Lanes const bright_sprite = take_s & (set((s & 0x40) != 0) | set((s & 0x0F) == 14));
+            Lanes const plain = ~(highlight_operator | shadow_operator);
+            Lanes const highlight = highlight_operator & base_normal;
+            Lanes const shadow = shadow_operator | (plain & ~bright_sprite & ~base_normal);
+            shown |= (highlight & 0x80) | (shadow & 0x40);
         }
-        for (uint32_t i = 0; i < 8; ++i)
-            out[x + i] = colours[(shown >> (8 * i)) & 0xFF];
+        uint8_t indices[16];
+        std::memcpy(indices, &shown, sizeof indices);
+        for (uint32_t i = 0; i < 16; ++i)
+            out[x + i] = colours[indices[i]];
     }
+
+    // The blanked left column shows the background colour.
+    if (regs[0] & 0x20)
+        std::fill(out, out + std::min<uint32_t>(8, line_width), palettes[0][background]);
 }
 
 }

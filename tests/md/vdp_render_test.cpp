@@ -352,3 +352,107 @@ TEST(MdVdpRender, CompositionMatchesTheRules)
             ASSERT_EQ(row[x], reference_composed(vdp, x)) << "trial " << trial << " x " << x;
     }
 }
+
+namespace {
+
+struct SpriteLine {
+    std::array<uint8_t, 320> pixels {};
+    bool overflow { false };
+    bool collision { false };
+};
+
+// One line of sprites a pixel at a time, straight from the rules.
+SpriteLine reference_sprites(Vdp const& vdp, uint32_t row, uint32_t width)
+{
+    SpriteLine line;
+    bool ilace2 = vdp.interlace2();
+    uint32_t cell_height = ilace2 ? 16 : 8;
+    uint32_t base = uint32_t(vdp.regs[5] & (vdp.wide() ? 0x7E : 0x7F)) << 9;
+    uint32_t sprite_y = row + (ilace2 ? 256 : 128);
+    uint32_t frame_limit = vdp.wide() ? 80 : 64, line_limit = vdp.wide() ? 20 : 16;
+    uint32_t on_line = 0, spent = 0, index = 0;
+    bool seen_x = false, masking = false;
+    auto byte = [&](uint32_t at) { return vdp.vram[at & 0xFFFF]; };
+    for (uint32_t examined = 0; examined < frame_limit; ++examined) {
+        uint32_t at = base + index * 8;
+        uint32_t y = uint32_t(byte(at) << 8 | byte(at + 1)) & (ilace2 ? 0x3FF : 0x1FF);
+        uint32_t high = (byte(at + 2) & 3) + 1, wide = ((byte(at + 2) >> 2) & 3) + 1;
+        uint32_t link = byte(at + 3) & 0x7F;
+        if (sprite_y >= y && sprite_y < y + high * cell_height) {
+            if (++on_line > line_limit) {
+                line.overflow = true;
+                break;
+            }
+            uint16_t attributes = uint16_t(byte(at + 4) << 8 | byte(at + 5));
+            uint32_t x = uint32_t(byte(at + 6) << 8 | byte(at + 7)) & 0x1FF;
+            masking |= x == 0 && seen_x;
+            seen_x |= x != 0;
+            uint32_t r = sprite_y - y;
+            if (attributes & 0x1000)
+                r = high * cell_height - 1 - r;
+            for (uint32_t px = 0; px < wide * 8 && !masking && spent < width; ++px, ++spent) {
+                uint32_t column = (attributes & 0x0800) ? wide * 8 - 1 - px : px;
+                uint32_t tile = (attributes & 0x7FFu) + (column / 8) * high + r / cell_height;
+                uint32_t address = (tile << (ilace2 ? 6 : 5)) + (r % cell_height) * 4 + (column % 8) / 2;
+                uint8_t colour = uint8_t((column % 2) ? byte(address) & 15 : byte(address) >> 4);
+                int64_t screen_x = int64_t(x) - 128 + px;
+                if (!colour || screen_x < 0 || screen_x >= int64_t(width))
+                    continue;
+                uint8_t& pixel = line.pixels[size_t(screen_x)];
+                if (pixel & 15)
+                    line.collision = true;
+                else
+                    pixel = uint8_t(((attributes >> 15) & 1) << 6 | ((attributes >> 13) & 3) << 4 | colour);
+            }
+        }
+        if (link == 0 || link >= frame_limit)
+            break;
+        index = link;
+    }
+    return line;
+}
+
+}
+
+TEST(MdVdpRender, SpritesMatchTheRules)
+{
+    uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        Scene scene;
+        Vdp& vdp = scene.vdp;
+        for (auto& byte : vdp.vram)
+            byte = uint8_t(next() % 3 == 0 ? 0 : next());
+        vdp.regs[12] = uint8_t(trial % 5 == 0 ? 0x87 : (next() & 0x81));
+        vdp.regs[5] = uint8_t(next() & 0x7F);
+        vdp.begin_frame();
+        uint32_t width = vdp.wide() ? 320 : 256;
+        uint32_t row = next() % (vdp.interlace2() ? 448 : 224);
+        // A chain of sprites around the row, placed over the whole line and past both edges.
+        uint32_t base = uint32_t(vdp.regs[5] & (vdp.wide() ? 0x7E : 0x7F)) << 9;
+        unsigned count = 1 + next() % 40;
+        for (unsigned i = 0; i < count; ++i) {
+            uint32_t at = base + i * 8;
+            uint32_t y = row + (vdp.interlace2() ? 256 : 128) - next() % 40;
+            uint32_t x = next() % 8 == 0 ? (next() & 1) : 96 + next() % 360;
+            uint16_t words[4] = { uint16_t(y), uint16_t((next() & 0x0F) << 8 | (i + 1 < count ? i + 1 : 0)),
+                uint16_t(next()), uint16_t(x) };
+            for (int k = 0; k < 4; ++k) {
+                vdp.vram[(at + 2 * k) & 0xFFFF] = uint8_t(words[k] >> 8);
+                vdp.vram[(at + 2 * k + 1) & 0xFFFF] = uint8_t(words[k]);
+            }
+        }
+        SpriteLine expected = reference_sprites(vdp, row, width);
+        vdp.sprite_overflow = vdp.sprite_collision = false;
+        vdp.render_line(vdp.interlace2() ? row / 2 : row);
+        if (vdp.interlace2() && (row & 1) != (vdp.odd_frame ? 1u : 0u))
+            continue; // the other field's row was drawn
+        for (uint32_t x = 0; x < width; ++x)
+            ASSERT_EQ(vdp.line_sprites[x], expected.pixels[x]) << "trial " << trial << " x " << x;
+        EXPECT_EQ(vdp.sprite_overflow, expected.overflow) << trial;
+        EXPECT_EQ(vdp.sprite_collision, expected.collision) << trial;
+    }
+}
