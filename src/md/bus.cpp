@@ -80,8 +80,10 @@ void MegaDriveCore::write_byte_io(uint32_t address, uint8_t value)
     } else if (address >= 0xA10000 && address <= 0xA1001F) {
         io_register_write(address, value);
     } else if (address == 0xA11100) {
+        end_z80_spin();
         busreq = value & 1;
     } else if (address == 0xA11200) {
+        end_z80_spin();
         set_z80_reset(!(value & 1));
     } else if (address == 0xA130F1) {
         if (sram) {
@@ -116,8 +118,10 @@ void MegaDriveCore::write_word_slow(uint32_t address, uint16_t value)
     if (address >= 0xC00000) {
         vdp_write(address, value);
     } else if (address == 0xA11100) {
+        end_z80_spin();
         busreq = value & 0x100;
     } else if (address == 0xA11200) {
+        end_z80_spin();
         set_z80_reset(!(value & 0x100));
     } else {
         write_byte(address, uint8_t(value >> 8));

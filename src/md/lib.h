@@ -156,12 +156,19 @@ private:
 
     void step_68000(uint64_t target);
     void step_z80(uint64_t target);
+    // The Z80's idle spin (see run_until): its steps up to the first at or past `until` (true
+    // when it took any), and the spin ended where the 68000's instruction began, before the
+    // bus request or reset changes.
+    bool catch_up_z80_spin(uint64_t until);
+    void end_z80_spin();
     void update_hint_counter();
     void copy_picture();
     // The optional tail of a state: the chips' lags behind the frame start, the resamplers, the
     // DC filter and the samples waiting to be mixed.
     core::StateStatus load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag);
 
+    // Master clocks per step of the Z80's idle spin while run_until leaves it spinning, else 0.
+    uint64_t z80_spin_clocks { 0 };
     // Set while a Z80-window access is being served from the 68000 side, so a window that
     // points back at the Z80 area cannot recurse without end.
     bool in_z80_window { false };

@@ -20,6 +20,19 @@ constexpr uint64_t hint_before_end = 720;
 void MegaDriveCore::run_until(uint64_t target)
 {
     for (;;) {
+        if (z80_spin_clocks != 0) {
+            // The Z80 spins idle: the 68000 runs alone until the target, or until it reaches
+            // for the Z80's bus request or reset (which catches the Z80 up first).
+            while (m68k_time < target && z80_spin_clocks != 0)
+                step_68000(target);
+            if (z80_spin_clocks != 0) {
+                // As if the last of its steps had been the last access made.
+                if (catch_up_z80_spin(target))
+                    bus_time = z80_time - z80_spin_clocks;
+                z80_spin_clocks = 0;
+            }
+            continue;
+        }
         if (m68k_time >= target) {
             if (z80_time >= target)
                 return;
@@ -30,6 +43,27 @@ void MegaDriveCore::run_until(uint64_t target)
             step_z80(target);
         }
     }
+}
+
+bool MegaDriveCore::catch_up_z80_spin(uint64_t until)
+{
+    if (z80_time >= until)
+        return false;
+    uint64_t const count = (until - z80_time + z80_spin_clocks - 1) / z80_spin_clocks;
+    z80.int_line = z80_time + (count - 1) * z80_spin_clocks < vint_line_end;
+    z80.spin(count, int(z80_spin_clocks / z80_clock_divider));
+    z80_time += count * z80_spin_clocks;
+    return true;
+}
+
+void MegaDriveCore::end_z80_spin()
+{
+    if (z80_spin_clocks == 0)
+        return;
+    // Where the Z80 stood when this 68000 instruction began: stepped until it was no longer
+    // behind.
+    catch_up_z80_spin(m68k_time);
+    z80_spin_clocks = 0;
 }
 
 void MegaDriveCore::step_68000(uint64_t target)
@@ -59,6 +93,14 @@ void MegaDriveCore::step_z80(uint64_t target)
         // A held Z80 just follows the 68000.
         z80_time = std::max(z80_time + z80_clock_divider, std::min(target, m68k_time));
         return;
+    }
+    // A Z80 spinning idle, with no interrupt able to reach it before the target, is left to
+    // spin: its steps are counted when something could see them.
+    if (!z80.iff1 || z80_time >= vint_line_end) {
+        if (int period = z80.spin_period(*this)) {
+            z80_spin_clocks = uint64_t(period) * z80_clock_divider;
+            return;
+        }
     }
     z80.int_line = z80_time < vint_line_end;
     bus_time = z80_time;

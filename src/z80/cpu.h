@@ -96,6 +96,37 @@ struct Z80Cpu {
     template<Z80Bus Bus>
     int step(Bus& bus);
 
+    // T-states per step while the CPU spins in place, as a sound driver's idle loop does:
+    // halted, or on a JP or JR to itself, in RAM, with no prefix or NMI pending; else 0.
+    // Such steps only count R and time, so a run of them can be taken at once; the caller
+    // makes sure no maskable interrupt is taken meanwhile.
+    template<Z80BusWithRam Bus>
+    int spin_period(Bus& bus) const
+    {
+        if (prefix != 0 || nmi_pending || pc >= 0x4000 - 2)
+            return 0;
+        uint8_t const* ram = bus.z80_ram();
+        if (halted)
+            return 4;
+        uint8_t const op = ram[pc & 0x1FFF];
+        if (op == 0xC3 && (ram[(pc + 1) & 0x1FFF] | ram[(pc + 2) & 0x1FFF] << 8) == pc)
+            return 10;
+        if (op == 0x18 && ram[(pc + 1) & 0x1FFF] == 0xFE)
+            return 12;
+        return 0;
+    }
+    // What `count` (at least 1) steps of a spin leave.
+    void spin(uint64_t count, int period)
+    {
+        r = uint8_t((r & 0x80) | ((r + count) & 0x7F));
+        last_q = count == 1 ? q : 0;
+        q = 0;
+        ei_delay = ld_a_ir = false;
+        if (!halted)
+            wz = pc;
+        cycles = period;
+    }
+
     uint16_t af() const { return uint16_t(a << 8 | f); }
     uint16_t bc() const { return uint16_t(b << 8 | c); }
     uint16_t de() const { return uint16_t(d << 8 | e); }

@@ -1,5 +1,7 @@
 #include "rom_builder.h"
 
+#include "m68k/m68k.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,4 +284,91 @@ TEST(MdMachine, AudioKeepsEveryResampledPair)
     uint64_t expected = std::min(produced(machine->fm_resampler, fm_inputs), produced(machine->psg_resampler, psg_inputs));
     EXPECT_EQ(pairs, expected);
     EXPECT_NEAR(double(pairs), 600 * 48000.0 / (53693175.0 / 896040.0), 40.0);
+}
+
+namespace {
+
+// run_until as the plain alternation of single steps, whichever CPU is behind, with none of
+// the scheduler's shortcuts.
+void run_until_step_by_step(md::MegaDriveCore& machine, uint64_t target)
+{
+    for (;;) {
+        bool z80_turn = machine.m68k_time >= target || machine.z80_time < machine.m68k_time;
+        if (z80_turn && machine.z80_time >= target)
+            return;
+        if (z80_turn && (machine.z80_reset || machine.busreq)) {
+            machine.z80_time = std::max(machine.z80_time + 15, std::min(target, machine.m68k_time));
+        } else if (z80_turn) {
+            machine.z80.int_line = machine.z80_time < machine.vint_line_end;
+            machine.bus_time = machine.z80_time;
+            machine.z80_time += uint64_t(std::max(machine.z80.step(machine), 1)) * 15;
+        } else if (machine.dma_stall > 0) {
+            uint64_t cycles = std::min((target - machine.m68k_time + 6) / 7, machine.dma_stall);
+            machine.dma_stall -= cycles;
+            machine.m68k_time += cycles * 7;
+        } else {
+            auto& vdp = machine.vdp;
+            machine.m68k.set_ipl(vdp.vint_pending && vdp.vint_enabled() ? 6 : vdp.hint_pending && vdp.hint_enabled() ? 4 : 0);
+            machine.bus_time = machine.m68k_time;
+            machine.m68k.cycles = 0;
+            machine.m68k.step(machine);
+            machine.m68k_time += uint64_t(std::max(machine.m68k.cycles, 1)) * 7;
+        }
+    }
+}
+
+std::vector<uint8_t> saved(md::MegaDriveCore const& machine)
+{
+    std::vector<uint8_t> out;
+    machine.save_state(out);
+    return out;
+}
+
+}
+
+TEST(MdMachine, AnIdleZ80IsCaughtUpBeforeItsBusRequestOrReset)
+{
+    // The Z80 spins on a JP to itself while the 68000 counts; the 68000 then takes the bus,
+    // swaps in a program that stores R and spins on a JR, gives the bus back, and later
+    // holds and releases the reset. Every count of the Z80's idle steps shows in R.
+    MdRom rom;
+    std::vector<uint16_t> code;
+    auto put_byte = [&](uint32_t address, uint8_t value) {
+        code.insert(code.end(), { 0x13FC, value, uint16_t(address >> 16), uint16_t(address) });
+    };
+    auto put_word = [&](uint32_t address, uint16_t value) {
+        code.insert(code.end(), { 0x33FC, value, uint16_t(address >> 16), uint16_t(address) });
+    };
+    auto delay = [&](uint8_t count) { code.insert(code.end(), { uint16_t(0x7000 | count), 0x51C8, 0xFFFE }); };
+    for (auto [at, value] : { std::pair { 0u, 0xC3 }, { 1u, 0x00 }, { 2u, 0x00 } })
+        put_byte(0xA00000 + at, uint8_t(value));
+    put_word(0xA11200, 0x0100); // release the reset: the Z80 spins
+    for (uint8_t round = 0; round < 3; ++round) {
+        delay(uint8_t(37 + 11 * round));
+        put_word(0xA11100, 0x0100); // take the bus
+        uint8_t const program[] = { 0xED, 0x5F, 0x32, uint8_t(0x10 + round), 0x01, 0x18, 0xFE };
+        for (uint8_t i = 0; i < sizeof program; ++i)
+            put_byte(0xA00000 + i, program[i]);
+        put_byte(0xA00100, 0);
+        put_word(0xA11100, 0x0000); // give it back: the Z80 stores R and spins on the JR
+        delay(uint8_t(5 + round));
+        put_word(0xA11200, 0x0000); // hold the reset, then release it
+        delay(3);
+        put_word(0xA11200, 0x0100);
+    }
+    code.push_back(0x60FE);
+    for (size_t i = 0; i < code.size(); ++i)
+        rom.code(0x200 + 2 * i, { code[i] });
+
+    auto fast = rom.load();
+    auto reference = rom.load();
+    for (uint64_t target = 700; target < 120000; target += 700 + target % 977) {
+        fast->run_until(target);
+        run_until_step_by_step(*reference, target);
+        ASSERT_EQ(fast->z80_time, reference->z80_time) << target;
+        ASSERT_EQ(fast->m68k_time, reference->m68k_time) << target;
+        ASSERT_EQ(saved(*fast), saved(*reference)) << target;
+    }
+    EXPECT_EQ(fast->z80.pc, 0x0005);
+    EXPECT_NE(fast->z80_memory[0x0110] | fast->z80_memory[0x0111] | fast->z80_memory[0x0112], 0);
 }

@@ -294,3 +294,44 @@ TEST(Z80Cpu, StateRoundTripAndInvalidFields)
     core::StateReader wrong(bytes);
     EXPECT_EQ(loaded.load_state(wrong).error(), StateError::mismatch());
 }
+
+TEST(Z80Cpu, SpinsTakenAtOnceLeaveWhatSteppingLeaves)
+{
+    struct Case {
+        char const* name;
+        uint16_t at;
+        std::initializer_list<uint8_t> code; // what precedes the loop, then the loop
+        int steps_before;
+        int period;
+    };
+    Case const cases[] = {
+        { "jp to itself", 0x0100, { 0x37, 0xC3, 0x01, 0x01 }, 1, 10 },            // SCF sets Q first
+        { "jr to itself", 0x1FF0, { 0xAF, 0x18, 0xFE }, 1, 12 },                   // XOR A
+        { "halt", 0x0200, { 0xFB, 0x76 }, 2, 4 },                                  // EI, HALT
+        { "jp elsewhere", 0x0300, { 0xC3, 0x00, 0x04 }, 0, 0 },
+        { "jr elsewhere", 0x0300, { 0x18, 0x00 }, 0, 0 },
+        { "prefix pending", 0x0300, { 0xDD, 0xDD, 0xC3, 0x02, 0x03 }, 1, 0 },
+        { "after a prefix", 0x0300, { 0xDD, 0xDD, 0xC3, 0x02, 0x03 }, 2, 10 },
+        { "past the RAM", 0x3FFE, { 0x18, 0xFE }, 0, 0 },
+    };
+    for (auto const& test : cases) {
+        for (uint64_t count : { 1u, 2u, 3u, 200u }) {
+            Fixture stepped;
+            stepped.cpu.pc = test.at;
+            stepped.cpu.r = 0xFE;
+            stepped.bus.load(test.at, test.code);
+            for (int i = 0; i < test.steps_before; ++i)
+                stepped.step();
+            Fixture spun = stepped;
+            ASSERT_EQ(spun.cpu.spin_period(spun.bus), test.period) << test.name;
+            if (test.period == 0)
+                continue;
+            for (uint64_t i = 0; i < count; ++i)
+                ASSERT_EQ(stepped.step(), test.period) << test.name;
+            spun.cpu.spin(count, test.period);
+            EXPECT_EQ(saved(spun.cpu), saved(stepped.cpu)) << test.name << " " << count;
+            EXPECT_EQ(spun.cpu.cycles, stepped.cpu.cycles) << test.name;
+            EXPECT_TRUE(stepped.bus.bus_reads.empty()) << test.name;
+        }
+    }
+}
