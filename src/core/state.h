@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace vorla::core {
@@ -34,16 +35,9 @@ public:
         write_bytes(bytes);
     }
 
-    void write_u16s(std::span<uint16_t const> values)
-    {
-        for (auto value : values)
-            write_u16(value);
-    }
-    void write_u32s(std::span<uint32_t const> values)
-    {
-        for (auto value : values)
-            write_u32(value);
-    }
+    void write_u16s(std::span<uint16_t const> values) { write_array(values); }
+    void write_u32s(std::span<uint32_t const> values) { write_array(values); }
+    void write_f32s(std::span<float const> values) { write_array(values); }
 
     void write_u8(uint8_t value) { m_out.push_back(value); }
     void write_bool(bool value) { m_out.push_back(value ? 1 : 0); }
@@ -71,6 +65,23 @@ public:
     uint64_t position() const { return m_out.size(); }
 
 private:
+    // Values in a row, little-endian: one copy where that is the processor's own order.
+    template<class T>
+    void write_array(std::span<T const> values)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            auto const* bytes = reinterpret_cast<uint8_t const*>(values.data());
+            m_out.insert(m_out.end(), bytes, bytes + values.size_bytes());
+        } else {
+            for (T value : values) {
+                if constexpr (std::is_same_v<T, float>)
+                    write_f32(value);
+                else
+                    write_le(value);
+            }
+        }
+    }
+
     template<class T>
     void write_le(T value)
     {
@@ -116,18 +127,9 @@ public:
         return read_bytes(destination);
     }
 
-    StateStatus read_u16s(std::span<uint16_t> destination)
-    {
-        for (auto& value : destination)
-            VORLA_TRY(read_u16(value));
-        return {};
-    }
-    StateStatus read_u32s(std::span<uint32_t> destination)
-    {
-        for (auto& value : destination)
-            VORLA_TRY(read_u32(value));
-        return {};
-    }
+    StateStatus read_u16s(std::span<uint16_t> destination) { return read_array(destination); }
+    StateStatus read_u32s(std::span<uint32_t> destination) { return read_array(destination); }
+    StateStatus read_f32s(std::span<float> destination) { return read_array(destination); }
 
     StateStatus read_u8(uint8_t& value) { return read_le(value); }
     StateStatus read_bool(bool& value)
@@ -167,6 +169,28 @@ public:
     uint64_t remaining() const { return m_buffer.size() - m_pos; }
 
 private:
+    // Values in a row, little-endian: one copy where that is the processor's own order and all
+    // of them are there; else one at a time, keeping those before a short one.
+    template<class T>
+    StateStatus read_array(std::span<T> destination)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (remaining() >= destination.size_bytes()) {
+                if (!destination.empty())
+                    std::memcpy(destination.data(), m_buffer.data() + m_pos, destination.size_bytes());
+                m_pos += destination.size_bytes();
+                return {};
+            }
+        }
+        for (T& value : destination) {
+            if constexpr (std::is_same_v<T, float>)
+                VORLA_TRY(read_f32(value));
+            else
+                VORLA_TRY(read_le(value));
+        }
+        return {};
+    }
+
     template<class T>
     StateStatus read_le(T& value)
     {

@@ -56,8 +56,7 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
         writer.write_f32(value);
     for (auto const* tail : { &fm_resampled, &psg_resampled }) {
         writer.write_u32(uint32_t(tail->size()));
-        for (float sample : *tail)
-            writer.write_f32(sample);
+        writer.write_f32s(*tail);
     }
 }
 
@@ -83,8 +82,7 @@ core::StateStatus MegaDriveCore::load_sound_path(core::StateReader& reader, uint
         if (reader.remaining() < uint64_t(count) * 4)
             return core::StateError::truncated(uint64_t(count) * 4);
         tail->resize(count);
-        for (float& sample : *tail)
-            VORLA_TRY(reader.read_f32(sample));
+        VORLA_TRY(reader.read_f32s(*tail));
     }
     // A machine that has not run a frame yet has no time before its frame start: its time
     // origin moves so the lags fit (only differences of times are ever observed).

@@ -238,7 +238,13 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
 void Resampler::scan_history()
 {
     size_t const length = m_history_left.size();
-    m_constant_bits = length ? pair_bits(m_history_left[length - 1], m_history_right[length - 1]) : 0;
+    // The memo holds for one constant whatever history surrounds it: a state loaded in the
+    // middle of the same silence keeps it.
+    uint64_t const bits = length ? pair_bits(m_history_left[length - 1], m_history_right[length - 1]) : 0;
+    if (bits != m_constant_bits) {
+        m_constant_bits = bits;
+        ++m_memo_generation;
+    }
     m_constant_from = length;
     while (m_constant_from > 0
         && pair_bits(m_history_left[m_constant_from - 1], m_history_right[m_constant_from - 1]) == m_constant_bits)
@@ -247,15 +253,13 @@ void Resampler::scan_history()
     while (m_mono_from > 0
         && std::bit_cast<uint32_t>(m_history_left[m_mono_from - 1]) == std::bit_cast<uint32_t>(m_history_right[m_mono_from - 1]))
         --m_mono_from;
-    ++m_memo_generation;
 }
 
 void Resampler::save_state(core::StateWriter& writer) const
 {
     writer.write_u32(uint32_t(m_history_left.size()));
-    for (auto const* history : { &m_history_left, &m_history_right })
-        for (float sample : *history)
-            writer.write_f32(sample);
+    writer.write_f32s(m_history_left);
+    writer.write_f32s(m_history_right);
     writer.write_u64(m_position);
 }
 
@@ -271,8 +275,7 @@ core::StateStatus Resampler::load_state(core::StateReader& reader)
         return core::StateError::truncated(uint64_t(count) * 8 + 8);
     for (auto* history : { &m_history_left, &m_history_right }) {
         history->resize(count);
-        for (float& sample : *history)
-            VORLA_TRY(reader.read_f32(sample));
+        VORLA_TRY(reader.read_f32s(*history));
     }
     VORLA_TRY(reader.read_u64(m_position));
     if ((m_position >> 32) + 1 < m_half || (m_position >> 32) > uint64_t(count) + m_half) {

@@ -186,3 +186,31 @@ TEST(StateReader, SignedAndFloatValuesRoundTrip)
     EXPECT_EQ(d, -1);
     EXPECT_EQ(e, -0.1f);
 }
+
+TEST(StateStream, FloatArraysAreTheirValuesInARow)
+{
+    std::vector<float> const values { 1.0f, -0.0f, 0.15625f, -3.5e-8f };
+    std::vector<uint8_t> one_by_one;
+    StateWriter single(one_by_one);
+    for (float value : values)
+        single.write_f32(value);
+    std::vector<uint8_t> out;
+    StateWriter writer(out);
+    writer.write_f32s(values);
+    EXPECT_EQ(out, one_by_one);
+
+    StateReader reader(out);
+    std::vector<float> back(values.size());
+    ASSERT_TRUE(reader.read_f32s(back).ok());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(back[i]), std::bit_cast<uint32_t>(values[i])) << i;
+
+    // Short by a byte: the whole values before the short one are kept.
+    StateReader short_reader(std::span<uint8_t const>(out).first(out.size() - 1));
+    std::vector<float> partial(values.size(), 9.0f);
+    auto status = short_reader.read_f32s(partial);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().kind(), StateError::Kind::Truncated);
+    EXPECT_EQ(partial[2], values[2]);
+    EXPECT_EQ(partial[3], 9.0f);
+}
