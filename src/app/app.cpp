@@ -295,6 +295,7 @@ void App::launch()
     }
     session.reset();
     session.emplace(std::move(started.value()));
+    show_message(std::exchange(session->notice, std::nullopt));
     restart_audio(audio_out);
     overlay = Overlay::None;
     mode = UiMode::Launching;

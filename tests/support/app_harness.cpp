@@ -38,7 +38,8 @@ Entry AppHarness::add_entry(std::string id, std::string title, std::string syste
 App& AppHarness::build()
 {
     app.reset();
-    AppParts parts { AudioOut::silent("test"), InputState(nullptr), consoles.factory(), [this] { return search_folders; } };
+    auto cores = real_cores ? CoreFactory(create_core) : consoles.factory();
+    AppParts parts { AudioOut::silent("test"), InputState(nullptr), std::move(cores), [this] { return search_folders; } };
     app.emplace(Library::load(dir(), std::nullopt), std::move(parts));
     return *app;
 }
