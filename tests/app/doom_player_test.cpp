@@ -103,7 +103,8 @@ protected:
         while (engine::current_item != 0)
             tap(Key::Up);
         tap(Key::Enter);
-        if (engine::current_page == &engine::EpisodePage)
+        episode_page_shown = engine::current_page == &engine::EpisodePage;
+        if (episode_page_shown)
             tap(Key::Enter);
         ASSERT_EQ(engine::current_page, &engine::SkillPage);
         EXPECT_EQ(engine::current_item, 2);
@@ -133,6 +134,7 @@ protected:
     }
 
     AppHarness h;
+    bool episode_page_shown { false };
 };
 
 }
@@ -355,3 +357,57 @@ TEST_F(DoomPlayer, ADamagedBlobIsReportedAndKept)
     h.app->stop();
     EXPECT_EQ(blob_file(), blob);
 }
+
+namespace {
+
+struct FreedoomCase {
+    char const* file;
+    engine::GameMode mode;
+    char const* first_map; // the map New Game starts
+};
+
+void PrintTo(FreedoomCase const& c, std::ostream* out) { *out << c.file; }
+
+}
+
+// The Freedoom IWADs come in through the Add road (here a file picked or dropped) and play
+// under their own game's rules: phase 1 with its episodes, phase 2 as the commercial game
+// with its single run of maps and no episode page.
+class FreedoomThroughThePlayer : public DoomPlayer, public testing::WithParamInterface<FreedoomCase> { };
+
+TEST_P(FreedoomThroughThePlayer, ImportedStartsAndBeginsItsFirstMap)
+{
+    auto const& c = GetParam();
+    auto folder = freedoom_dir();
+    if (!folder || !fs::is_regular_file(*folder / c.file))
+        GTEST_SKIP() << "no " << c.file;
+    h.build();
+    h.app->import_paths({ *folder / c.file });
+    auto stem = std::string(c.file).substr(0, std::string(c.file).find('.'));
+    ASSERT_EQ(h.toast_text(), "Added " + stem);
+    auto id = std::string(h.app->selected_id().value_or(""));
+    ASSERT_NE(id, shareware_id);
+
+    start(id);
+    EXPECT_EQ(engine::game_mode, c.mode);
+    // The title, then the first demo behind it.
+    frames_until([] { return engine::demo_playback; }, 900);
+    finish_wipe();
+
+    new_game();
+    char name[9] {};
+    if (engine::game_mode == engine::GameMode::Commercial)
+        fmt::format_to_n(name, 8, "MAP{:02}", engine::game_map);
+    else
+        fmt::format_to_n(name, 8, "E{}M{}", engine::game_episode, engine::game_map);
+    EXPECT_STREQ(name, c.first_map);
+    EXPECT_EQ(episode_page_shown, c.mode != engine::GameMode::Commercial);
+    EXPECT_EQ(engine::screenblocks, 10);
+    h.frames(30);
+    EXPECT_EQ(engine::game_state, engine::GameState::Level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, FreedoomThroughThePlayer,
+    testing::Values(FreedoomCase { "freedoom1.wad", engine::GameMode::Retail, "E1M1" },
+        FreedoomCase { "freedoom2.wad", engine::GameMode::Commercial, "MAP01" }),
+    [](testing::TestParamInfo<FreedoomCase> const& info) { return info.index == 0 ? "Phase1" : "Phase2"; });
