@@ -130,10 +130,11 @@ std::string status_text(int status)
 }
 
 // Starts `vorla --shot` with its output in the work folder's player.log; -1 when it cannot.
-pid_t start_player(KillLoop const& loop, std::string const& script, bool saving)
+pid_t start_player(KillLoop const& loop, std::string const& script, bool saving, PlayerShot const& shot = {})
 {
-    std::vector<std::string> arguments { loop.player.string(), "--shot", (loop.work / "shot.png").string(), "--size", "64x36",
-        "--data", loop.data.string(), "--script", script };
+    auto output = shot.output.empty() ? loop.work / "shot.png" : shot.output;
+    std::vector<std::string> arguments { loop.player.string(), "--shot", output.string(), "--size", shot.size, "--data",
+        loop.data.string(), "--script", script };
     std::vector<std::string> environment;
     std::string prefix = fmt::format("{}=", app::shot_save_every_variable);
     for (char** variable = environ; *variable; ++variable) {
@@ -165,9 +166,9 @@ pid_t start_player(KillLoop const& loop, std::string const& script, bool saving)
 
 }
 
-std::optional<std::string> run_player(KillLoop const& loop, std::string const& script)
+std::optional<std::string> run_player(KillLoop const& loop, std::string const& script, PlayerShot const& shot)
 {
-    pid_t pid = start_player(loop, script, false);
+    pid_t pid = start_player(loop, script, false, shot);
     if (pid < 0)
         return fmt::format("cannot start {}", loop.player.string());
     int status = 0;

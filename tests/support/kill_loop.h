@@ -57,9 +57,15 @@ uint64_t crash_seed();
 // VORLA_CRASH_KILLS when set, else `fallback`.
 uint32_t crash_kills(uint32_t fallback);
 
+// The picture a run of the player leaves.
+struct PlayerShot {
+    std::filesystem::path output; // empty: shot.png in the loop's work folder
+    std::string size { "64x36" };
+};
+
 // Runs `vorla --shot` over the loop's data folder to its end; none when it succeeded, else
 // what went wrong with the player's own output.
-std::optional<std::string> run_player(KillLoop const&, std::string const& script);
+std::optional<std::string> run_player(KillLoop const&, std::string const& script, PlayerShot const& shot = {});
 
 // The scenario's checks once, outside any kill: the texts of what fails.
 std::vector<std::string> check_files(KillLoop const&, CrashScenario const&);
