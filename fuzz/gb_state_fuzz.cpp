@@ -1,6 +1,6 @@
 // Feeds arbitrary save-state bodies to a Game Boy core (behind a header that passes the
-// identity checks, so the body readers themselves are exercised), then runs a frame on
-// whatever loaded. Input: a mode byte, then the body.
+// identity checks, so the body readers themselves are exercised), checks that a refused one
+// left the machine as it was, then runs a frame. Input: a mode byte, then the body.
 #include "gb/lib.h"
 
 #include "rom_builder.h"
@@ -29,14 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto& core = (data[0] & 1) ? *cgb : *dmg;
     core.reset(vorla::core::ResetKind::Hard);
 
-    std::vector<uint8_t> state;
-    core.save_state(state);
+    std::vector<uint8_t> before;
+    core.save_state(before);
+    auto state = before;
     // Keep the header, replace as much of the body as the input gives.
     size_t body = std::min(size - 1, state.size() - 13);
     std::copy_n(data + 1, body, state.begin() + 13);
     vorla::core::StateReader reader(state);
-    if (!core.load_state(reader).ok())
-        core.reset(vorla::core::ResetKind::Hard);
+    if (!core.load_state(reader).ok()) {
+        // A refused state leaves the machine as it was.
+        std::vector<uint8_t> after;
+        core.save_state(after);
+        if (after != before)
+            __builtin_trap();
+    }
     std::vector<float> audio;
     core.run_frame({}, audio);
     return 0;

@@ -50,7 +50,7 @@ protected:
     {
         if (!vorla::test::claim_engine())
             GTEST_SKIP() << vorla::test::engine_taken;
-        h.real_cores = true;
+        h.cores = create_core;
     }
 
     // A key tapped, then frames for the engine to take it (it runs at 35 frames a second).

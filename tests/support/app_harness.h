@@ -22,8 +22,8 @@ struct AppHarness {
     TempFolder data;
     FakeConsoles consoles;
     std::vector<std::filesystem::path> search_folders;
-    // The player's own cores (the real DOOM engine among them) instead of the fakes.
-    bool real_cores { false };
+    // When set, the App builds its cores with this instead of the fake consoles.
+    app::CoreFactory cores;
     std::optional<app::App> app;
 
     std::filesystem::path dir() const { return data.path / "data"; }
