@@ -7,15 +7,12 @@
 #include "doom/engine/am_map.h"
 #include "doom/engine/d_main.h"
 #include "doom/engine/d_mode.h"
-#include "doom/engine/g_demo.h"
 #include "doom/engine/g_state.h"
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/i_video.h"
 #include "doom/engine/m_config.h"
 #include "doom/engine/m_menu.h"
-#include "doom/engine/mf_file.h"
 #include "doom/engine/p_mobj.h"
-#include "doom/engine/p_saveg.h"
 #include "support/app_harness.h"
 #include "support/doom_savegame.h"
 #include "support/engine_claim.h"
@@ -109,10 +106,9 @@ protected:
         ASSERT_EQ(engine::current_page, &engine::SkillPage);
         EXPECT_EQ(engine::current_item, 2);
         tap(Key::Enter);
-        frames_until([] { return engine::game_state == engine::GameState::Level; });
+        frames_until([] { return engine::game_state == engine::GameState::Level && !engine::demo_playback; });
         finish_wipe();
         EXPECT_FALSE(engine::menu_active);
-        EXPECT_FALSE(engine::demo_playback);
         EXPECT_EQ(engine::game_skill, 2);
     }
 
