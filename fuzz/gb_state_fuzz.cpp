@@ -1,9 +1,12 @@
 // Feeds arbitrary save-state bodies to a Game Boy core (behind a header that passes the
-// identity checks, so the body readers themselves are exercised), then runs a frame on
-// whatever loaded. Input: a mode byte, then the body.
+// identity checks, so the body readers themselves are exercised), then runs to the end of the
+// frame on whatever loaded (or a few thousand instructions of it). Input: a mode byte, then
+// the body. The seeds are taken a few lines before the vertical blank, so that an input costs
+// a few lines, not a whole frame.
 #include "gb/lib.h"
 
 #include "rom_builder.h"
+#include "fuzz/seeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +21,29 @@ std::unique_ptr<vorla::gb::GameBoyCore> make_core(bool colour)
     return vorla::test::build_core({ .type = 0x10, .ram_code = 1, .colour_flag = uint8_t(colour ? 0xC0 : 0x00), .program = program });
 }
 
+// The bodies of both machines' states a few lines before the end of their third frame.
+vorla::fuzz::Seeds seeds()
+{
+    vorla::fuzz::Seeds out;
+    for (bool colour : { false, true }) {
+        auto core = make_core(colour);
+        std::vector<float> audio;
+        for (int frame = 0; frame < 2; ++frame)
+            core->run_frame({}, audio);
+        while (core->hw.ppu.ly != 140)
+            core->cpu.step(core->hw);
+        std::vector<uint8_t> state;
+        core->save_state(state);
+        std::vector<uint8_t> bytes { uint8_t(colour ? 1 : 0) };
+        bytes.insert(bytes.end(), state.begin() + 13, state.end());
+        out.push_back({ colour ? "colour-line-140" : "mono-line-140", std::move(bytes) });
+    }
+    return out;
 }
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
@@ -35,9 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     size_t body = std::min(size - 1, state.size() - 13);
     std::copy_n(data + 1, body, state.begin() + 13);
     vorla::core::StateReader reader(state);
-    if (!core.load_state(reader).ok())
-        core.reset(vorla::core::ResetKind::Hard);
-    std::vector<float> audio;
-    core.run_frame({}, audio);
+    if (core.load_state(reader).ok()) {
+        // To the end of the frame, but no further than a few thousand instructions when the
+        // state put the picture elsewhere.
+        for (int i = 0; i < 3000 && core.frame_running(); ++i)
+            core.cpu.step(core.hw);
+        std::vector<float> audio;
+        if (!core.frame_running())
+            core.finish_frame(audio);
+        return 0;
+    }
+    // A machine reset after a failed load must run; a frame from its start would cost too much.
+    core.reset(vorla::core::ResetKind::Hard);
+    for (int i = 0; i < 500; ++i)
+        core.cpu.step(core.hw);
     return 0;
 }
