@@ -4,6 +4,7 @@
 # inputs run, the coverage reached and the findings. The committed corpus is left as it is.
 #
 #   scripts/fuzz-run.sh [SECONDS] [TARGET...]     (make fuzz-run SECONDS=600)
+#   scripts/fuzz-run.sh --report SECONDS [TARGET...]   the table again, from the last run
 #
 # FUZZ_JOBS targets run at once (default 2: the machine is shared). Everything goes under
 # build/fuzz-run/TARGET/: corpus/ (the grown scratch corpus), findings/ (crashing, hanging
@@ -12,6 +13,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+report_only=false
+if [ "${1:-}" = --report ]; then
+    report_only=true
+    shift
+fi
 seconds=${1:-600}
 shift || true
 jobs=${FUZZ_JOBS:-2}
@@ -44,20 +50,34 @@ run_one() {
         -print_final_stats=1 >log 2>&1) || true
 }
 
-echo "fuzzing ${#targets[@]} targets for ${seconds} s each, $jobs at a time; logs in $out"
-running=0
-for target in "${targets[@]}"; do
-    run_one "$target" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n
-        running=$((running - 1))
-    fi
-done
-wait
+if ! $report_only; then
+    echo "fuzzing ${#targets[@]} targets for ${seconds} s each, $jobs at a time; logs in $out"
+    running=0
+    for target in "${targets[@]}"; do
+        run_one "$target" &
+        running=$((running + 1))
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n
+            running=$((running - 1))
+        fi
+    done
+    wait
+fi
+
+# One line naming the fault an input causes: the sanitizer's summary and the first frame in
+# this project's code, found by running the input once more.
+describe() {
+    local output summary frame
+    output=$(timeout 120 "$fuzzers/$1" -timeout=10 -rss_limit_mb=2048 "$2" 2>&1 || true)
+    summary=$(grep -m1 '^SUMMARY: ' <<<"$output" | sed -E 's/^SUMMARY: //; s|[^ ]*\.\./\.\./||g')
+    frame=$(grep -E '^ +#[0-9]+ ' <<<"$output" | grep -E '\.(cpp|h):[0-9]+' | grep -vE ' in (__|fuzzer::|std::)' | head -1 \
+        | sed -E 's/^ +#[0-9]+ 0x[0-9a-f]+ in //; s|[^ ]*\.\./\.\./||g' || true)
+    echo "${summary:-no fault on replay} | ${frame:-?}"
+}
 
 printf '\n%-26s %12s %8s %8s %8s %7s  %s\n' target inputs "inputs/s" cov ft corpus findings
-total_findings=0
+kinds_report=""
+total_kinds=0
 for target in "${targets[@]}"; do
     folder=$out/$target
     # The last status line: "#RUNS: cov: C ft: F corp: N/... exec/s: E ..."
@@ -67,14 +87,30 @@ for target in "${targets[@]}"; do
     ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
     corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$line")
     rate=$(( ${runs:-0} / (seconds > 0 ? seconds : 1) ))
+    # Fork mode keeps every failing input, however often the same fault recurs: the kinds
+    # are told apart by replaying each (the first 40).
     findings=$(find "$folder/findings" -type f | wc -l)
-    total_findings=$((total_findings + findings))
+    kinds=0
+    if [ "$findings" -gt 0 ]; then
+        declare -A seen=()
+        while IFS= read -r file; do
+            kind=$(describe "$target" "$file")
+            if [ -z "${seen[$kind]:-}" ]; then
+                seen[$kind]=$file
+                kinds=$((kinds + 1))
+                kinds_report+="$target: $kind"$'\n'"    $file"$'\n'
+            fi
+        done < <(find "$folder/findings" -type f | sort | head -40)
+        unset seen
+    fi
+    total_kinds=$((total_kinds + kinds))
     printf '%-26s %12s %8s %8s %8s %7s  %s\n' "$target" "${runs:-?}" "$rate" "${cov:-?}" "${ft:-?}" "${corp:-?}" \
-        "$([ "$findings" -gt 0 ] && echo "$findings in $folder/findings" || echo none)"
+        "$([ "$findings" -gt 0 ] && echo "$findings inputs, $kinds kinds" || echo none)"
 done
 echo
-if [ "$total_findings" -gt 0 ]; then
-    echo "$total_findings findings; replay one with build/sanitize/fuzz/TARGET FILE"
+if [ "$total_kinds" -gt 0 ]; then
+    echo "findings, one input of each kind (replay with build/sanitize/fuzz/TARGET FILE):"
+    printf '%s' "$kinds_report"
     exit 1
 fi
 echo "no findings"
