@@ -406,6 +406,12 @@ core::StateStatus GbPpu::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_u8(step_state));
     if (step_state > StepLcdOff)
         return core::StateError::invalid("picture unit step");
+    // The line-end and LCD-off events take a whole line or frame off the dot count; due at any
+    // other dot they would wrap it, and the line machine would run for billions of dots.
+    uint32_t period = step_state == StepLcdOff ? frame_dots
+        : (step_state == StepLineEnd || step_state == StepLineEndVisible) ? line_dots : 0;
+    if (period && next_event != period)
+        return core::StateError::invalid("picture unit dot");
     VORLA_TRY(reader.read_u8(mode));
     VORLA_TRY(reader.read_u8(irq_mode));
     VORLA_TRY(reader.read_bool(oam_locked));
