@@ -72,7 +72,7 @@ describe() {
     summary=$(grep -m1 '^SUMMARY: ' <<<"$output" | sed -E 's/^SUMMARY: //; s|[^ ]*\.\./\.\./||g')
     frame=$(grep -E '^ +#[0-9]+ ' <<<"$output" | grep -E '\.(cpp|h):[0-9]+' | grep -vE ' in (__|fuzzer::|std::)' | head -1 \
         | sed -E 's/^ +#[0-9]+ 0x[0-9a-f]+ in //; s|[^ ]*\.\./\.\./||g' || true)
-    echo "${summary:-no fault on replay} | ${frame:-?}"
+    echo "${summary:-no fault on replay (fixed since, or it needs the inputs run before it)} | ${frame:-?}"
 }
 
 printf '\n%-26s %12s %8s %8s %8s %7s  %s\n' target inputs "inputs/s" cov ft corpus findings
