@@ -11,12 +11,16 @@ SANITIZE := build/sanitize
 CMAKE_FLAGS ?=
 SECONDS ?= 600
 
-.PHONY: all deps build run test test-release test-sanitize fuzz fuzz-run fuzz-seeds bench clean
+.PHONY: all deps freedoom build run test test-release test-sanitize fuzz fuzz-run fuzz-seeds bench clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+# The Freedoom tests need the IWADs; without the package registry they skip.
+freedoom:
+	@scripts/fetch-freedoom.sh >/dev/null 2>&1 || echo "Freedoom IWADs not fetched (no package registry): their tests skip"
 
 $(RELEASE)/build.ninja: | deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -33,11 +37,11 @@ run: build
 
 test: test-release test-sanitize
 
-test-release: deps $(RELEASE)/build.ninja
+test-release: deps freedoom $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps $(SANITIZE)/build.ninja
+test-sanitize: deps freedoom $(SANITIZE)/build.ninja
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS)
 

@@ -5,6 +5,7 @@
 #include "doom/engine/d_main.h"
 #include "doom/engine/d_mode.h"
 #include "doom/engine/g_game.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
 #include "doom/engine/p_level.h"
@@ -58,6 +59,7 @@ std::vector<uint8_t> const& good_save()
         engine::R_ApplyViewSize();
         engine::P_Init();
         engine::S_Init(64, 64);
+        engine::HU_Init();
         engine::player_in_game[0] = true;
         // The smallest level, with a dozen map objects besides the player: each input reads
         // the file twice and sets the level up, and every record costs a little.

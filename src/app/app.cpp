@@ -395,15 +395,20 @@ void App::stop()
 
 void App::suspend()
 {
-    if (session)
-        show_message(session->leave(game_library));
-    game_library.save();
-    settings.save(game_library.dir);
+    save_all();
     if (mode == UiMode::Playing) {
         menu_cursor = 0;
         mode = UiMode::MenuOpen;
         mode_progress = 0;
     }
+}
+
+void App::save_all()
+{
+    if (session)
+        show_message(session->leave(game_library));
+    game_library.save();
+    settings.save(game_library.dir);
 }
 
 void App::save_settings()

@@ -206,6 +206,7 @@ public:
     // The window goes away for now: the game is saved without counting play time and comes
     // back paused in the pause menu.
     void suspend() override;
+    void save_all() override;
     void set_display_scale(float scale) override { display_scale = scale; }
     bool fullscreen_setting() const override { return settings.fullscreen; }
     void save_settings() override;

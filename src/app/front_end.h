@@ -65,6 +65,9 @@ public:
     // The window goes away for now: Session::leave when a game runs (no play time added),
     // Library::save, Settings::save, and Playing becomes MenuOpen.
     virtual void suspend() { }
+    // What a suspension writes (the running game's battery, resume state and thumbnail, the
+    // library and the settings), without pausing anything.
+    virtual void save_all() { }
     // The fullscreen setting, and Settings::save after the shell applied a toggle.
     virtual bool fullscreen_setting() const { return false; }
     virtual void save_settings() { }

@@ -145,12 +145,13 @@ void Library::remove(std::string_view id)
     auto file = entry->file;
     auto own = is_user_id(entry->id) && is_own_rom_file(entry->id, entry->file);
     entries.erase(entry);
-    // Only the entry's own copy under roms is ever deleted.
-    if (own) {
+    // The copy goes only once library.json no longer names it: a crash in between leaves a
+    // stray file rather than an entry without its game. Only the entry's own copy under roms
+    // is ever deleted.
+    if (save() && own) {
         std::error_code ignored;
         fs::remove(dir / file, ignored);
     }
-    save();
 }
 
 }

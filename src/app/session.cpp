@@ -19,6 +19,17 @@ static std::string wad_name_of(Entry const& entry)
     return path_text(fs::path(entry.file).filename());
 }
 
+// False when either time cannot be read.
+static bool written_after(fs::path const& later, fs::path const& earlier)
+{
+    std::error_code error;
+    auto later_time = fs::last_write_time(later, error);
+    if (error)
+        return false;
+    auto earlier_time = fs::last_write_time(earlier, error);
+    return !error && later_time > earlier_time;
+}
+
 Result<Session, std::string> Session::start(Library const& library, Entry const& entry, CoreFactory const& factory)
 {
     auto bytes = library.read_game(entry);
@@ -49,7 +60,11 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
 
     if (session.m_save_states) {
         auto resume = read_file(library.resume_path(entry.id), largest_save_file);
-        if (resume) {
+        if (resume && battery_file && written_after(library.battery_path(entry.id), library.resume_path(entry.id))) {
+            // The game ended without leaving (a crash) after a battery save: its resume state
+            // holds older battery RAM, which the next save would write over the newer file.
+            fmt::print(stderr, "resume state of {} is older than its battery file; starting from power-on\n", entry.id);
+        } else if (resume) {
             // The state is read straight into the machine: keep the one just built, so a state
             // that fails half-way cannot leave a battery that the next save would write.
             auto& before = session.scratch;

@@ -8,6 +8,7 @@
 #include "app/shot_options.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
 #include <system_error>
@@ -75,6 +76,18 @@ static Status<std::string> write_picture(fs::path const& output, uint32_t width,
     return {};
 }
 
+// 0 (never) when the variable is not set.
+static Result<uint32_t, std::string> save_interval()
+{
+    char const* value = std::getenv(shot_save_every_variable);
+    if (!value)
+        return 0u;
+    auto frames = parse_u32(value);
+    if (!frames)
+        return fail(fmt::format("{} must be a frame count", shot_save_every_variable));
+    return *frames;
+}
+
 Status<std::string> run_shot(std::vector<std::string> const& arguments)
 {
     return run_shot(arguments, app_factory());
@@ -88,6 +101,9 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     auto script = parse_script(options->script);
     if (!script)
         return script.error();
+    auto save_every = save_interval();
+    if (!save_every)
+        return save_every.error();
     auto data_folder = choose_data_folder(*options);
     if (!data_folder)
         return data_folder.error();
@@ -119,6 +135,7 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
 
     float const dt = 1.0f / 60.0f;
     float clock = 0;
+    uint64_t frames_stepped = 0;
     auto draw_frame = [&] {
         renderer.begin_frame(float(width), float(height), clock);
         front_end->draw(renderer);
@@ -146,6 +163,8 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
                 front_end->update(dt);
                 clock += dt;
                 draw_frame();
+                if (*save_every && ++frames_stepped % *save_every == 0)
+                    front_end->save_all();
             }
             break;
         case ScriptCommand::Kind::Import:

@@ -12,6 +12,11 @@
 
 namespace vorla::app {
 
+// Test-only: set to a frame count N, the screenshot mode saves everything a suspension saves
+// after every N-th frame step, so that a test can kill the player while it writes its files.
+// Nothing else reads it.
+inline constexpr char shot_save_every_variable[] = "VORLA_SHOT_SAVE_EVERY";
+
 // `arguments`: everything after "--shot". The error is the text shown after "shot failed: ".
 // Nothing is written to the output path unless the whole picture is ready.
 Status<std::string> run_shot(std::vector<std::string> const& arguments);

@@ -17,6 +17,11 @@ TEST(WriteSafely, CreatesFoldersAndReplacesWholeFiles)
     ASSERT_TRUE(write_safely(target, std::string_view("second")));
     EXPECT_EQ(read_text(target), "second");
     EXPECT_FALSE(fs::exists(data.path / "a/b/c.json.tmp"));
+    // A companion left by a write that was killed half-way neither blocks nor taints the next.
+    write_file(data.path / "a/b/c.json.tmp", std::string("half of a longer fi"));
+    ASSERT_TRUE(write_safely(target, std::string_view("third")));
+    EXPECT_EQ(read_text(target), "third");
+    EXPECT_FALSE(fs::exists(data.path / "a/b/c.json.tmp"));
 
     // A target whose extension is "tmp" is never its own companion.
     ASSERT_TRUE(write_safely(data.path / "roms/x.tmp", std::string_view("game")));

@@ -157,6 +157,27 @@ TEST(Import, RemoveTouchesOnlyTheEntrysOwnFile)
     EXPECT_TRUE(fs::exists(data.path / "precious.txt"));
 }
 
+TEST(Import, RemovalKeepsTheGameWhileTheLibraryNamesIt)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    auto added = library.import("game.nes", nes_image());
+    ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+
+    // library.json cannot be rewritten and still names the game, so its copy stays.
+    fs::create_directories(data.path / "library.json.tmp/in-the-way");
+    library.remove(added.entry.id);
+    EXPECT_TRUE(fs::exists(data.path / added.entry.file));
+    EXPECT_EQ(Library::load(data.path, std::nullopt).entries.size(), 2u);
+
+    // Once the file can be written, removal takes the copy.
+    fs::remove_all(data.path / "library.json.tmp");
+    library.entries.push_back(added.entry);
+    library.remove(added.entry.id);
+    EXPECT_FALSE(fs::exists(data.path / added.entry.file));
+    EXPECT_EQ(Library::load(data.path, std::nullopt).entries.size(), 1u);
+}
+
 TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)
 {
     TempFolder temp;

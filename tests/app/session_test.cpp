@@ -44,6 +44,8 @@ TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
         CallLog log;
         uint64_t frame;
         std::vector<uint8_t> battery;
+        // The battery file was written after the resume state, as when a game ends in a crash.
+        bool battery_newer { false };
     };
     Case const cases[] = {
         { "no resume state", std::nullopt, 0, opening, 0, saved },
@@ -54,6 +56,7 @@ TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
             then({ "save_state", "load_state failed", "load_state", "reset hard" }), 0, saved },
         { "machine that cannot be put back is built anew", ProbeCore::state_bytes(500, junk, false), 2,
             then({ "save_state", "load_state failed", "load_state failed", "create", "load_battery", "reset hard" }), 0, saved },
+        { "resume state older than the battery", ProbeCore::state_bytes(500, junk, true), 0, opening, 0, saved, true },
     };
     for (auto const& test : cases) {
         SessionFixture fixture;
@@ -62,6 +65,10 @@ TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
         write_file(fixture.library.battery_path(entry.id), saved);
         if (test.resume)
             write_file(fixture.library.resume_path(entry.id), *test.resume);
+        if (test.battery_newer) {
+            auto battery = fixture.library.battery_path(entry.id);
+            std::filesystem::last_write_time(battery, std::filesystem::last_write_time(battery) + std::chrono::seconds(1));
+        }
 
         auto session = fixture.start(entry);
         EXPECT_EQ(*fixture.consoles.log, test.log) << test.name;

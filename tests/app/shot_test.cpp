@@ -35,6 +35,7 @@ public:
     void pointer_up(uint64_t id, float x, float y) override { m_log.push_back(fmt::format("pointer up {} {}:{}", id, x, y)); }
     void import_paths(std::vector<fs::path> const& paths) override { m_log.push_back(fmt::format("import {}", paths.at(0).string())); }
     void stop() override { m_log.push_back("stop"); }
+    void save_all() override { m_log.push_back("save all"); }
     void set_display_scale(float scale) override { m_log.push_back(fmt::format("scale {}", scale)); }
     void set_input_mode(InputMode mode) override { m_log.push_back(fmt::format("mode {}", int(mode))); }
 
@@ -102,6 +103,30 @@ TEST_F(Shot, RunsTheScriptAgainstTheFrontEndAndWritesThePicture)
     for (size_t i = 3; i < png->pixels.size(); i += 4)
         ASSERT_EQ(png->pixels[i], 255);
     EXPECT_FALSE(fs::exists(folder / "out.png.tmp"));
+}
+
+TEST_F(Shot, SavesEveryNthFrameOnlyWhenATestAsks)
+{
+    auto count = [&](std::string_view entry) { return std::count(log.begin(), log.end(), entry); };
+    ::setenv(shot_save_every_variable, "2", 1);
+    auto result = run_shot(arguments({ "--size", "8x8", "--script", "frames 5" }), logging_factory());
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(count("save all"), 2);
+    // After the fourth frame is drawn; not after the fifth, nor the final frame.
+    std::vector<std::string> const tail { "save all", "poll", "update 1/60", "draw 8x8 at 0.0833", "draw 8x8 at 0.0833", "stop" };
+    EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end()), tail);
+
+    log.clear();
+    ::setenv(shot_save_every_variable, "often", 1);
+    result = run_shot(arguments({ "--script", "frames 5" }), logging_factory());
+    ::unsetenv(shot_save_every_variable);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "VORLA_SHOT_SAVE_EVERY must be a frame count");
+    EXPECT_TRUE(log.empty());
+
+    result = run_shot(arguments({ "--size", "8x8", "--script", "frames 5" }), logging_factory());
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(count("save all"), 0);
 }
 
 TEST_F(Shot, TestCardAtFullHd)

@@ -9,7 +9,6 @@
 #include "doom/engine/tables.h"
 
 #include "game_support.h"
-#include "support/doom_ui_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "doom/engine/tables.h"
 
 #include "game_support.h"
-#include "support/doom_ui_fakes.h"
+#include "support/doom_screen_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -157,15 +157,18 @@ TEST_F(GameFlow, EventsAreTakenOrPassedOn)
     EXPECT_EQ(display_player, console_player);
 
     // During a demo a press opens the menu; a release is left alone.
-    vorla::test::doom_ui_fakes::calls = {};
     G_RequestDemo("demo3");
     vorla::test::run_tic();
     ASSERT_TRUE(demo_playback);
     EXPECT_FALSE(G_HandleEvent({ EventType::KeyUp, 'a', 0, 0, 0 }));
     EXPECT_FALSE(G_HandleEvent({ EventType::Mouse, 0, 5, 5, 0 }));
+    EXPECT_FALSE(menu_active);
     EXPECT_TRUE(G_HandleEvent({ EventType::Mouse, 1, 0, 0, 0 }));
+    EXPECT_TRUE(menu_active);
+    menu_active = false;
     EXPECT_TRUE(G_HandleEvent({ EventType::KeyDown, 'a', 0, 0, 0 }));
-    EXPECT_EQ(vorla::test::doom_ui_fakes::calls.menus_opened, 2);
+    EXPECT_TRUE(menu_active);
+    menu_active = false;
     G_EndDemo();
 }
 
@@ -201,7 +204,7 @@ TEST_F(GameFlow, LevelCompletionPicksTheNextMapAndParTime)
         game_state = GameState::Level;
         G_FinishLevel();
         EXPECT_EQ(game_state, GameState::Intermission);
-        EXPECT_EQ(vorla::test::doom_ui_fakes::calls.summary.next_map, c.next_map);
+        EXPECT_EQ(vorla::test::doom_screen_fakes::calls.summary.next_map, c.next_map);
         EXPECT_EQ(level_summary.par_time, 35 * c.par_seconds);
         EXPECT_EQ(level_summary.last_map, c.map - 1);
         EXPECT_EQ(level_summary.episode, c.episode - 1);

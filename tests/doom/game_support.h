@@ -1,8 +1,9 @@
 #pragma once
 
 // The engine over the shareware IWAD of the shared test data, started as far as a game
-// needs (renderer data, play simulation, sound), with the screens over the game replaced by
-// quiet stand-ins (tests/support/doom_ui_fakes.cpp). The game runs one tic at a time as the
+// needs (renderer data, play simulation, sound, menus, heads-up display, status bar); a test
+// program may replace the intermission and the finale by quiet stand-ins
+// (tests/support/doom_screen_fakes.cpp). The game runs one tic at a time as the
 // tic loop would run it.
 
 #include "doom/engine/d_loop.h"
@@ -10,11 +11,14 @@
 #include "doom/engine/d_mode.h"
 #include "doom/engine/g_game.h"
 #include "doom/engine/g_state.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/p_init.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/w_wad.h"
 
 #include "engine_support.h"
@@ -25,6 +29,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vorla::test {
 
@@ -39,31 +45,38 @@ inline std::optional<std::filesystem::path> shared_doom1_wad()
     return path;
 }
 
+// Starts the engine over an IWAD's bytes as far as a game needs; false when it does not load.
+inline bool start_engine(char const* name, std::vector<uint8_t> bytes, doom::engine::GameVersion version)
+{
+    using namespace doom::engine;
+    ensure_zone();
+    register_file(name, std::move(bytes));
+    if (!W_AddWadFile(name))
+        return false;
+    W_BuildHashTable();
+    D_IdentifyGame();
+    game_version = version;
+    use_test_screen();
+    screenblocks = 11;
+    R_Init();
+    R_ApplyViewSize();
+    P_Init();
+    I_ChooseSoundModules(1);
+    S_Init(sfx_volume * 8, music_volume * 8);
+    M_Init();
+    HU_Init();
+    ST_Init();
+    console_player = 0;
+    player_in_game[0] = true;
+    return true;
+}
+
 // Starts the engine once per program; false when the shared IWAD is absent.
 inline bool start_shareware_game()
 {
     static bool const started = [] {
         auto path = shared_doom1_wad();
-        if (!path)
-            return false;
-        using namespace doom::engine;
-        ensure_zone();
-        register_file("doom1.wad", read_file(*path));
-        if (!W_AddWadFile("doom1.wad"))
-            return false;
-        W_BuildHashTable();
-        D_IdentifyGame();
-        game_version = GameVersion::V1_9;
-        use_test_screen();
-        screenblocks = 11;
-        R_Init();
-        R_ApplyViewSize();
-        P_Init();
-        I_ChooseSoundModules(1);
-        S_Init(sfx_volume * 8, music_volume * 8);
-        console_player = 0;
-        player_in_game[0] = true;
-        return true;
+        return path && start_engine("doom1.wad", read_file(*path), doom::engine::GameVersion::V1_9);
     }();
     return started;
 }
@@ -89,6 +102,7 @@ protected:
         m_trap.emplace();
         doom::engine::title_advance_requested = false;
         doom::engine::game_action = doom::engine::GameAction::None;
+        doom::engine::menu_active = false;
     }
 
     std::optional<FatalTrap> m_trap;

@@ -92,22 +92,31 @@ inline void add_shareware()
     doom::engine::game_mode = doom::engine::GameMode::Shareware;
 }
 
-inline uint32_t screen_crc() { return uint32_t(crc32(0, test_screen, sizeof test_screen)); }
+inline uint32_t screen_crc(uint8_t const* screen = test_screen)
+{
+    return uint32_t(crc32(0, screen, sizeof test_screen));
+}
 
-// Writes the screen as `name`.png into $VORLA_DOOM_PNG_DIR, when that is set.
-inline void write_screen_png(std::string const& name)
+// The enlargement asked for by VORLA_DOOM_PNG_SCALE (1..8), for looking at pictures.
+inline size_t png_scale()
+{
+    char const* scale_text = std::getenv("VORLA_DOOM_PNG_SCALE");
+    return scale_text ? std::clamp<size_t>(size_t(std::atoi(scale_text)), 1, 8) : 1;
+}
+
+// Writes a 320 x 200 picture as `name`.png into $VORLA_DOOM_PNG_DIR, when that is set;
+// `colour` gives the RGB bytes of a pixel by its index.
+template<class Colour>
+void write_png(std::string const& name, Colour colour)
 {
     char const* folder = std::getenv("VORLA_DOOM_PNG_DIR");
     if (!folder)
         return;
-    auto const* palette = static_cast<uint8_t const*>(doom::engine::W_CacheLumpByName("PLAYPAL", doom::engine::PU_CACHE));
-    // VORLA_DOOM_PNG_SCALE enlarges the picture for looking at it.
-    char const* scale_text = std::getenv("VORLA_DOOM_PNG_SCALE");
-    size_t scale = scale_text ? std::clamp<size_t>(size_t(std::atoi(scale_text)), 1, 8) : 1;
+    size_t scale = png_scale();
     std::vector<uint8_t> rgb(sizeof test_screen * 3 * scale * scale);
     for (size_t y = 0; y < 200 * scale; ++y) {
         for (size_t x = 0; x < 320 * scale; ++x)
-            std::memcpy(&rgb[3 * (y * 320 * scale + x)], palette + 3 * test_screen[(y / scale) * 320 + x / scale], 3);
+            colour((y / scale) * 320 + x / scale, &rgb[3 * (y * 320 * scale + x)]);
     }
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
@@ -116,6 +125,19 @@ inline void write_screen_png(std::string const& name)
     image.format = PNG_FORMAT_RGB;
     std::string path = std::string(folder) + "/" + name + ".png";
     EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) << path;
+}
+
+// The screen through the game's first palette.
+inline void write_screen_png(std::string const& name, uint8_t const* screen = test_screen)
+{
+    auto const* palette = static_cast<uint8_t const*>(doom::engine::W_CacheLumpByName("PLAYPAL", doom::engine::PU_CACHE));
+    write_png(name, [&](size_t pixel, uint8_t* rgb) { std::memcpy(rgb, palette + 3 * screen[pixel], 3); });
+}
+
+// A presented frame (RGBA words): the screen through the palette loaded at the time.
+inline void write_frame_png(std::string const& name, uint32_t const* frame)
+{
+    write_png(name, [&](size_t pixel, uint8_t* rgb) { std::memcpy(rgb, &frame[pixel], 3); });
 }
 
 }

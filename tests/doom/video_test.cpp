@@ -1,5 +1,7 @@
 #include "doom/engine/f_wipe.h"
+#include "doom/engine/i_video.h"
 #include "doom/engine/m_bbox.h"
+#include "doom/engine/m_config.h"
 #include "doom/engine/m_random.h"
 #include "doom/engine/mf_file.h"
 #include "doom/engine/p_level.h"
@@ -241,6 +243,72 @@ TEST_F(Video, MeltMovesColumnsByTheirDelaysUntilTheEndPictureShows)
     while (Wipe_Step(WIPE_MELT, 0, 0, 320, 200, 1) == 0)
         ASSERT_LT(++steps, 60);
     EXPECT_TRUE(std::all_of(std::begin(test_screen), std::end(test_screen), [](uint8_t p) { return p == 250; }));
+}
+
+TEST_F(Video, TheMouseGaugeShowsTheSpeedWithItsAccelerationUndone)
+{
+    // A palette far from every gauge colour but the six, at indices 1 to 6.
+    uint8_t palette[768];
+    for (int i = 0; i < 256; ++i) {
+        palette[3 * i] = 40;
+        palette[3 * i + 1] = 160;
+        palette[3 * i + 2] = 200;
+    }
+    uint8_t const colours[6][3] = { { 119, 119, 119 }, { 85, 85, 85 }, { 255, 0, 0 }, { 0, 0, 0 }, { 255, 255, 0 },
+        { 255, 255, 255 } };
+    for (int i = 0; i < 6; ++i)
+        std::copy(colours[i], colours[i] + 3, palette + 3 * (i + 1));
+    I_LoadPalette(palette);
+    char const letters[] = " gbrkyw"; // index 0 (untouched), background, border, red, black, yellow, white
+    auto row = [&](int y) {
+        std::string out;
+        for (int x = 190; x < 310; ++x)
+            out += letters[std::min<int>(pixel(x, y), 7)];
+        return out;
+    };
+    // Row 19 from x 190: the border, 118 line pixels, the border; the mark is the 41st.
+    auto line = [](int white, int yellow) {
+        std::string out = "b" + std::string(118, 'k') + "b";
+        out.replace(1, size_t(white), size_t(white), 'w');
+        out.replace(40, size_t(yellow), size_t(yellow), 'y');
+        out[40] = 'r';
+        return out;
+    };
+
+    struct Case {
+        int32_t use;
+        float acceleration;
+        int32_t speed;
+        std::string row19;
+    };
+    Case const cases[] = {
+        { 0, 2.0f, 30, std::string(120, ' ') },
+        { 1, 1.0f, 30, std::string(120, ' ') },
+        { 1, 2.0f, 0, line(0, 0) },
+        { 1, 2.0f, 5, line(20, 0) },    // below the threshold of 10 the speed shows as it is
+        { 1, 2.0f, 10, line(40, 0) },
+        { 1, 2.0f, 30, line(40, 40) },  // 10 + 20 / 2
+        { 1, 4.0f, 30, line(40, 20) },  // 10 + 20 / 4
+        { 1, 2.0f, 1000, line(40, 79) }, // at most 119
+    };
+    int32_t saved_use = use_mouse;
+    float saved_acceleration = mouse_acceleration;
+    for (Case const& c : cases) {
+        std::fill(std::begin(test_screen), std::end(test_screen), uint8_t(0));
+        use_mouse = c.use;
+        mouse_acceleration = c.acceleration;
+        V_DrawMouseGauge(c.speed);
+        EXPECT_EQ(row(19), c.row19) << c.speed << " " << c.acceleration;
+        if (c.row19[0] == ' ')
+            continue;
+        EXPECT_EQ(row(15), std::string(120, 'b'));
+        EXPECT_EQ(row(23), std::string(120, 'b'));
+        EXPECT_EQ(row(16), "b" + std::string(39, 'g') + "r" + std::string(78, 'g') + "b");
+        EXPECT_EQ(row(14), std::string(120, ' '));
+        EXPECT_EQ(row(24), std::string(120, ' '));
+    }
+    use_mouse = saved_use;
+    mouse_acceleration = saved_acceleration;
 }
 
 }

@@ -18,6 +18,8 @@ int32_t joystick_physical_buttons[10] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
 int32_t snd_musicdevice = 3, snd_sfxdevice = 3, snd_sbport = 0, snd_sbirq = 0, snd_sbdma = 0, snd_mport = 0,
         snd_maxslicetime_ms = 28, snd_samplerate = 44100, snd_cachesize = 67108864, use_libsamplerate = 0;
 char const* snd_musiccmd = "";
+int32_t use_mouse = 1, mouse_threshold = 10, davevir_keyboard_mapping = 1;
+float mouse_acceleration = 2.0f;
 float libsamplerate_scale = 0.65f;
 char const* chat_macros[10] = { "No", "I'm ready to kick butt!", "I'm OK.", "I'm not looking too good!", "Help!",
     "You suck!", "Next time, scumbag...", "Come here!", "I'll take care of it.", "Yes" };

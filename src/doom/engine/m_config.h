@@ -35,6 +35,11 @@ extern char const* snd_musiccmd;
 extern float libsamplerate_scale;
 extern char const* chat_macros[10]; // chatmacro0 .. chatmacro9
 
+// Named in the tables but never bound: the host moves the mouse itself, so only the control
+// test's gauge reads the mouse values; the save-name editor reads the keyboard mapping.
+extern int32_t use_mouse, mouse_threshold, davevir_keyboard_mapping;
+extern float mouse_acceleration;
+
 extern char const* config_dir;
 extern char const* main_config_path;
 extern char const* extra_config_path;

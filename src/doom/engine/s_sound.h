@@ -41,6 +41,10 @@ inline constexpr int32_t MUSIC_INTRO_A = 32;
 inline constexpr int32_t MUSIC_COMMERCIAL_FIRST = 32; // + map
 inline constexpr int32_t MUSIC_VICTORY = 31;
 inline constexpr int32_t MUSIC_INTERMISSION = 28;
+inline constexpr int32_t MUSIC_BUNNY = 30;
+inline constexpr int32_t MUSIC_CAST = 63;
+inline constexpr int32_t MUSIC_COMMERCIAL_TEXT = 65;
+inline constexpr int32_t MUSIC_COMMERCIAL_INTERMISSION = 67;
 
 extern SoundEffect sound_effects[SOUND_EFFECT_COUNT];
 extern MusicTrack music_tracks[MUSIC_TRACK_COUNT];

@@ -1,11 +1,15 @@
 #include "doom/engine/v_video.h"
 
 #include "doom/engine/i_system.h"
+#include "doom/engine/i_video.h"
 #include "doom/engine/m_bytes.h"
+#include "doom/engine/m_config.h"
 #include "doom/engine/m_misc.h"
 #include "doom/engine/w_wad.h"
 #include "doom/engine/z_zone.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vorla::doom::engine {
@@ -31,6 +35,30 @@ bool fits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t rows)
     I_FatalError("%s: broken patch column %i", who, column);
 }
 
+// Copies the posts of one column into `destination` (the column's screen address at row 0)
+// with the column's top at row y; false when a post reaches below the target.
+bool draw_posts(uint8_t* destination, uint8_t const* post, uint8_t const* limit, int32_t y, char const* who, int32_t column)
+{
+    for (;;) {
+        if (post >= limit)
+            broken_patch(who, column);
+        if (post[0] == POST_END)
+            return true;
+        int32_t top = y + post[0];
+        int32_t length = post[1];
+        if (limit - post < POST_HEADER + length)
+            broken_patch(who, column);
+        // A post may reach below the patch's stated height; never below the target.
+        if (top + length > draw_target_rows)
+            return false;
+        uint8_t const* source = post + POST_HEADER;
+        uint8_t* row = destination + top * WIDTH;
+        for (int32_t n = 0; n < length; ++n, row += WIDTH)
+            *row = source[n];
+        post += length + POST_OVERHEAD;
+    }
+}
+
 void draw_patch(int32_t x, int32_t y, Patch const* patch, bool flipped)
 {
     char const* who = flipped ? "V_DrawPatchFlipped" : "V_DrawPatch";
@@ -54,25 +82,8 @@ void draw_patch(int32_t x, int32_t y, Patch const* patch, bool flipped)
         uint8_t const* post = V_PatchColumn(patch, column);
         if (!post)
             broken_patch(who, column);
-        uint8_t* destination = draw_target + x + i;
-        for (;;) {
-            if (post >= limit)
-                broken_patch(who, column);
-            if (post[0] == POST_END)
-                break;
-            int32_t top = y + post[0];
-            int32_t length = post[1];
-            if (limit - post < POST_HEADER + length)
-                broken_patch(who, column);
-            // A post may reach below the patch's stated height; never below the target.
-            if (top + length > draw_target_rows)
-                refuse();
-            uint8_t const* source = post + POST_HEADER;
-            uint8_t* row = destination + top * WIDTH;
-            for (int32_t n = 0; n < length; ++n, row += WIDTH)
-                *row = source[n];
-            post += length + POST_OVERHEAD;
-        }
+        if (!draw_posts(draw_target + x + i, post, limit, y, who, column))
+            refuse();
     }
 }
 
@@ -107,6 +118,21 @@ uint8_t const* V_PatchColumn(Patch const* patch, int32_t column)
 void V_DrawPatch(int32_t x, int32_t y, Patch const* patch) { draw_patch(x, y, patch, false); }
 
 void V_DrawPatchFlipped(int32_t x, int32_t y, Patch const* patch) { draw_patch(x, y, patch, true); }
+
+void V_DrawPatchColumn(int32_t x, Patch const* patch, int32_t column)
+{
+    char const* who = "V_DrawPatchColumn";
+    if (x < 0 || x >= WIDTH)
+        I_FatalError("Bad V_DrawPatchColumn");
+    uint8_t const* limit = V_PatchLimit(patch);
+    if (limit - bytes_of(patch) < int32_t(sizeof(Patch)))
+        broken_patch(who, -1);
+    uint8_t const* post = V_PatchColumn(patch, column);
+    if (!post)
+        broken_patch(who, column);
+    if (!draw_posts(draw_target + x, post, limit, 0, who, column))
+        I_FatalError("Bad V_DrawPatchColumn");
+}
 
 void V_CopyRect(int32_t source_x, int32_t source_y, uint8_t const* source, int32_t width, int32_t height,
     int32_t destination_x, int32_t destination_y)
@@ -178,6 +204,51 @@ void V_ScreenShot(char const* format)
         return;
     }
     I_FatalError("V_ScreenShot: Couldn't create a PCX");
+}
+
+void V_DrawMouseGauge(int32_t speed)
+{
+    if (!use_mouse || std::fabs(mouse_acceleration - 1.0f) < 0.01f)
+        return;
+    uint8_t const background = uint8_t(I_NearestColour(119, 119, 119));
+    uint8_t const border = uint8_t(I_NearestColour(85, 85, 85));
+    uint8_t const red = uint8_t(I_NearestColour(255, 0, 0));
+    uint8_t const black = uint8_t(I_NearestColour(0, 0, 0));
+    uint8_t const yellow = uint8_t(I_NearestColour(255, 255, 0));
+    uint8_t const white = uint8_t(I_NearestColour(255, 255, 255));
+
+    constexpr int32_t LEFT = 190;
+    constexpr int32_t TOP = 15;
+    constexpr int32_t BOX_WIDTH = 120;
+    constexpr int32_t BOX_HEIGHT = 9;
+    // The line runs through the box's middle row; the threshold mark stands 40 pixels in.
+    constexpr int32_t LINE_ROW = TOP + 4;
+    constexpr int32_t LINE_LEFT = LEFT + 1;
+    constexpr int32_t MARK_X = LINE_LEFT + 39;
+    auto span = [](int32_t x, int32_t y, int32_t length, uint8_t colour) {
+        std::memset(screen0 + y * WIDTH + x, colour, size_t(length));
+    };
+    span(LEFT, TOP, BOX_WIDTH, border);
+    for (int32_t y = TOP + 1; y < TOP + BOX_HEIGHT - 1; ++y) {
+        span(LEFT, y, 1, border);
+        span(LEFT + 1, y, BOX_WIDTH - 2, background);
+        span(LEFT + BOX_WIDTH - 1, y, 1, border);
+    }
+    span(LEFT, TOP + BOX_HEIGHT - 1, BOX_WIDTH, border);
+    span(LINE_LEFT, LINE_ROW, BOX_WIDTH - 2, black);
+
+    // Past the threshold the speed grows by the acceleration; the gauge shows it undone.
+    int64_t threshold = mouse_threshold;
+    int64_t scaled = speed;
+    if (scaled >= threshold)
+        scaled = threshold + int64_t(double(scaled - threshold) / double(mouse_acceleration));
+    int64_t length = std::min<int64_t>(scaled * 40 / threshold, BOX_WIDTH - 1);
+    if (length > 0)
+        span(LINE_LEFT, LINE_ROW, int32_t(std::min<int64_t>(length, 40)), white);
+    if (length > 40)
+        span(MARK_X, LINE_ROW, int32_t(length - 40), yellow);
+    for (int32_t y = TOP + 1; y <= TOP + BOX_HEIGHT - 2; ++y)
+        span(MARK_X, y, 1, red);
 }
 
 }

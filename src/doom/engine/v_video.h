@@ -50,6 +50,8 @@ uint8_t const* V_PatchColumn(Patch const* patch, int32_t column);
 void V_DrawPatch(int32_t x, int32_t y, Patch const* patch);
 // Mirrored left to right.
 void V_DrawPatchFlipped(int32_t x, int32_t y, Patch const* patch);
+// Column `column` of a patch at screen column x, its posts from row 0 (offsets ignored).
+void V_DrawPatchColumn(int32_t x, Patch const* patch, int32_t column);
 // From a 320-wide, 200-row source into draw_target.
 void V_CopyRect(int32_t source_x, int32_t source_y, uint8_t const* source, int32_t width, int32_t height,
     int32_t destination_x, int32_t destination_y);

@@ -1,0 +1,261 @@
+#include "support/kill_loop.h"
+#include "app/shot.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <fstream>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vorla::test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// Longer than any start, even under the sanitizers; a player that writes nothing by then is broken.
+static constexpr auto first_write_limit = std::chrono::seconds(120);
+
+uint64_t crash_seed()
+{
+    if (char const* text = std::getenv("VORLA_CRASH_SEED"))
+        return std::strtoull(text, nullptr, 10);
+    std::random_device device;
+    return (uint64_t(device()) << 32) | device();
+}
+
+uint32_t crash_kills(uint32_t fallback)
+{
+    if (char const* text = std::getenv("VORLA_CRASH_KILLS"))
+        return uint32_t(std::strtoul(text, nullptr, 10));
+    return fallback;
+}
+
+namespace {
+
+// What identifies one version of a file: a write through a companion renames a new inode in.
+struct Stamp {
+    ino_t inode { 0 };
+    int64_t modified_ns { 0 };
+    off_t size { 0 };
+    bool operator==(Stamp const&) const = default;
+};
+
+std::optional<Stamp> stamp_of(fs::path const& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return Stamp { status.st_ino, int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec, status.st_size };
+}
+
+fs::path companion(fs::path path)
+{
+    path += ".tmp";
+    return path;
+}
+
+using Contents = std::vector<std::optional<std::vector<uint8_t>>>;
+
+Contents read_watched(KillLoop const& loop, CrashScenario const& scenario)
+{
+    Contents contents;
+    for (auto const& file : scenario.files) {
+        std::ifstream in(loop.data / file.name, std::ios::binary);
+        if (!in)
+            contents.emplace_back();
+        else
+            contents.emplace_back(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    }
+    return contents;
+}
+
+// The watched files and their companions, to see whether a run wrote any of them.
+std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario const& scenario)
+{
+    std::vector<std::optional<Stamp>> all;
+    for (auto const& file : scenario.files) {
+        all.push_back(stamp_of(loop.data / file.name));
+        all.push_back(stamp_of(companion(loop.data / file.name)));
+    }
+    return all;
+}
+
+std::vector<std::string> compare(KillLoop const& loop, CrashScenario const& scenario, Contents const& before, Contents const& after)
+{
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < scenario.files.size(); ++i) {
+        auto name = scenario.files[i].name.string();
+        if (!after[i]) {
+            if (before[i])
+                problems.push_back(fmt::format("{} went missing", name));
+            continue;
+        }
+        if (after[i]->empty()) {
+            problems.push_back(fmt::format("{} is empty", name));
+            continue;
+        }
+        if (after[i] == before[i])
+            continue;
+        if (auto fault = scenario.files[i].whole(*after[i]); !fault.empty())
+            problems.push_back(fmt::format("{} is not whole: {}", name, fault));
+    }
+    if (auto fault = scenario.next_start(loop.data); !fault.empty())
+        problems.push_back(fmt::format("the next start: {}", fault));
+    return problems;
+}
+
+std::string player_log(KillLoop const& loop)
+{
+    std::ifstream in(loop.work / "player.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string status_text(int status)
+{
+    if (WIFEXITED(status))
+        return fmt::format("exit code {}", WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return fmt::format("signal {}", WTERMSIG(status));
+    return fmt::format("status {}", status);
+}
+
+// Starts `vorla --shot` with its output in the work folder's player.log; -1 when it cannot.
+pid_t start_player(KillLoop const& loop, std::string const& script, bool saving)
+{
+    std::vector<std::string> arguments { loop.player.string(), "--shot", (loop.work / "shot.png").string(), "--size", "64x36",
+        "--data", loop.data.string(), "--script", script };
+    std::vector<std::string> environment;
+    std::string prefix = fmt::format("{}=", app::shot_save_every_variable);
+    for (char** variable = environ; *variable; ++variable) {
+        if (!std::string_view(*variable).starts_with(prefix))
+            environment.emplace_back(*variable);
+    }
+    if (saving)
+        environment.push_back(prefix + "1");
+
+    auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> list;
+        for (auto& text : texts)
+            list.push_back(text.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    auto argv = pointers(arguments);
+    auto envp = pointers(environment);
+    auto log = (loop.work / "player.log").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, loop.player.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+}
+
+std::optional<std::string> run_player(KillLoop const& loop, std::string const& script)
+{
+    pid_t pid = start_player(loop, script, false);
+    if (pid < 0)
+        return fmt::format("cannot start {}", loop.player.string());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return std::nullopt;
+    return fmt::format("the player ended with {}:\n{}", status_text(status), player_log(loop));
+}
+
+std::vector<std::string> check_files(KillLoop const& loop, CrashScenario const& scenario)
+{
+    auto contents = read_watched(loop, scenario);
+    return compare(loop, scenario, Contents(contents.size()), contents);
+}
+
+KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
+{
+    KillReport report;
+    std::mt19937_64 random(loop.seed);
+    // How long the last start took to its first write; early kills fall inside it.
+    Milliseconds start_time { 500 };
+
+    for (uint32_t kill = 1; kill <= loop.kills; ++kill) {
+        auto before = read_watched(loop, scenario);
+        auto stamps_before = stamps(loop, scenario);
+        bool early = std::uniform_int_distribution<int>(0, 7)(random) == 0;
+        double fraction = std::uniform_real_distribution<double>(0, 1)(random);
+
+        auto started = Clock::now();
+        pid_t pid = start_player(loop, scenario.script, scenario.saving);
+        if (pid < 0) {
+            ADD_FAILURE() << "cannot start " << loop.player;
+            return report;
+        }
+        auto ended_early = [&](int& status) { return ::waitpid(pid, &status, WNOHANG) == pid; };
+        int status = 0;
+        bool ended = false;
+        std::string moment;
+        if (early) {
+            auto delay = std::chrono::duration_cast<Clock::duration>(start_time * fraction);
+            std::this_thread::sleep_until(started + delay);
+            moment = fmt::format("{:.1f} ms after the start", Milliseconds(delay).count());
+        } else {
+            while (!(ended = ended_early(status)) && stamps(loop, scenario) == stamps_before && Clock::now() - started < first_write_limit)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            auto first_write = Clock::now();
+            start_time = first_write - started;
+            auto delay = std::chrono::duration_cast<Clock::duration>(Milliseconds(loop.window) * fraction);
+            if (!ended)
+                std::this_thread::sleep_until(first_write + delay);
+            moment = fmt::format("{:.1f} ms after the first write", Milliseconds(delay).count());
+        }
+        bool wrote = stamps(loop, scenario) != stamps_before;
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        auto where = fmt::format("kill {} of {} (seed {}, {})", kill, loop.kills, loop.seed, moment);
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            ADD_FAILURE() << where << ": the player ended by itself with " << status_text(status) << ":\n" << player_log(loop);
+            return report;
+        }
+        if (!wrote) {
+            if (!early) {
+                ADD_FAILURE() << where << ": the player wrote nothing for " << first_write_limit.count() << " s:\n" << player_log(loop);
+                return report;
+            }
+            ++report.during_start;
+        }
+        ++report.kills;
+        auto after_stamps = stamps(loop, scenario);
+        for (size_t i = 1; i < after_stamps.size(); i += 2) {
+            if (after_stamps[i] && after_stamps[i] != stamps_before[i]) {
+                ++report.mid_write;
+                break;
+            }
+        }
+
+        auto problems = compare(loop, scenario, before, read_watched(loop, scenario));
+        if (!problems.empty()) {
+            std::string list;
+            for (auto const& problem : problems)
+                list += "\n  " + problem;
+            ADD_FAILURE() << where << ":" << list << "\nreplay with VORLA_CRASH_SEED=" << loop.seed;
+            return report;
+        }
+    }
+    return report;
+}
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Kills the real player with SIGKILL at random moments while it writes its files, and checks
+// after every kill that what it left behind is whole. A scenario names the script the player
+// runs, the files it keeps rewriting and what makes each of them whole; the loop is the same
+// for every game.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vorla::test {
+
+struct WatchedFile {
+    std::filesystem::path name; // under the data folder
+    // Empty when the bytes are a whole file of this kind, else what is wrong with them.
+    std::function<std::string(std::span<uint8_t const>)> whole;
+};
+
+struct CrashScenario {
+    // The script of every killed run: it must keep the player playing until the kill.
+    std::string script;
+    // The player saves everything after every frame, so that most kills land inside a write;
+    // without it, it writes only what its play writes (the battery check every two seconds).
+    bool saving { true };
+    // Each file, once it exists, stays: the old file or a new one whole, never empty.
+    std::vector<WatchedFile> files;
+    // Empty when the next start over the data folder finds what it should (the same shelf),
+    // else what differs.
+    std::function<std::string(std::filesystem::path const& data)> next_start;
+};
+
+struct KillLoop {
+    std::filesystem::path player; // the vorla executable
+    std::filesystem::path data;   // its data folder
+    std::filesystem::path work;   // where its pictures and its log go
+    uint32_t kills { 50 };
+    uint64_t seed { 0 };
+    // Most kills come within this long after the player's first write; the others fall
+    // during its start.
+    std::chrono::milliseconds window { 300 };
+};
+
+struct KillReport {
+    uint32_t kills { 0 };
+    uint32_t during_start { 0 }; // before the run's first write
+    uint32_t mid_write { 0 };    // left a companion ".tmp": the kill landed inside a write
+};
+
+// The seed of this run: VORLA_CRASH_SEED when set (to replay a failure), else a random one.
+uint64_t crash_seed();
+// VORLA_CRASH_KILLS when set, else `fallback`.
+uint32_t crash_kills(uint32_t fallback);
+
+// Runs `vorla --shot` over the loop's data folder to its end; none when it succeeded, else
+// what went wrong with the player's own output.
+std::optional<std::string> run_player(KillLoop const&, std::string const& script);
+
+// The scenario's checks once, outside any kill: the texts of what fails.
+std::vector<std::string> check_files(KillLoop const&, CrashScenario const&);
+
+// Kills the player `kills` times; the first kill after which a check fails ends the loop
+// with a test failure that names the kill, the seed and the moment.
+KillReport run_kill_loop(KillLoop const&, CrashScenario const&);
+
+}
