@@ -8,13 +8,15 @@
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
-#include "doom/engine/p_level.h"
-#include "doom/engine/p_mobj.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/mf_file.h"
 #include "doom/engine/p_init.h"
+#include "doom/engine/p_level.h"
+#include "doom/engine/p_mobj.h"
 #include "doom/engine/p_saveg.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
 #include "doom/engine/w_wad.h"
 #include "doom/engine/z_zone.h"
@@ -59,7 +61,9 @@ std::vector<uint8_t> const& good_save()
         engine::R_ApplyViewSize();
         engine::P_Init();
         engine::S_Init(64, 64);
+        engine::M_Init();
         engine::HU_Init();
+        engine::ST_Init();
         engine::player_in_game[0] = true;
         // The smallest level, with a dozen map objects besides the player: each input reads
         // the file twice and sets the level up, and every record costs a little.
