@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the sound unit's state reader, then runs a quarter of a frame on
 // whatever loaded: long enough for one step of the frame counter wherever the state left it,
 // short enough that an input costs little.
-#include "nes/apu.h"
 #include "fuzz/seeds.h"
+#include "nes/apu.h"
 
 #include <cstddef>
 #include <cstdint>

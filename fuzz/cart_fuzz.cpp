@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the cartridge loader and its state reader, then pokes the mapper
 // and reads through every bank table the way the machine does. Input: a 16-bit little-endian
 // image length, the image, then the cartridge state.
+#include "fuzz/seeds.h"
 #include "nes/cart.h"
 #include "support/ines_builder.h"
-#include "fuzz/seeds.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // run and reads the bytes back. Input: a kind selector byte, a time byte, then the battery.
 #include "gb/cart.h"
 
-#include "rom_builder.h"
 #include "fuzz/seeds.h"
+#include "rom_builder.h"
 
 #include <array>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // instructions of whatever code the image holds (whole frames cost too much per input) and
 // loads battery bytes into it. Input: a 16-bit little-endian image length,
 // the image, then the battery bytes.
+#include "fuzz/seeds.h"
 #include "gb/lib.h"
 #include "rom_builder.h"
-#include "fuzz/seeds.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +16,7 @@ namespace {
 // battery holds RAM and the clock footer.
 vorla::fuzz::Seeds seeds()
 {
-    // LD A,(0x4000) into NR13 and SCX: the sound and the picture move.
+    // The bank marker at 0x4010 into NR13 and SCX, over and over: the sound and the picture move.
     static constexpr uint8_t program[] = { 0xFA, 0x10, 0x40, 0xE0, 0x13, 0xE0, 0x43, 0x18, 0xF7 };
     auto seed = [](char const* name, vorla::test::GbImage spec, uint64_t extra, uint64_t battery) {
         auto image = vorla::test::build_image(spec);

@@ -5,8 +5,8 @@
 // a few lines, not a whole frame.
 #include "gb/lib.h"
 
-#include "rom_builder.h"
 #include "fuzz/seeds.h"
+#include "rom_builder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Runs arbitrary bytes as a 68000 program on a flat bus: the input is the vector table and
 // the code after it, and every step must keep the CPU within its own invariants.
+#include "fuzz/seeds.h"
 #include "m68k/m68k.h"
 #include "support/m68k_flat_bus.h"
-#include "fuzz/seeds.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the 68000's state section, then runs whatever loaded.
+#include "fuzz/seeds.h"
 #include "m68k/m68k.h"
 #include "support/m68k_flat_bus.h"
-#include "fuzz/seeds.h"
 
 #include <cstddef>
 #include <cstdint>

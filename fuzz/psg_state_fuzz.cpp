@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the PSG's state reader, then runs a frame on whatever loaded with
 // the rest of the input as port writes.
-#include "sn76489/lib.h"
 #include "fuzz/seeds.h"
+#include "sn76489/lib.h"
 
 #include <cstddef>
 #include <cstdint>

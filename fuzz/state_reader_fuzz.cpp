@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the save-state reader through a small core.
-#include "support/fake_core.h"
 #include "fuzz/seeds.h"
+#include "support/fake_core.h"
 
 namespace {
 

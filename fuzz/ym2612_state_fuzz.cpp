@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the FM synthesiser's state reader, then plays the rest of the input
 // as port accesses (two bytes each: the port and its value, with a little time between) and
 // runs a frame's worth of samples.
-#include "ym2612/lib.h"
 #include "fuzz/seeds.h"
+#include "ym2612/lib.h"
 
 #include <cstddef>
 #include <cstdint>

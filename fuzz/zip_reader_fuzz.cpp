@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the zip reader and identifies whatever it returns.
+#include "fuzz/seeds.h"
 #include "gamedb/identify.h"
 #include "gamedb/zip.h"
 #include "support/game_images.h"
-#include "fuzz/seeds.h"
 #include "support/zip_builder.h"
 
 namespace {
