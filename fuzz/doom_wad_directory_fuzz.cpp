@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the WAD directory reader as a file of the in-memory file system,
 // then reads every lump it lists. Engine errors (the fatal routine) are the expected way to
 // refuse a broken file; they are turned into exceptions here and must be the only outcome
-// besides success. The host's own check must never pass a file that the engine refuses.
+// besides success. The host's own check must never pass a file that the engine refuses, and
+// its IWAD check must take any bytes.
 #include "doom/engine/mf_file.h"
 #include "doom/engine/w_wad.h"
 #include "doom/engine/z_zone.h"
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }();
     (void)ready;
     bool accepted = vorla::doom::check_wad_directory({ data, size }, "fuzz.wad").ok();
+    (void)vorla::doom::check_iwad({ data, size }, "fuzz.wad");
     engine::Z_Init(); // the same memory each time: nothing from the last input survives
     engine::MF_RegisterStatic("fuzz.wad", data, size);
     engine::WadHandle* wad = engine::wad_file_class.open("fuzz.wad");

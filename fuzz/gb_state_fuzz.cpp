@@ -1,8 +1,8 @@
 // Feeds arbitrary save-state bodies to a Game Boy core (behind a header that passes the
-// identity checks, so the body readers themselves are exercised), then runs to the end of the
-// frame on whatever loaded (or a few thousand instructions of it). Input: a mode byte, then
-// the body. The seeds are taken a few lines before the vertical blank, so that an input costs
-// a few lines, not a whole frame.
+// identity checks, so the body readers themselves are exercised), checks that a refused one
+// left the machine as it was, then runs to the end of the frame on whatever loaded (or a few
+// thousand instructions of it). Input: a mode byte, then the body. The seeds are taken a few
+// lines before the vertical blank, so that an input costs a few lines, not a whole frame.
 #include "gb/lib.h"
 
 #include "fuzz/seeds.h"
@@ -54,25 +54,27 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto& core = (data[0] & 1) ? *cgb : *dmg;
     core.reset(vorla::core::ResetKind::Hard);
 
-    std::vector<uint8_t> state;
-    core.save_state(state);
+    std::vector<uint8_t> before;
+    core.save_state(before);
+    auto state = before;
     // Keep the header, replace as much of the body as the input gives.
     size_t body = std::min(size - 1, state.size() - 13);
     std::copy_n(data + 1, body, state.begin() + 13);
     vorla::core::StateReader reader(state);
-    if (core.load_state(reader).ok()) {
-        // To the end of the frame, but no further than a few thousand instructions when the
-        // state put the picture elsewhere.
-        for (int i = 0; i < 3000 && core.frame_running(); ++i)
-            core.cpu.step(core.hw);
-        std::vector<float> audio;
-        if (!core.frame_running())
-            core.finish_frame(audio);
+    if (!core.load_state(reader).ok()) {
+        // A refused state leaves the machine as it was: just reset, nothing worth running.
+        std::vector<uint8_t> after;
+        core.save_state(after);
+        if (after != before)
+            __builtin_trap();
         return 0;
     }
-    // A machine reset after a failed load must run; a frame from its start would cost too much.
-    core.reset(vorla::core::ResetKind::Hard);
-    for (int i = 0; i < 500; ++i)
+    // To the end of the frame, but no further than a few thousand instructions when the state
+    // put the picture elsewhere.
+    for (int i = 0; i < 3000 && core.frame_running(); ++i)
         core.cpu.step(core.hw);
+    std::vector<float> audio;
+    if (!core.frame_running())
+        core.finish_frame(audio);
     return 0;
 }

@@ -150,11 +150,15 @@ LoadResult DoomCore::create(DoomGame game)
 
     EngineHost& host = engine_host();
     std::lock_guard guard(host.lock);
-    if (!host.running_name) {
-        // The engine would stop the whole program on these; refuse them while nothing runs.
+    // The engine would stop the whole program on a WAD it cannot use. Another IWAD than the
+    // running one starts a fresh process, so it is checked here too: the refusal comes at once.
+    bool same_as_running = host.running_name && same_name_ignoring_case(*host.running_name, game.wad_name);
+    if (!same_as_running) {
         auto usable = check_iwad(game.iwad, game.wad_name);
         if (!usable)
             return fail(usable.error());
+    }
+    if (!host.running_name) {
         for (auto const& pwad : game.pwads) {
             if (!ends_in_wad(pwad.file_name))
                 continue; // the engine takes any other file as one lump
@@ -170,7 +174,7 @@ LoadResult DoomCore::create(DoomGame game)
         }
         host.running_name = game.wad_name;
         host.started = false;
-    } else if (!same_name_ignoring_case(*host.running_name, game.wad_name)) {
+    } else if (!same_as_running) {
         return fail(LoadError::unsupported(
             fmt::format("{} is already running; restart Vorla to switch to {}", *host.running_name, game.wad_name)));
     }

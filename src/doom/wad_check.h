@@ -16,8 +16,11 @@ namespace vorla::doom {
 // The header and directory lie inside the file and every lump lies inside the file.
 Status<core::LoadError> check_wad_directory(std::span<uint8_t const> wad, std::string_view name);
 
-// A WAD the engine can start: a whole directory, a first episode or first map, and none of
-// the lumps that mark the sister games' IWADs.
+// A WAD the engine can start and draw every screen of: a whole directory, a first episode or
+// first map, none of the lumps that mark the sister games' IWADs, and every lump that the
+// start-up and the screens of its kind of game (by its name, else by its first map) take
+// by name, with a whole set of palettes and enough colormaps. `name` is the name the
+// engine is started with.
 Status<core::LoadError> check_iwad(std::span<uint8_t const> wad, std::string_view name);
 
 }

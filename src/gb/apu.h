@@ -154,6 +154,7 @@ private:
     void run_noise(uint32_t now);
     bool wave_byte_reachable(uint32_t now) const;
     bool odd_step() const { return sequencer_step & 1; }
+    core::StateStatus check_loaded() const;
 };
 
 }

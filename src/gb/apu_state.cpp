@@ -162,7 +162,52 @@ core::StateStatus GbApu::load_state(core::StateReader& reader)
             VORLA_TRY(reader.read_f32(pair.left));
             VORLA_TRY(reader.read_f32(pair.right));
         }
-    return output.load_state(reader);
+    VORLA_TRY(output.load_state(reader));
+    return check_loaded();
+}
+
+namespace {
+
+bool envelope_fits(Envelope const& envelope) { return envelope.initial_volume <= 15 && envelope.volume <= 15 && envelope.period <= 7; }
+
+// The longest wait a timer can hold: a trigger loads the slowest period plus a few clocks.
+constexpr uint32_t longest_pulse_wait = 2048 * 4 + 3;
+constexpr uint32_t longest_wave_wait = 2048 * 2 + 6;
+constexpr uint32_t longest_noise_wait = 112u << 15;
+
+}
+
+// Register fields hold what their register bits can express; the channels index their tables
+// and shift by them, and their timers decide how long the stepping loops wait.
+core::StateStatus GbApu::check_loaded() const
+{
+    using core::StateError;
+    if (sequencer_step > 7)
+        return StateError::invalid("sequencer step");
+    for (auto const* pulse : { &square1, &square2 }) {
+        if (pulse->frequency > 0x7FF || pulse->timer > longest_pulse_wait)
+            return StateError::invalid("channel frequency");
+        if (pulse->duty > 3 || pulse->duty_pos > 7)
+            return StateError::invalid("duty step");
+        if (pulse->sweep_period > 7 || pulse->sweep_shift > 7)
+            return StateError::invalid("sweep shift");
+        if (!envelope_fits(pulse->envelope))
+            return StateError::invalid("envelope");
+    }
+    if (wave.frequency > 0x7FF || wave.timer > longest_wave_wait)
+        return StateError::invalid("channel frequency");
+    if (wave.volume_code > 3)
+        return StateError::invalid("wave volume code");
+    if (wave.position > 31)
+        return StateError::invalid("wave position");
+    if (noise.clock_shift > 15 || noise.divisor_code > 7 || noise.timer > longest_noise_wait || noise.lfsr > 0x7FFF)
+        return StateError::invalid("noise shift");
+    if (!envelope_fits(noise.envelope))
+        return StateError::invalid("envelope");
+    // Between frames only the fraction of an output frame is left.
+    if (output.phase >> 32)
+        return StateError::invalid("sound phase");
+    return {};
 }
 
 }

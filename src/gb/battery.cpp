@@ -22,6 +22,17 @@ void write_le(std::span<uint8_t> bytes, uint64_t at, uint64_t value, unsigned si
         bytes[at + i] = uint8_t(value >> (8 * i));
 }
 
+// A 44-byte footer carries a 32-bit stamp; one of 40 to 43 bytes has none, so its registers
+// are taken as they are and no time is caught up.
+uint64_t footer_stamp(std::span<uint8_t const> footer)
+{
+    if (footer.size() >= rtc_footer_size)
+        return uint64_t(read_u32(footer, stamp_offset)) | uint64_t(read_u32(footer, stamp_offset + 4)) << 32;
+    if (footer.size() >= stamp_offset + 4)
+        return read_u32(footer, stamp_offset);
+    return 0;
+}
+
 bool halted(RtcRegisters const& registers) { return registers.day_high & 0x40; }
 
 uint32_t day_counter(RtcRegisters const& registers) { return registers.day_low | (registers.day_high & 1u) << 8; }
@@ -119,13 +130,17 @@ void GbCart::load_battery(std::span<uint8_t const> bytes, std::optional<uint64_t
         rtc_live[i] = footer[4 * i];
         rtc_latched[i] = footer[20 + 4 * i];
     }
-    // A 44-byte footer carries a 32-bit stamp; one of 40 to 43 bytes has none, so its
-    // registers are taken as they are and no time is caught up.
-    uint64_t stamp = 0;
-    if (footer.size() >= rtc_footer_size)
-        stamp = uint64_t(read_u32(footer, stamp_offset)) | uint64_t(read_u32(footer, stamp_offset + 4)) << 32;
-    else if (footer.size() >= stamp_offset + 4)
-        stamp = read_u32(footer, stamp_offset);
+    catch_up_from(footer_stamp(footer), now);
+}
+
+void GbCart::catch_up_clock(std::optional<uint64_t> now)
+{
+    if (has_clock())
+        catch_up_from(footer_stamp(std::span(ram).subspan(ram_size)), now);
+}
+
+void GbCart::catch_up_from(uint64_t stamp, std::optional<uint64_t> now)
+{
     if (now && stamp != 0 && stamp < *now)
         advance_clock(*now - stamp);
     store_clock_footer(now);

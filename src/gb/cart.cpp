@@ -352,6 +352,9 @@ core::StateStatus GbCart::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_u32(rtc_clocks));
     VORLA_TRY(reader.read_bool(rtc_latch_armed));
     update_banks();
+    // The clock never holds a whole second uncounted.
+    if (rtc_clocks >= rtc_clocks_per_second)
+        return core::StateError::invalid("cartridge clock");
     return {};
 }
 

@@ -72,6 +72,8 @@ public:
 
     // Battery bytes: the RAM buffer, clock footer included. `now` is seconds since 1970 UTC.
     void load_battery(std::span<uint8_t const> bytes, std::optional<uint64_t> now);
+    // Advances the clock by the time since the stamp in the footer, then stamps it anew.
+    void catch_up_clock(std::optional<uint64_t> now);
     void store_clock_footer(std::optional<uint64_t> now);
     void advance_clock(uint64_t seconds);
     void tick_clock(uint32_t clocks);
@@ -108,6 +110,7 @@ public:
 private:
     GbCart() = default;
     void clock_second();
+    void catch_up_from(uint64_t stamp, std::optional<uint64_t> now);
     void write_clock_register(unsigned index, uint8_t value);
     uint32_t rom_offset_of(uint32_t bank) const { return (bank & (rom_banks - 1)) * 16384u; }
 };

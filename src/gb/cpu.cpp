@@ -4,6 +4,14 @@
 
 #include <bit>
 
+// The per-cycle helpers of execute() belong in each opcode's case; left as calls they cost
+// about a tenth of the frame.
+#if defined(__GNUC__)
+#define VORLA_CYCLE_INLINE __attribute__((always_inline))
+#else
+#define VORLA_CYCLE_INLINE
+#endif
+
 namespace vorla::gb {
 
 namespace {
@@ -145,7 +153,9 @@ void GbCpu::step(GbHardware& hw)
 
 void GbCpu::dispatch_interrupt(GbHardware& hw)
 {
+    // An EI run while interrupts were already on must not re-enable them inside the handler.
     ime = false;
+    ei_delay = 0;
     // The handler returns to the HALT that failed to halt, which then runs again.
     if (halt_bug) {
         halt_bug = false;
@@ -192,32 +202,26 @@ void GbCpu::daa()
 
 void GbCpu::execute(GbHardware& hw, uint8_t opcode)
 {
-    auto read = [&](uint16_t address) {
-        hw.tick();
-        return hw.read(address);
-    };
-    auto write = [&](uint16_t address, uint8_t value) {
-        hw.tick();
-        hw.write(address, value);
-    };
-    auto internal = [&] { hw.tick(); };
-    auto immediate = [&] { return read(pc++); };
-    auto immediate16 = [&] {
+    auto read = [&](uint16_t address) VORLA_CYCLE_INLINE { return hw.read_cycle(address); };
+    auto write = [&](uint16_t address, uint8_t value) VORLA_CYCLE_INLINE { hw.write_cycle(address, value); };
+    auto internal = [&]() VORLA_CYCLE_INLINE { hw.tick(); };
+    auto immediate = [&]() VORLA_CYCLE_INLINE { return read(pc++); };
+    auto immediate16 = [&]() VORLA_CYCLE_INLINE {
         uint8_t low = immediate();
         return uint16_t(immediate() << 8 | low);
     };
-    auto push = [&](uint16_t value) {
+    auto push = [&](uint16_t value) VORLA_CYCLE_INLINE {
         internal();
         write(--sp, uint8_t(value >> 8));
         write(--sp, uint8_t(value));
     };
-    auto pop = [&] {
+    auto pop = [&]() VORLA_CYCLE_INLINE {
         uint8_t low = read(sp++);
         return uint16_t(read(sp++) << 8 | low);
     };
     // Register field 6 is (HL), which costs a memory cycle.
-    auto get = [&](unsigned index) { return index == 6 ? read(hl()) : r[index]; };
-    auto set = [&](unsigned index, uint8_t value) {
+    auto get = [&](unsigned index) VORLA_CYCLE_INLINE { return index == 6 ? read(hl()) : r[index]; };
+    auto set = [&](unsigned index, uint8_t value) VORLA_CYCLE_INLINE {
         if (index == 6)
             write(hl(), value);
         else
@@ -474,14 +478,12 @@ void GbCpu::execute(GbHardware& hw, uint8_t opcode)
 
 void GbCpu::execute_cb(GbHardware& hw)
 {
-    hw.tick();
-    uint8_t opcode = hw.read(pc++);
+    uint8_t opcode = hw.read_cycle(pc++);
     unsigned index = opcode & 7;
     unsigned bit = (opcode >> 3) & 7;
     uint8_t value;
     if (index == 6) {
-        hw.tick();
-        value = hw.read(hl());
+        value = hw.read_cycle(hl());
     } else {
         value = r[index];
     }
@@ -501,8 +503,7 @@ void GbCpu::execute_cb(GbHardware& hw)
         break;
     }
     if (index == 6) {
-        hw.tick();
-        hw.write(hl(), result);
+        hw.write_cycle(hl(), result);
     } else {
         r[index] = result;
     }

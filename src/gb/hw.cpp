@@ -291,6 +291,18 @@ void GbHardware::hdma_block()
         tick();
 }
 
+uint8_t GbHardware::read_cycle(uint16_t address)
+{
+    tick();
+    return read(address);
+}
+
+void GbHardware::write_cycle(uint16_t address, uint8_t value)
+{
+    tick();
+    write(address, value);
+}
+
 uint8_t GbHardware::dma_read(uint16_t address) const
 {
     if (address < 0x4000)
@@ -510,13 +522,36 @@ core::StateStatus GbHardware::load_body(core::StateReader& reader)
     VORLA_TRY(reader.read_bool(hdma_active));
     VORLA_TRY(reader.read_bytes(undoc_regs));
     VORLA_TRY(reader.read_u32(frame_clock));
-    // Frames end with the clock back at 0; a larger value would make one frame run for hours.
-    if (frame_clock > frame_clock_limit)
-        return core::StateError::invalid("frame clock");
     VORLA_TRY(reader.read_u32(cycle_clocks));
+    return check_loaded();
+}
+
+// The values the machine itself always leaves: the banks index work RAM and OAM, the taps and
+// the clocks drive the idle skip and the length of a frame.
+core::StateStatus GbHardware::check_loaded()
+{
+    using core::StateError;
+    if (svbk > 7)
+        return StateError::invalid("WRAM bank");
+    if (tima_reload > 2)
+        return StateError::invalid("timer reload");
+    if (serial_bits > 8)
+        return StateError::invalid("serial bit count");
+    if (oam_dma_index > ppu.oam.size() || oam_dma_delay > 2)
+        return StateError::invalid("OAM DMA position");
     // The idle skip and the HDMA timing divide by it.
-    if (cycle_clocks != 2 && cycle_clocks != 4)
-        return core::StateError::invalid("machine cycle length");
+    if (cycle_clocks != (double_speed ? 2u : 4u) || (double_speed && !cgb))
+        return StateError::invalid("machine cycle length");
+    uint16_t taps = divider_taps;
+    recompute_divider_taps();
+    if (divider_taps != taps)
+        return StateError::invalid("divider taps");
+    // Frames end with the clock back at 0; a larger value would make one frame run for hours.
+    // A frame stopped at its limit may still finish a speed switch or a general DMA.
+    if (frame_clock > frame_clock_limit + frame_dots)
+        return StateError::invalid("frame clock");
+    if (apu.time > frame_clock)
+        return StateError::invalid("sound clock");
     return {};
 }
 

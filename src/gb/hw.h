@@ -71,17 +71,13 @@ public:
 
     uint8_t read(uint16_t address)
     {
-        switch (address >> 12) {
-        case 0x0:
-        case 0x1:
-        case 0x2:
-        case 0x3:
+        // Most reads are opcodes and operands in ROM: a branch that predicts well ahead of the
+        // table jump.
+        if (address < 0x4000)
             return cart.rom[cart.rom_offset0 + address];
-        case 0x4:
-        case 0x5:
-        case 0x6:
-        case 0x7:
+        if (address < 0x8000)
             return cart.rom[cart.rom_offset1 + (address & 0x3FFF)];
+        switch (address >> 12) {
         case 0x8:
         case 0x9:
             return ppu.vram_locked ? 0xFF : ppu.vram[vram_index(address)];
@@ -137,6 +133,11 @@ public:
             return;
         }
     }
+
+    // A machine cycle ending in a read or a write: every memory access of an instruction's
+    // operands. One call per cycle keeps the CPU's opcode cases small.
+    uint8_t read_cycle(uint16_t address);
+    void write_cycle(uint16_t address, uint8_t value);
 
     // The side-effect-free source read of OAM DMA and HDMA: VRAM regardless of its lock, and
     // C000-FFFF all work RAM (so E000-FFFF acts like the echo area).
@@ -222,6 +223,7 @@ private:
     void write_tma(uint8_t value);
     void write_tac(uint8_t value);
     void draw_logo();
+    core::StateStatus check_loaded();
 };
 
 }

@@ -1,5 +1,7 @@
 #include "gb/lib.h"
 
+#include <utility>
+
 namespace vorla::gb {
 
 using core::StateError;
@@ -17,10 +19,9 @@ GameBoyCore::GameBoyCore(GbCart cart, bool cgb, WallClock wall_clock)
 {
     hw.reset();
     cpu.post_boot(cgb, hw.cart.header.header_checksum);
-    std::vector<uint8_t> scratch;
-    core::StateWriter writer(scratch);
+    core::StateWriter writer(m_before_load);
     write_body(writer);
-    m_state_body_len = uint32_t(scratch.size());
+    m_state_body_len = uint32_t(m_before_load.size());
 }
 
 Result<std::unique_ptr<GameBoyCore>, core::LoadError> GameBoyCore::build(std::span<uint8_t const> rom, bool allow_color,
@@ -146,10 +147,27 @@ core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
         return StateError::mismatch();
     if (reader.remaining() < length)
         return StateError::truncated(length);
-    VORLA_TRY(cpu.load_state(reader));
-    VORLA_TRY(hw.load_body(reader));
-    hw.ppu.refresh_colours();
+
+    m_before_load.clear();
+    core::StateWriter before(m_before_load);
+    write_body(before);
+    if (auto loaded = read_body(reader); !loaded) {
+        // The machine's own body always loads back.
+        core::StateReader restore(m_before_load);
+        (void)read_body(restore);
+        return loaded;
+    }
+    if (!std::exchange(m_state_loaded, true) && hw.cart.has_clock())
+        hw.cart.catch_up_clock(m_wall_clock());
     return {};
+}
+
+core::StateStatus GameBoyCore::read_body(core::StateReader& reader)
+{
+    VORLA_TRY(cpu.load_state(reader));
+    auto loaded = hw.load_body(reader);
+    hw.ppu.refresh_colours();
+    return loaded;
 }
 
 std::optional<std::span<uint8_t const>> GameBoyCore::battery() const

@@ -34,6 +34,9 @@ public:
     core::FrameView frame_view() const override;
     void reset(core::ResetKind) override;
     void save_state(std::vector<uint8_t>& out) const override;
+    // A refused state leaves the machine as it was. The first state loaded in a run (the resume
+    // state, saved when the game was last left) also catches the cartridge clock up with the
+    // time the game was away, as a battery file does.
     core::StateStatus load_state(core::StateReader& reader) override;
     std::optional<std::span<uint8_t const>> battery() const override;
     void load_battery(std::span<uint8_t const> bytes) override;
@@ -57,9 +60,13 @@ public:
 private:
     GameBoyCore(GbCart cart, bool cgb, WallClock wall_clock);
     void write_body(core::StateWriter& writer) const;
+    core::StateStatus read_body(core::StateReader& reader);
 
     uint32_t m_state_body_len { 0 };
     WallClock m_wall_clock;
+    // The machine as it was before the load in progress.
+    std::vector<uint8_t> m_before_load;
+    bool m_state_loaded { false };
 };
 
 }

@@ -400,18 +400,7 @@ core::StateStatus GbPpu::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_u8(opri));
     VORLA_TRY(reader.read_u32(dot));
     VORLA_TRY(reader.read_u32(next_event));
-    // A dot count beyond a frame would make the line machine run millions of lines at once.
-    if (dot > frame_dots || next_event > frame_dots)
-        return core::StateError::invalid("picture unit dot");
     VORLA_TRY(reader.read_u8(step_state));
-    if (step_state > StepLcdOff)
-        return core::StateError::invalid("picture unit step");
-    // The line-end and LCD-off events take a whole line or frame off the dot count; due at any
-    // other dot they would wrap it, and the line machine would run for billions of dots.
-    uint32_t period = step_state == StepLcdOff ? frame_dots
-        : (step_state == StepLineEnd || step_state == StepLineEndVisible) ? line_dots : 0;
-    if (period && next_event != period)
-        return core::StateError::invalid("picture unit dot");
     VORLA_TRY(reader.read_u8(mode));
     VORLA_TRY(reader.read_u8(irq_mode));
     VORLA_TRY(reader.read_bool(oam_locked));
@@ -432,7 +421,58 @@ core::StateStatus GbPpu::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_bool(hblank_signal));
     VORLA_TRY(reader.read_bool(frame_ready));
     VORLA_TRY(reader.read_bool(blank_next_frame));
+    return check_loaded();
+}
+
+// The values the line machine itself always leaves. Anything else could send it through
+// millions of lines at once (a dot behind its event, an event of another step) or index past
+// VRAM and the line buffers.
+core::StateStatus GbPpu::check_loaded() const
+{
+    using core::StateError;
+    if (vbk > 1)
+        return StateError::invalid("VRAM bank");
+    if ((bcps | ocps) & 0x40)
+        return StateError::invalid("palette index");
+    if (step_state > StepLcdOff)
+        return StateError::invalid("picture unit step");
+    bool mode_three = step_state == StepModeZeroSource || step_state == StepModeZero;
+    if (mode_three && (mode3_end < 81 + 172 || mode3_end > line_dots))
+        return StateError::invalid("picture unit step");
+    if (next_event != event_dot() || dot >= next_event)
+        return StateError::invalid("picture unit dot");
+    bool line_fits = false;
+    switch (step_state) {
+    case StepVblankLine: line_fits = line >= screen_height && line < 153; break;
+    case StepLineEnd: line_fits = line >= screen_height && line <= 153; break;
+    case StepLine153:
+    case StepLine153Late: line_fits = line == 153; break;
+    case StepLcdOff: line_fits = line == 0; break;
+    default: line_fits = line < screen_height; break;
+    }
+    if (!line_fits)
+        return StateError::invalid("picture unit line");
+    if (mode > 3 || irq_mode > 3)
+        return StateError::invalid("picture unit mode");
+    if (pixels_done > screen_width || obj_count > line_obj_x.size())
+        return StateError::invalid("picture unit line state");
     return {};
+}
+
+uint32_t GbPpu::event_dot() const
+{
+    switch (step_state) {
+    case StepModeTwo: return 4;
+    case StepVramLock: return 80;
+    case StepModeThree: return 81;
+    case StepModeZeroSource: return mode3_end - 1;
+    case StepModeZero: return mode3_end;
+    case StepVblankLine: return 4;
+    case StepLine153: return 4;
+    case StepLine153Late: return 12;
+    case StepLcdOff: return frame_dots;
+    default: return line_dots;
+    }
 }
 
 }

@@ -145,6 +145,9 @@ private:
     void write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>& colours, uint8_t& index, uint8_t value);
     void build_colour_table();
     void fill_front(uint32_t colour);
+    core::StateStatus check_loaded() const;
+    // The dot of the event the line machine runs next, by its step.
+    uint32_t event_dot() const;
 };
 
 }

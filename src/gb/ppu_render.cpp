@@ -3,6 +3,8 @@
 #include "gb/ppu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace vorla::gb {
 
@@ -20,6 +22,21 @@ constexpr uint8_t colour_number(uint8_t low, uint8_t high, unsigned bit)
     return uint8_t(((low >> bit) & 1) | ((high >> bit) & 1) << 1);
 }
 
+// A tile row's bit plane spread to one byte per pixel, leftmost pixel (bit 7) first in memory.
+// Each byte holds 0 or 1, so two planes combine as spread[low] | spread[high] << 1.
+constexpr std::array<uint64_t, 256> spread_table = [] {
+    std::array<uint64_t, 256> table {};
+    for (unsigned value = 0; value < 256; ++value) {
+        std::array<uint8_t, 8> pixels {};
+        for (unsigned p = 0; p < 8; ++p)
+            pixels[p] = uint8_t((value >> (7 - p)) & 1);
+        table[value] = std::bit_cast<uint64_t>(pixels);
+    }
+    return table;
+}();
+
+constexpr uint64_t every_byte = 0x0101010101010101;
+
 }
 
 void GbPpu::search_objects()
@@ -29,8 +46,8 @@ void GbPpu::search_objects()
     std::array<uint8_t, 10> selected {};
     unsigned count = 0;
     for (unsigned entry = 0; entry < 40 && count < 10; ++entry) {
-        int top = int(oam[entry * 4]) - 16;
-        if (int(line) >= top && int(line) < top + height) {
+        // line - (Y - 16) in 0 .. height - 1, as one unsigned compare.
+        if (unsigned(int(line) + 16 - int(oam[entry * 4])) < unsigned(height)) {
             selected[count] = uint8_t(entry);
             line_obj_x[count] = oam[entry * 4 + 1];
             ++count;
@@ -83,9 +100,9 @@ void GbPpu::render_background(unsigned from, unsigned to, unsigned map_base, uns
 {
     unsigned y = source_y & 0xFF;
     unsigned map_row = map_base + (y >> 3) * 32;
-    unsigned x = from;
-    while (x < to) {
-        unsigned sx = (source_x + (x - from)) & 0xFF;
+    unsigned sx = source_x & 0xFF;
+    // A tile row at a time: the fetch once, then its pixels as one block of bytes.
+    for (unsigned x = from; x < to;) {
         unsigned map_address = map_row + (sx >> 3);
         uint8_t tile = vram[map_address];
         uint8_t attributes = cgb ? vram[0x2000 + map_address] : 0;
@@ -102,36 +119,58 @@ void GbPpu::render_background(unsigned from, unsigned to, unsigned map_base, uns
             low = reverse_bits(low);
             high = reverse_bits(high);
         }
-        uint8_t extra = uint8_t((attributes & 7) << 2 | (attributes & 0x80));
-        for (unsigned b = sx & 7; b < 8 && x < to; ++b, ++x)
-            bg_line[x] = colour_number(low, high, 7 - b) | extra;
+        uint64_t extra = uint64_t((attributes & 7) << 2 | (attributes & 0x80)) * every_byte;
+        auto pixels = std::bit_cast<std::array<uint8_t, 8>>(spread_table[low] | spread_table[high] << 1 | extra);
+        unsigned first = sx & 7;
+        unsigned count = std::min(8 - first, to - x);
+        if (count == 8)
+            std::memcpy(bg_line.data() + x, pixels.data(), 8);
+        else
+            std::copy_n(pixels.begin() + first, count, bg_line.begin() + x);
+        x += count;
+        sx = (sx + count) & 0xFF;
     }
 }
 
 void GbPpu::compose(unsigned from, unsigned to)
 {
     uint32_t* out = back_buffer.data() + unsigned(line) * screen_width;
-    bool objects = lcdc & 0x02;
+    // The object line stays empty on a line that selected no object.
+    bool objects = (lcdc & 0x02) && obj_count != 0;
     if (cgb) {
+        if (!objects) {
+            for (unsigned x = from; x < to; ++x)
+                out[x] = bg_colours[bg_line[x] & 0x1F];
+            return;
+        }
         bool master_priority = lcdc & 0x01;
         for (unsigned x = from; x < to; ++x) {
             uint8_t o = obj_line[x];
             uint8_t b = bg_line[x];
-            bool background_wins = !objects || (o & 3) == 0
-                || (master_priority && (b & 3) && ((o & 0x20) || (b & 0x80)));
+            bool background_wins = (o & 3) == 0 || (master_priority && (b & 3) && ((o & 0x20) || (b & 0x80)));
             out[x] = background_wins ? bg_colours[b & 0x1F] : obj_colours[o & 0x1F];
         }
         return;
     }
+    std::array<uint32_t, 4> background;
+    for (unsigned c = 0; c < 4; ++c)
+        background[c] = dmg_shades[(bgp >> (c * 2)) & 3];
+    if (!objects) {
+        for (unsigned x = from; x < to; ++x)
+            out[x] = background[bg_line[x] & 3];
+        return;
+    }
+    // Indexed by the object line's palette bit (2) and colour (0-1).
+    std::array<uint32_t, 8> object;
+    for (unsigned c = 0; c < 4; ++c) {
+        object[c] = dmg_shades[(obp0 >> (c * 2)) & 3];
+        object[4 + c] = dmg_shades[(obp1 >> (c * 2)) & 3];
+    }
     for (unsigned x = from; x < to; ++x) {
         uint8_t o = obj_line[x];
-        uint8_t b = bg_line[x];
-        unsigned shade;
-        if (!objects || (o & 3) == 0 || ((b & 3) && (o & 0x20)))
-            shade = (bgp >> ((b & 3) * 2)) & 3;
-        else
-            shade = (((o & 0x04) ? obp1 : obp0) >> ((o & 3) * 2)) & 3;
-        out[x] = dmg_shades[shade];
+        unsigned b = bg_line[x] & 3;
+        bool background_wins = (o & 3) == 0 || (b && (o & 0x20));
+        out[x] = background_wins ? background[b] : object[o & 7];
     }
 }
 

@@ -33,6 +33,7 @@ StepBuffer::StepBuffer(bool cgb)
 void StepBuffer::clear()
 {
     buffer.fill(0);
+    m_touched_frames = 0;
     phase = 0;
     integrator = {};
     highpass = {};
@@ -46,6 +47,7 @@ void StepBuffer::add_step(uint32_t time, Stereo delta)
     float weight = float(uint32_t(position << 5)) * 0x1p-32f;
     auto const& a = m_kernel[row];
     auto const& b = m_kernel[row + 1];
+    m_touched_frames = std::max(m_touched_frames, unsigned(frame) + taps);
     float* out = buffer.data() + frame * 2;
     for (unsigned j = 0; j < taps; ++j) {
         float k = a[j] + (b[j] - a[j]) * weight;
@@ -74,6 +76,7 @@ void StepBuffer::drain(uint32_t clocks, std::vector<float>& out)
     // Steps that spill past the drained frames move to the front.
     std::memmove(buffer.data(), buffer.data() + count * 2, taps * 2 * sizeof(float));
     std::fill(buffer.begin() + taps * 2, buffer.begin() + (count + taps) * 2, 0.0f);
+    m_touched_frames = taps;
     phase = uint32_t(position);
 }
 
@@ -84,6 +87,7 @@ void StepBuffer::settle()
         integrator.right += buffer[2 * i + 1];
     }
     buffer.fill(0);
+    m_touched_frames = 0;
     highpass = integrator;
 }
 
@@ -98,7 +102,8 @@ void StepBuffer::save_state(core::StateWriter& writer) const
 
 core::StateStatus StepBuffer::load_state(core::StateReader& reader)
 {
-    buffer.fill(0);
+    std::fill(buffer.begin(), buffer.begin() + m_touched_frames * 2, 0.0f);
+    m_touched_frames = taps;
     for (unsigned i = 0; i < taps * 2; ++i)
         VORLA_TRY(reader.read_f32(buffer[i]));
     VORLA_TRY(reader.read_u64(phase));

@@ -49,6 +49,8 @@ public:
 
 private:
     std::array<std::array<float, taps>, phases + 1> m_kernel {};
+    // Frames from here on are zero: a load clears only what steps have touched.
+    unsigned m_touched_frames { frames };
 };
 
 }

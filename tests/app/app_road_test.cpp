@@ -1,12 +1,17 @@
 // One game's whole road through the front end: imported from a zip, played with its
-// battery, put back on the shelf, and picked up again by the next run.
+// battery, put back on the shelf, and picked up again by the next run. And the road of a
+// DOOM IWAD the engine could not run, through the player's own cores.
 
 #include "app/app.h"
+#include "app/shareware_iwad.h"
 #include "app/thumbnail.h"
 #include "support/app_harness.h"
+#include "support/wad_edit.h"
 #include "support/zip_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace vorla::app;
 using namespace vorla::core;
@@ -81,4 +86,43 @@ TEST(AppRoad, ImportPlayPutBackAndResume)
     ASSERT_EQ(h.app->mode, UiMode::Launching);
     EXPECT_EQ(h.consoles.last_core->frame(), played);
     EXPECT_EQ(h.consoles.last_core->battery_bytes(), changed_battery);
+}
+
+namespace {
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> folder_contents(fs::path const& folder)
+{
+    std::map<std::string, std::string> files;
+    for (auto const& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file())
+            files[fs::relative(item.path(), folder).generic_string()] = read_text(item.path());
+    }
+    return files;
+}
+
+}
+
+TEST(AppRoad, AnIwadWithoutWhatTheScreensNeedIsRefusedAndLosesNothing)
+{
+    AppHarness h;
+    h.cores = create_core;
+    auto shareware = shareware_iwad();
+    auto cut = without_lump(std::vector<uint8_t>(shareware.begin(), shareware.end()), "STBAR");
+    auto wad_path = h.data.path / "Downloads" / "Cut Doom.wad";
+    write_file(wad_path, cut);
+    h.build();
+
+    h.app->import_paths({ wad_path });
+    auto id = std::string(h.app->selected_id().value_or(""));
+    ASSERT_EQ(h.toast_text(), "Added Cut Doom");
+    auto before = folder_contents(h.data.path);
+
+    h.press_key(Key::Enter);
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::Shelf);
+    EXPECT_FALSE(h.app->session);
+    EXPECT_FALSE(h.app->take_relaunch_id());
+    EXPECT_EQ(h.toast_text(), "corrupt file: " + id + ".wad has no STBAR lump");
+    EXPECT_EQ(folder_contents(h.data.path), before);
 }

@@ -48,9 +48,9 @@ TEST(CoreFactory, DoomGamesGetTheEngineUnderTheirWadName)
     EXPECT_EQ(info.fps, 35.0);
     EXPECT_FALSE((*built)->supports_save_states());
 
-    auto other = create_core({ SystemKind::Doom, iwad, "freedoom2.wad" });
+    auto other = create_core({ SystemKind::Doom, iwad, "freedoom1.wad" });
     ASSERT_FALSE(other);
-    EXPECT_EQ(other.error().text(), "unsupported: doom1.wad is already running; restart Vorla to switch to freedoom2.wad");
+    EXPECT_EQ(other.error().text(), "unsupported: doom1.wad is already running; restart Vorla to switch to freedoom1.wad");
 }
 
 TEST(CoreFactory, MegaDriveGamesGetTheMegaDriveCore)

@@ -168,3 +168,22 @@ TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)
     }
     EXPECT_TRUE(any);
 }
+
+TEST_F(FrontEndShot, GameBoyColorGameFromTheSharedTestRoms)
+{
+    auto roms = vorla::test::testroms_dir();
+    if (!roms || !fs::exists(*roms / "gb" / "acid2" / "cgb-acid2" / "cgb-acid2.gbc"))
+        GTEST_SKIP() << "no shared test ROMs";
+    auto rom = *roms / "gb" / "acid2" / "cgb-acid2" / "cgb-acid2.gbc";
+    auto png = shoot("gbc-game", { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 60", rom.string()) });
+    // The 10:9 picture is 1200 x 1080 at x = 360; the bars beside it stay black.
+    EXPECT_EQ(png.at(180, 540), (Pixel { 0, 0, 0 }));
+    EXPECT_EQ(png.at(1740, 540), (Pixel { 0, 0, 0 }));
+    // The face is drawn in colour: somewhere inside the picture one channel stands out.
+    bool coloured = false;
+    for (uint32_t y = 100; y < 1000 && !coloured; y += 10) {
+        for (uint32_t x = 400; x < 1520 && !coloured; x += 10)
+            coloured = dominant(png.at(x, y), 0) || dominant(png.at(x, y), 1) || dominant(png.at(x, y), 2);
+    }
+    EXPECT_TRUE(coloured);
+}

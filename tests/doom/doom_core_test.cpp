@@ -11,6 +11,7 @@
 
 #include "engine_support.h"
 #include "support/doom_engine_fakes.h"
+#include "support/wad_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,10 @@ TEST(DoomCoreCreate, OneIwadPerProcess)
     auto other = DoomCore::create(shareware("freedoom1.wad"));
     ASSERT_FALSE(other.ok());
     EXPECT_EQ(other.error().text(), "unsupported: doom1.wad is already running; restart Vorla to switch to freedoom1.wad");
+    // One that could not start either is refused at once rather than sent to a fresh process.
+    auto cut = DoomCore::create({ "freedoom1.wad", vorla::test::without_lump(vorla::test::shareware_iwad(), "TITLEPIC"), {} });
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().text(), "corrupt file: freedoom1.wad has no TITLEPIC lump");
 }
 
 TEST_F(DoomCoreTest, ContractValues)

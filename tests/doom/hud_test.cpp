@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace vorla::doom::engine {
 
@@ -191,6 +192,18 @@ TEST_F(HeadsUp, TextLinesHoldEightyCharactersAndClipAtTheRightEdge)
     for (int x = 300 + a_width; x < 320; ++x)
         cursor_drawn |= screen0[(50 + hu_font[0]->height - 1) * 320 + x] != 0;
     EXPECT_TRUE(cursor_drawn);
+
+    // A glyph wider than the cursor that no longer fits ends the text, but the cursor fits.
+    Patch const* underscore = hu_font['_' - HU_FONT_START];
+    std::string_view const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto wide = std::find_if(letters.begin(), letters.end(),
+        [&](char c) { return hu_font[c - HU_FONT_START]->width > underscore->width; });
+    ASSERT_NE(wide, letters.end());
+    HUlib_InitTextLine(&line, 320 - underscore->width, 50, hu_font, HU_FONT_START);
+    HUlib_AddChar(&line, *wide);
+    std::memset(screen0, 0, 320 * 200);
+    HUlib_DrawTextLine(&line, true);
+    EXPECT_TRUE(drawn_in_rows(50, 50 + hu_font[0]->height + 4));
 }
 
 TEST_F(HeadsUp, InputLinesTakeWhatTheFontHas)

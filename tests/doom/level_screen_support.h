@@ -70,9 +70,9 @@ protected:
         p.health = 100;
         p.damage_count = p.bonus_count = p.attack_down = p.cheats = 0;
         p.powers[PW_INVULNERABILITY] = 0;
-        for (int32_t i = 0; i < 200 && st_face_timer != 16; ++i)
+        for (int32_t i = 0; i < 200 && face_timer != 16; ++i)
             ST_Tick();
-        while (st_face_timer != 0)
+        while (face_timer != 0)
             ST_Tick();
     }
 

@@ -94,8 +94,8 @@ TEST_F(StatusBar, LevelStartsWithTheWholeBar)
     vorla::test::write_screen_png("status_e1m1_start");
     EXPECT_EQ(screen_crc(), 1355006063u);
     EXPECT_EQ(st_palette, 0);
-    EXPECT_GE(st_face_index, 0);
-    EXPECT_LE(st_face_index, 2);
+    EXPECT_GE(face_index, 0);
+    EXPECT_LE(face_index, 2);
 
     // A full-screen view has no bar; the automap brings it back.
     R_RequestViewSize(11, 0);
@@ -126,7 +126,7 @@ TEST_F(StatusBar, WidgetsRedrawOnlyWhenTheyChange)
     player().health = 0;
     ST_Tick();
     draw();
-    EXPECT_EQ(st_face_index, ST_FACE_DEAD);
+    EXPECT_EQ(face_index, ST_FACE_DEAD);
     EXPECT_FALSE(painted(FACE_X, FACE_Y, FACE_WIDTH, FACE_HEIGHT));
     draw(true);
     EXPECT_TRUE(shows_background(KEY_X, KEY_Y, KEY_WIDTH, KEY_HEIGHT));
@@ -241,13 +241,13 @@ TEST_F(StatusBar, FaceFollowsHealthDamageAndWeapons)
         for (int32_t i = 0; i < c.tics; ++i)
             ST_Tick();
         if (c.face == -1) {
-            EXPECT_GE(st_face_index, 0);
-            EXPECT_LE(st_face_index, 2);
+            EXPECT_GE(face_index, 0);
+            EXPECT_LE(face_index, 2);
         } else if (c.face == 16) {
-            EXPECT_GE(st_face_index, 16);
-            EXPECT_LE(st_face_index, 18);
+            EXPECT_GE(face_index, 16);
+            EXPECT_LE(face_index, 18);
         } else {
-            EXPECT_EQ(st_face_index, c.face);
+            EXPECT_EQ(face_index, c.face);
         }
     }
 }
@@ -258,14 +258,14 @@ TEST_F(StatusBar, FacesLastTheirTime)
     // The number of tics a face shows from the tic that chose it.
     auto lasting = [] {
         int32_t shown = 1;
-        while (st_face_timer != 0) {
+        while (face_timer != 0) {
             ST_Tick();
             ++shown;
         }
         return shown;
     };
     calm();
-    while (st_face_timer != 16)
+    while (face_timer != 16)
         ST_Tick();
     EXPECT_EQ(lasting(), 17);
 
@@ -282,17 +282,17 @@ TEST_F(StatusBar, FacesLastTheirTime)
     player().bonus_count = 0;
     EXPECT_EQ(lasting(), 70);
     ST_Tick();
-    EXPECT_LE(st_face_index, 2);
+    EXPECT_LE(face_index, 2);
 
     // The rapid-fire face stays while the attack is held, and goes at once when released.
     calm();
     player().attack_down = 1;
     for (int32_t i = 0; i < 200; ++i)
         ST_Tick();
-    EXPECT_EQ(st_face_index, ST_FACE_RAMPAGE);
+    EXPECT_EQ(face_index, ST_FACE_RAMPAGE);
     player().attack_down = 0;
     ST_Tick();
-    EXPECT_LE(st_face_index, 2);
+    EXPECT_LE(face_index, 2);
 }
 
 // The face's random choice comes from the misc generator: the game's stays where it was.
@@ -372,7 +372,7 @@ TEST_F(StatusBar, DamageTurnsTheFaceAndTintsTheScreen)
     tics(1);
     draw();
     EXPECT_EQ(player().health, 85);
-    EXPECT_EQ(st_face_index, ST_FACE_TURN_RIGHT);
+    EXPECT_EQ(face_index, ST_FACE_TURN_RIGHT);
     EXPECT_EQ(st_palette, 3);
     EXPECT_EQ(frame_crc(), 3069109615u);
     vorla::test::write_frame_png("status_e1m1_damage", frame_rgba);
@@ -392,13 +392,13 @@ TEST_F(StatusBar, WidgetsOutsideTheBarAreRefusedAndNegativesClamped)
     StMultIcon icon;
     int32_t index = 0;
     STlib_InitMultIcon(&icon, 100, 160, digits, &index, &on);
-    STlib_UpdateMultIcon(&icon, false);
+    updateMultIcon(&icon, false);
     index = 1;
-    EXPECT_EQ(engine_error([&] { STlib_UpdateMultIcon(&icon, false); }), "DOOM error: updateMultIcon: y - ST_Y < 0");
+    EXPECT_EQ(engine_error([&] { updateMultIcon(&icon, false); }), "DOOM error: updateMultIcon: y - ST_Y < 0");
     StBinIcon bin;
     bool shown = true;
     STlib_InitBinIcon(&bin, 100, 160, digit, &shown, &on);
-    EXPECT_EQ(engine_error([&] { STlib_UpdateBinIcon(&bin, true); }), "DOOM error: updateBinIcon: y - ST_Y < 0");
+    EXPECT_EQ(engine_error([&] { updateBinIcon(&bin, true); }), "DOOM error: updateBinIcon: y - ST_Y < 0");
     // Below the bar is outside its buffer too.
     STlib_InitNumber(&number, 100, 190, digits, &value, &on, 3);
     EXPECT_EQ(engine_error([&] { STlib_UpdateNumber(&number); }),

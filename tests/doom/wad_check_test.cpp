@@ -1,6 +1,8 @@
 #include "doom/wad_check.h"
 
 #include "engine_support.h"
+#include "support/shared_data.h"
+#include "support/wad_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,9 @@ using vorla::test::WadBuilder;
 
 namespace {
 
-std::string verdict(std::vector<uint8_t> const& wad)
+std::string verdict(std::vector<uint8_t> const& wad, std::string_view name = "test.wad")
 {
-    auto checked = check_iwad(wad, "test.wad");
+    auto checked = check_iwad(wad, name);
     return checked ? "ok" : checked.error().text();
 }
 
@@ -34,8 +36,9 @@ TEST(WadCheck, RefusesWhatTheEngineWouldStopOn)
         char const* verdict;
     };
     Case const cases[] = {
-        { "a first episode", level, "ok" },
-        { "a first map, lower case", WadBuilder("IWAD").lump("map01", "x").build(), "ok" },
+        // Levels alone are not enough: the checks go on to what the screens need.
+        { "a first episode", level, "corrupt file: test.wad has no PLAYPAL lump" },
+        { "a first map, lower case", WadBuilder("IWAD").lump("map01", "x").build(), "corrupt file: test.wad has no PLAYPAL lump" },
         { "short", std::vector<uint8_t>(level.begin(), level.begin() + 11), "corrupt file: test.wad is too short for a WAD header" },
         { "no magic", with_u32(level, 0, 0x44415758), "corrupt file: test.wad is not a WAD file" },
         { "directory past the end", with_u32(level, 4, 3), "corrupt file: the lump directory of test.wad lies outside the file" },
@@ -50,9 +53,64 @@ TEST(WadCheck, RefusesWhatTheEngineWouldStopOn)
         EXPECT_EQ(verdict(test.wad), test.verdict) << test.what;
 }
 
-TEST(WadCheck, TheSharewareIwadPasses)
+// The start-up and every screen take their lumps by name; without one the engine would stop
+// the whole program, at start-up or when the screen first shows.
+TEST(WadCheck, RefusesIwadsWithoutWhatTheScreensNeed)
 {
-    EXPECT_EQ(verdict(vorla::test::shareware_iwad()), "ok");
+    auto const& shareware = vorla::test::shareware_iwad();
+    using vorla::test::with_lump_renamed;
+    using vorla::test::with_lump_size;
+    using vorla::test::without_lump;
+    struct Case {
+        char const* what;
+        std::vector<uint8_t> wad;
+        char const* name;
+        char const* verdict;
+    };
+    Case const cases[] = {
+        { "palette", without_lump(shareware, "PLAYPAL"), "doom1.wad", "corrupt file: doom1.wad has no PLAYPAL lump" },
+        { "thirteen palettes", with_lump_size(shareware, "PLAYPAL", 13 * 768), "doom1.wad",
+            "corrupt file: the PLAYPAL lump of doom1.wad is too short" },
+        { "no invulnerability colormap", with_lump_size(shareware, "COLORMAP", 32 * 256), "doom1.wad",
+            "corrupt file: the COLORMAP lump of doom1.wad is too short" },
+        { "textures", without_lump(shareware, "TEXTURE1"), "doom1.wad", "corrupt file: doom1.wad has no TEXTURE1 lump" },
+        { "title picture", without_lump(shareware, "TITLEPIC"), "doom1.wad", "corrupt file: doom1.wad has no TITLEPIC lump" },
+        { "a title demo", without_lump(shareware, "DEMO3"), "doom1.wad", "corrupt file: doom1.wad has no DEMO3 lump" },
+        { "status bar", without_lump(shareware, "STBAR"), "doom1.wad", "corrupt file: doom1.wad has no STBAR lump" },
+        { "a face", without_lump(shareware, "STFKILL4"), "doom1.wad", "corrupt file: doom1.wad has no STFKILL4 lump" },
+        { "a font letter", without_lump(shareware, "STCFN065"), "doom1.wad", "corrupt file: doom1.wad has no STCFN065 lump" },
+        { "menu skull", without_lump(shareware, "M_SKULL2"), "doom1.wad", "corrupt file: doom1.wad has no M_SKULL2 lump" },
+        { "automap mark", without_lump(shareware, "AMMNUM9"), "doom1.wad", "corrupt file: doom1.wad has no AMMNUM9 lump" },
+        { "episode map", without_lump(shareware, "WIMAP0"), "doom1.wad", "corrupt file: doom1.wad has no WIMAP0 lump" },
+        { "an episode map animation", without_lump(shareware, "WIA00902"), "doom1.wad",
+            "corrupt file: doom1.wad has no WIA00902 lump" },
+        { "help page", without_lump(shareware, "HELP2"), "doom1.wad", "corrupt file: doom1.wad has no HELP2 lump" },
+        { "title music", without_lump(shareware, "D_INTRO"), "doom1.wad", "corrupt file: doom1.wad has no D_INTRO lump" },
+        // The kind of game comes from a known file name first, else from the first map.
+        { "a first game named as the second", shareware, "freedoom2.wad", "corrupt file: freedoom2.wad has no HELP lump" },
+        { "a first game named as itself", shareware, "FREEDOOM1.WAD", "ok" },
+        { "MAP01 before E1M1", with_lump_renamed(shareware, "E1M1", "MAP01"), "0123456789abcdef.wad",
+            "corrupt file: 0123456789abcdef.wad has no HELP lump" },
+        { "a fourth episode", with_lump_renamed(shareware, "E1M9", "E4M1"), "doom1.wad", "corrupt file: doom1.wad has no DEMO4 lump" },
+    };
+    for (auto const& test : cases)
+        EXPECT_EQ(verdict(test.wad, test.name), test.verdict) << test.what;
+}
+
+TEST(WadCheck, EverySupportedIwadPasses)
+{
+    EXPECT_EQ(verdict(vorla::test::shareware_iwad(), "doom1.wad"), "ok");
+    EXPECT_EQ(verdict(vorla::test::shareware_iwad(), "0123456789abcdef.wad"), "ok") << "an import, known by its id";
+    auto freedoom = vorla::test::freedoom_dir();
+    if (!freedoom)
+        GTEST_SKIP() << "no Freedoom IWADs (scripts/fetch-freedoom.sh)";
+    for (char const* name : { "freedoom1.wad", "freedoom2.wad" }) {
+        auto wad = vorla::test::read_file(*freedoom / name);
+        EXPECT_EQ(verdict(wad, name), "ok") << name;
+        EXPECT_EQ(verdict(wad, "0123456789abcdef.wad"), "ok") << name << " as an import";
+    }
+    auto freedoom2 = vorla::test::read_file(*freedoom / "freedoom2.wad");
+    EXPECT_EQ(verdict(vorla::test::without_lump(freedoom2, "INTERPIC"), "freedoom2.wad"), "corrupt file: freedoom2.wad has no INTERPIC lump");
 }
 
 }

@@ -55,6 +55,21 @@ TEST(GbApu, RegistersAfterPowerUp)
     EXPECT_EQ(rig.read(0xFF26), 0xF0);
 }
 
+TEST(GbApu, PowerUpRestartsTheSequence)
+{
+    ApuRig rig;
+    rig.sequence(3);
+    // What a console reset does: the sequence starts again at a step that clocks the lengths.
+    rig.apu.power_up();
+    EXPECT_EQ(rig.apu.sequencer_step, 0);
+    rig.write(0xFF16, 0x3F);
+    rig.write(0xFF17, 0xF0);
+    rig.write(0xFF19, 0xC0);
+    EXPECT_EQ(rig.read(0xFF26) & 0x02, 0x02);
+    rig.sequence(1);
+    EXPECT_EQ(rig.read(0xFF26) & 0x02, 0x00) << "length 1 runs out at the first step";
+}
+
 TEST(GbApu, PowerOffKeepsLengthsOnlyOnTheDmg)
 {
     for (bool cgb : { false, true }) {

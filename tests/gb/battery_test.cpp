@@ -113,6 +113,15 @@ TEST(GbClock, ShortAndLongBatteryBytes)
     clock.load_battery(bytes, 100);
     EXPECT_EQ(clock.rtc_live, RtcRegisters {});
     EXPECT_EQ(clock.ram[2047], 0x5A);
+
+    // A footer of 40 to 43 bytes has no whole stamp: its registers load and nothing is caught
+    // up, even where the bytes after the footer would read as one.
+    auto stamped = battery_bytes(0, { 5, 0, 0, 0, 0 }, {}, 100, 4);
+    for (size_t footer : { 40, 41, 42, 43 }) {
+        auto cart = clock_cart();
+        cart.load_battery(std::span(stamped).first(footer), 200);
+        EXPECT_EQ(cart.rtc_live.seconds, 5) << footer << " bytes";
+    }
 }
 
 TEST(GbClock, GameAccessLatchAndRegisterWrites)

@@ -166,6 +166,24 @@ TEST(GbCpu, EiTakesEffectAfterTheNextInstruction)
     EXPECT_FALSE(core->cpu.ime);
 }
 
+TEST(GbCpu, EiWithInterruptsOnLetsNoHandlerNest)
+{
+    static constexpr uint8_t ei_nop[] = { 0xFB, 0x00, 0x00 };
+    auto core = at_program(ei_nop);
+    core->cpu.ime = true;
+    core->hw.int_enable = gb::interrupt::VBlank | gb::interrupt::Timer;
+    core->hw.int_flag = 0;
+    step(*core);
+    core->hw.int_flag = gb::interrupt::VBlank;
+    step(*core);
+    ASSERT_EQ(core->cpu.pc, 0x40);
+    core->hw.int_flag |= gb::interrupt::Timer;
+    step(*core, 2);
+    EXPECT_EQ(core->cpu.pc, 0x42) << "the VBlank handler runs on, the timer request waits";
+    EXPECT_FALSE(core->cpu.ime);
+    EXPECT_EQ(core->hw.int_flag & 0x1F, gb::interrupt::Timer);
+}
+
 TEST(GbCpu, UndefinedOpcodeHangsWhileTimeRuns)
 {
     static constexpr uint8_t program[] = { 0xDD };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vorla::test {
@@ -193,15 +194,20 @@ TEST(GbPpu, MidLineWritesChangeOnlyLaterPixels)
         ppu.vram[row * 2] = 0xFF;
     ppu.lcdc = 0x91;
     ppu.bgp = 0x04;
-    rig.to_line(10);
-    rig.run_until([&] { return ppu.mode == 3; });
-    rig.run(60);
-    int column = int(ppu.dot) - (int(ppu.mode3_end) - 160);
-    ppu.write_register(0xFF47, 0x0C);
-    rig.run_until([&] { return ppu.mode == 0; });
-    uint32_t const* row = ppu.back_buffer.data() + 10 * 160;
-    for (int x = 0; x < 160; ++x)
-        ASSERT_EQ(row[x], ppu.dmg_shades[x < column ? 1 : 3]) << "column " << x << ", split at " << column;
+    // Early in mode 3 the column the fetcher has reached is still left of the screen.
+    for (uint8_t line : { 10, 11 }) {
+        uint32_t dots_into_mode_three = line == 10 ? 60 : 4;
+        ppu.bgp = 0x04;
+        rig.to_line(line);
+        rig.run_until([&] { return ppu.mode == 3; });
+        rig.run(dots_into_mode_three);
+        int column = std::max(0, int(ppu.dot) - (int(ppu.mode3_end) - 160));
+        ppu.write_register(0xFF47, 0x0C);
+        rig.run_until([&] { return ppu.mode == 0; });
+        uint32_t const* row = ppu.back_buffer.data() + line * 160;
+        for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(row[x], ppu.dmg_shades[x < column ? 1 : 3]) << "line " << int(line) << ", column " << x << ", split at " << column;
+    }
 }
 
 TEST(GbColour, CorrectedColourTable)

@@ -38,12 +38,6 @@ uint32_t read_u32(std::vector<uint8_t> const& bytes, size_t at)
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
 }
 
-void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (8 * i));
-}
-
 }
 
 TEST(GbState, LayoutOfHeaderAndBody)
@@ -98,49 +92,110 @@ TEST(GbState, StatesOfOtherGamesAreMismatches)
     }
 }
 
-TEST(GbState, OddFlagBytesAndRejectedValues)
+TEST(GbState, OddFlagBytesLoadAsTrue)
 {
     auto core = build_core({});
     auto state = save(*core);
-    size_t cpu = header_size;
-    size_t ppu = cpu + cpu_section + 24;
-    size_t tail = ppu + ppu_section + apu_section;
-    size_t end = state.size();
-
-    auto flags = state;
-    flags[cpu + 14] = 2; // halted
-    flags[cpu + 17] = 0xFF; // locked
-    ASSERT_TRUE(load(*core, flags).ok());
+    state[header_size + 14] = 2; // halted
+    state[header_size + 17] = 0xFF; // locked
+    ASSERT_TRUE(load(*core, state).ok());
     EXPECT_TRUE(core->cpu.halted);
     EXPECT_TRUE(core->cpu.locked);
+}
+
+TEST(GbState, RefusedValuesLeaveTheMachineAsItWas)
+{
+    auto core = build_core({});
+    auto state = save(*core);
+    size_t cart = header_size + cpu_section;
+    size_t ppu = cart + 24;
+    size_t apu = ppu + ppu_section;
+    size_t machine = apu + apu_section + 32768 + 127;
+    ASSERT_EQ(machine + 45, state.size());
+    // The machine moves on, so a load that stopped half-way would show.
+    std::vector<float> audio;
+    core->run_frame({}, audio);
+    auto before = save(*core);
 
     struct Case {
         char const* name;
         size_t at;
-        uint32_t value;
+        uint64_t value;
         unsigned size;
         char const* label;
     };
     Case const cases[] = {
-        { "machine cycle of 3 clocks", end - 4, 3, 4, "machine cycle length" },
-        { "frame clock of hours", end - 8, 0x7FFFFFFF, 4, "frame clock" },
+        { "a whole second left on the cartridge clock", cart + 19, 4194304, 4, "cartridge clock" },
+        { "VRAM bank 2", ppu + 16544, 2, 1, "VRAM bank" },
+        { "palette index with bit 6", ppu + 16684, 0x40, 1, "palette index" },
         { "unknown picture-unit step", ppu + 16695, 11, 1, "picture unit step" },
         { "picture-unit dot beyond a frame", ppu + 16687, 1000000, 4, "picture unit dot" },
+        { "picture-unit event of another step", ppu + 16691, 80, 4, "picture unit dot" },
+        { "line 200", ppu + 16700, 200, 1, "picture unit line" },
+        { "mode 4", ppu + 16696, 4, 1, "picture unit mode" },
+        { "eleven objects on a line", ppu + 17041, 11, 1, "picture unit line state" },
+        { "pixels past the line", ppu + 16710, 161, 1, "picture unit line state" },
+        { "sequencer step 8", apu + 1, 8, 1, "sequencer step" },
+        { "pulse frequency of 12 bits", apu + 31, 0x800, 2, "channel frequency" },
+        { "pulse timer past any period", apu + 33, 9000, 4, "channel frequency" },
+        { "duty 4", apu + 29, 4, 1, "duty step" },
+        { "duty position 8", apu + 54 + 3, 8, 1, "duty step" },
+        { "sweep shift 8", apu + 48, 8, 1, "sweep shift" },
+        { "envelope volume 16", apu + 43, 16, 1, "envelope" },
+        { "wave frequency of 12 bits", apu + 87, 0xFFFF, 2, "channel frequency" },
+        { "wave volume code 4", apu + 86, 4, 1, "wave volume code" },
+        { "wave position 32", apu + 93, 32, 1, "wave position" },
+        { "noise divisor 8", apu + 112, 8, 1, "noise shift" },
+        { "a whole output frame of phase", apu + 475, 1ull << 32, 8, "sound phase" },
+        { "sound clock ahead of the frame", apu + 135, 100, 4, "sound clock" },
+        { "timer reload 3", machine + 8, 3, 1, "timer reload" },
+        { "divider taps of nothing", machine + 9, 1, 2, "divider taps" },
+        { "serial bits 9", machine + 15, 9, 1, "serial bit count" },
+        { "OAM DMA past OAM", machine + 20, 161, 1, "OAM DMA position" },
+        { "double speed on the DMG", machine + 24, 1, 1, "machine cycle length" },
+        { "WRAM bank 8", machine + 26, 8, 1, "WRAM bank" },
+        { "frame clock of hours", machine + 37, 0x7FFFFFFF, 4, "frame clock" },
+        { "machine cycle of 3 clocks", machine + 41, 3, 4, "machine cycle length" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto bad = state;
-        if (c.size == 4)
-            put_u32(bad, c.at, c.value);
-        else
-            bad[c.at] = uint8_t(c.value);
+        for (unsigned i = 0; i < c.size; ++i)
+            bad[c.at + i] = uint8_t(c.value >> (8 * i));
         auto loaded = load(*core, bad);
         ASSERT_FALSE(loaded.ok());
         EXPECT_EQ(loaded.error().kind(), StateError::Kind::Invalid);
         EXPECT_EQ(std::string(loaded.error().label()), c.label);
+        EXPECT_EQ(save(*core), before) << "nothing of the refused state stays";
     }
-    EXPECT_EQ(tail + machine_tail, end);
     ASSERT_TRUE(load(*core, state).ok());
+}
+
+TEST(GbState, FirstLoadOfARunCatchesTheClockUp)
+{
+    uint64_t now = 1'700'000'000;
+    gb::WallClock clock = [&now] { return std::optional<uint64_t>(now); };
+    GbImage const game { .type = 0x10, .ram_code = 2 };
+    auto first = build_core(game, true, clock);
+    std::vector<float> audio;
+    first->run_frame({}, audio);
+    std::vector<uint8_t> battery(first->battery()->begin(), first->battery()->end());
+    auto resume = save(*first);
+    auto left_at = first->hw.cart.rtc_live;
+
+    // Three hours later the next run loads the battery file, then the resume state.
+    now += 3 * 3600;
+    auto second = build_core(game, true, clock);
+    second->load_battery(battery);
+    ASSERT_TRUE(load(*second, resume).ok());
+    auto expected = left_at;
+    expected.hours = uint8_t(left_at.hours + 3);
+    EXPECT_EQ(second->hw.cart.rtc_live, expected) << "the time away is not lost";
+    EXPECT_EQ(second->battery()->subspan(8192 + 40, 4).front(), uint8_t(now)) << "stamped anew";
+
+    // Later loads (rewind, run-ahead, the state slot) restore the clock as it was saved.
+    ASSERT_TRUE(load(*second, resume).ok());
+    EXPECT_EQ(second->hw.cart.rtc_live, left_at);
 }
 
 TEST(GbState, ResumesInsideDmaAndHalt)

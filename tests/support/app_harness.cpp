@@ -38,7 +38,7 @@ Entry AppHarness::add_entry(std::string id, std::string title, std::string syste
 App& AppHarness::build()
 {
     app.reset();
-    AppParts parts { AudioOut::silent("test"), InputState(nullptr), consoles.factory(), [this] { return search_folders; } };
+    AppParts parts { AudioOut::silent("test"), InputState(nullptr), cores ? cores : consoles.factory(), [this] { return search_folders; } };
     app.emplace(Library::load(dir(), std::nullopt), std::move(parts));
     return *app;
 }

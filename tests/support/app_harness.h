@@ -22,6 +22,8 @@ struct AppHarness {
     TempFolder data;
     FakeConsoles consoles;
     std::vector<std::filesystem::path> search_folders;
+    // When set, the App builds its cores with this instead of the fake consoles.
+    app::CoreFactory cores;
     std::optional<app::App> app;
 
     std::filesystem::path dir() const { return data.path / "data"; }

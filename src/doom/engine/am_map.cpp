@@ -147,7 +147,7 @@ void clear_marks()
 }
 
 // Vertices that lower the smallest value are not also tested against the largest.
-void find_bounds()
+void AM_FindBounds()
 {
     view.min_x = view.min_y = INT32_MAX;
     view.max_x = view.max_y = -INT32_MAX;
@@ -173,7 +173,7 @@ void find_bounds()
 void set_up_level()
 {
     clear_marks();
-    find_bounds();
+    AM_FindBounds();
     Fixed scale = Fixed_Div(view.min_scale, INITIAL_ZOOM_OUT);
     set_scale(scale > view.max_scale ? view.min_scale : scale);
 }
@@ -223,13 +223,13 @@ void apply_new_scale()
     update_edges();
 }
 
-void zoom_all_out()
+void AM_ZoomAllOut()
 {
     set_scale(view.min_scale);
     apply_new_scale();
 }
 
-void restore_window()
+void AM_RestoreView()
 {
     view.width = view.saved_width;
     view.height = view.saved_height;
@@ -244,11 +244,11 @@ void restore_window()
     set_scale(Fixed_Div(AM_WIDTH * FIXED_ONE, view.width));
 }
 
-void apply_zoom()
+void AM_ApplyZoom()
 {
     set_scale(Fixed_Mul(view.scale, view.zoom));
     if (view.scale < view.min_scale) {
-        zoom_all_out();
+        AM_ZoomAllOut();
         return;
     }
     if (view.scale > view.max_scale)
@@ -256,7 +256,7 @@ void apply_zoom()
     apply_new_scale();
 }
 
-void follow_player()
+void AM_FollowPlayer()
 {
     MapObject const* body = view.player->thing;
     if (view.followed_x == body->x && view.followed_y == body->y)
@@ -280,7 +280,7 @@ Player* shown_player()
     return &players[0];
 }
 
-void reset_view()
+void AM_ResetView()
 {
     automap_active = true;
     view.followed_x = RECENTRE;
@@ -316,7 +316,7 @@ void release_mark_digits()
     }
 }
 
-void place_mark()
+void AM_PlaceMark()
 {
     MapPoint& mark = view.marks[view.next_mark];
     mark.x = wrap_add(view.x, view.width / 2);
@@ -351,9 +351,9 @@ bool open_key_down(int32_t key)
         view.whole_map = !view.whole_map;
         if (view.whole_map) {
             save_window();
-            zoom_all_out();
+            AM_ZoomAllOut();
         } else {
-            restore_window();
+            AM_RestoreView();
         }
     } else if (key == key_map_follow) {
         view.follow = !view.follow;
@@ -365,7 +365,7 @@ bool open_key_down(int32_t key)
     } else if (key == key_map_mark) {
         M_Format(mark_message, sizeof mark_message, "%s %d", "Marked Spot", view.next_mark);
         set_message(mark_message);
-        place_mark();
+        AM_PlaceMark();
     } else if (key == key_map_clearmark) {
         clear_marks();
         set_message("All Marks Cleared");
@@ -406,7 +406,7 @@ uint8_t outcode(ScreenPoint point)
 }
 
 // Cohen-Sutherland: first against the window in map units, then on the screen.
-bool clip_line(MapLine const& line, ScreenPoint* a, ScreenPoint* b)
+bool AM_ClipLine(MapLine const& line, ScreenPoint* a, ScreenPoint* b)
 {
     enum : uint8_t { LEFT = 1, RIGHT = 2, BOTTOM = 4, TOP = 8 };
     auto vertical = [](Fixed y) -> uint8_t { return y > view.top ? TOP : y < view.y ? BOTTOM : 0; };
@@ -456,7 +456,7 @@ bool clip_line(MapLine const& line, ScreenPoint* a, ScreenPoint* b)
 }
 
 // Bresenham from the first end, both ends drawn.
-void plot_line(ScreenPoint a, ScreenPoint b, uint8_t colour)
+void AM_PlotLine(ScreenPoint a, ScreenPoint b, uint8_t colour)
 {
     if (outcode(a) | outcode(b)) {
         fprintf(stderr, "AM_PlotLine: end outside the map area (%d)\n", ++rejected_lines);
@@ -501,8 +501,8 @@ void plot_line(ScreenPoint a, ScreenPoint b, uint8_t colour)
 void draw_line(MapLine const& line, uint8_t colour)
 {
     ScreenPoint a, b;
-    if (clip_line(line, &a, &b))
-        plot_line(a, b, colour);
+    if (AM_ClipLine(line, &a, &b))
+        AM_PlotLine(a, b, colour);
 }
 
 MapPoint place_point(MapPoint point, Fixed scale, Angle angle, Fixed x, Fixed y)
@@ -521,7 +521,7 @@ MapPoint place_point(MapPoint point, Fixed scale, Angle angle, Fixed x, Fixed y)
 }
 
 template<size_t N>
-void draw_shape(MapLine const (&shape)[N], Fixed scale, Angle angle, uint8_t colour, Fixed x, Fixed y)
+void AM_DrawShape(MapLine const (&shape)[N], Fixed scale, Angle angle, uint8_t colour, Fixed x, Fixed y)
 {
     for (MapLine const& line : shape)
         draw_line({ place_point(line.a, scale, angle, x, y), place_point(line.b, scale, angle, x, y) }, colour);
@@ -559,7 +559,7 @@ uint8_t seen_line_colour(Line const& line)
     return automap_cheat_level ? OTHER_TWO_SIDED : 0;
 }
 
-void draw_lines()
+void AM_DrawLines()
 {
     bool all_map = view.player->powers[PW_ALL_MAP] != 0;
     for (int32_t i = 0; i < line_count; ++i) {
@@ -583,9 +583,9 @@ void draw_players()
     if (!net_game) {
         MapObject const* body = view.player->thing;
         if (automap_cheat_level)
-            draw_shape(CHEAT_ARROW_LINES, 0, body->angle, PLAYER_ARROW, body->x, body->y);
+            AM_DrawShape(CHEAT_ARROW_LINES, 0, body->angle, PLAYER_ARROW, body->x, body->y);
         else
-            draw_shape(PLAYER_ARROW_LINES, 0, body->angle, PLAYER_ARROW, body->x, body->y);
+            AM_DrawShape(PLAYER_ARROW_LINES, 0, body->angle, PLAYER_ARROW, body->x, body->y);
         return;
     }
     for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
@@ -595,7 +595,7 @@ void draw_players()
         if (!player_in_game[i] || !player.thing)
             continue;
         uint8_t colour = player.powers[PW_INVISIBILITY] ? uint8_t(INVISIBLE_PLAYER) : NET_PLAYER_COLOURS[i];
-        draw_shape(PLAYER_ARROW_LINES, 0, player.thing->angle, colour, player.thing->x, player.thing->y);
+        AM_DrawShape(PLAYER_ARROW_LINES, 0, player.thing->angle, colour, player.thing->x, player.thing->y);
     }
 }
 
@@ -603,7 +603,7 @@ void draw_things()
 {
     for (int32_t i = 0; i < sector_count; ++i) {
         for (MapObject const* thing = sectors[i].thing_list; thing; thing = thing->sector_next)
-            draw_shape(THING_TRIANGLE_LINES, THING_SCALE, thing->angle, THING, thing->x, thing->y);
+            AM_DrawShape(THING_TRIANGLE_LINES, THING_SCALE, thing->angle, THING, thing->x, thing->y);
     }
 }
 
@@ -632,7 +632,7 @@ void AM_Open()
         last_map = game_map;
         last_episode = game_episode;
     }
-    reset_view();
+    AM_ResetView();
     load_mark_digits();
 }
 
@@ -674,9 +674,9 @@ void AM_Tick()
         return;
     ++view.clock;
     if (view.follow)
-        follow_player();
+        AM_FollowPlayer();
     if (view.inverse_zoom != FIXED_ONE)
-        apply_zoom();
+        AM_ApplyZoom();
     if (view.pan_x || view.pan_y)
         pan_window();
 }
@@ -688,7 +688,7 @@ void AM_Draw()
     std::memset(screen0, BACKGROUND, AM_WIDTH * AM_HEIGHT);
     if (view.grid)
         draw_grid();
-    draw_lines();
+    AM_DrawLines();
     draw_players();
     if (automap_cheat_level == 2)
         draw_things();

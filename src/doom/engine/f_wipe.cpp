@@ -39,7 +39,7 @@ void to_unit_columns(uint8_t* picture, uint8_t* scratch)
     }
 }
 
-void melt_init()
+void Wipe_MeltInit()
 {
     std::memcpy(screen0, start_picture, SCREEN_BYTES);
     auto* scratch = static_cast<uint8_t*>(Z_Malloc(SCREEN_BYTES, PU_STATIC, nullptr));
@@ -65,7 +65,7 @@ void copy_rows(uint8_t const* unit_column, int32_t first_row, int32_t count, int
         std::memcpy(screen0 + (screen_row + n) * WIDTH + 2 * unit, unit_column + 2 * (first_row + n), 2);
 }
 
-bool melt_step(int32_t tics)
+bool Wipe_MeltStep(int32_t tics)
 {
     bool done = true;
     while (tics-- > 0) {
@@ -88,7 +88,7 @@ bool melt_step(int32_t tics)
     return done;
 }
 
-void melt_finish()
+void Wipe_MeltFinish()
 {
     Z_Free(delays);
     Z_Free(start_picture);
@@ -114,11 +114,11 @@ int32_t Wipe_Step(int32_t kind, int32_t, int32_t, int32_t, int32_t, int32_t tics
         I_FatalError("Wipe_Step: unknown wipe %i", kind);
     if (!running) {
         running = true;
-        melt_init();
+        Wipe_MeltInit();
     }
-    if (melt_step(tics)) {
+    if (Wipe_MeltStep(tics)) {
         running = false;
-        melt_finish();
+        Wipe_MeltFinish();
     }
     return running ? 0 : 1;
 }

@@ -64,16 +64,17 @@ bool HUlib_DelChar(TextLine* line)
 void HUlib_DrawTextLine(TextLine const* line, bool cursor)
 {
     int32_t x = line->x;
+    // A glyph that does not fit ends the text, yet a narrower cursor may still fit after it.
     for (int32_t i = 0; i < line->length; ++i) {
         if (Patch const* patch = glyph(line, line->text[i])) {
             if (x + patch->width > SCREEN_WIDTH)
-                return;
+                break;
             V_DrawPatch(x, line->y, patch);
             x += patch->width;
         } else {
             x += BLANK_WIDTH;
             if (x >= SCREEN_WIDTH)
-                return;
+                break;
         }
     }
     Patch const* underscore = line->font['_' - line->first_char];

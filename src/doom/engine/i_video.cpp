@@ -33,10 +33,19 @@ void I_StartGraphics()
     graphics_ready = true;
 }
 
+// GCC turns the lookups into an emulated gather that is slower than plain loads.
+#if defined(__GNUC__) && !defined(__clang__)
+[[gnu::optimize("no-tree-vectorize")]]
+#endif
 void I_PresentFrame()
 {
-    for (int i = 0; i < SCREEN_PIXELS; ++i)
+    static_assert(SCREEN_PIXELS % 4 == 0);
+    for (int i = 0; i < SCREEN_PIXELS; i += 4) {
         frame_rgba[i] = palette_words[screen0[i]];
+        frame_rgba[i + 1] = palette_words[screen0[i + 1]];
+        frame_rgba[i + 2] = palette_words[screen0[i + 2]];
+        frame_rgba[i + 3] = palette_words[screen0[i + 3]];
+    }
 }
 
 void I_CopyScreen(uint8_t* destination) { std::memcpy(destination, screen0, SCREEN_PIXELS); }

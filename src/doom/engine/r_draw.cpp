@@ -92,8 +92,21 @@ void R_DrawColumn()
     uint8_t const* source = column_source;
     uint8_t const* colormap = column_colormap;
     Fixed step = column_iscale;
-    // Texture rows wrap at 128.
-    for (int32_t n = 0; n <= count; ++n) {
+    // Texture rows wrap at 128. Four rows a turn, since the loop's own upkeep would otherwise
+    // cost a third of each pixel.
+    int32_t pixels = count + 1;
+    for (; pixels >= 4; pixels -= 4) {
+        destination[0] = colormap[source[(frac >> FIXED_BITS) & 127]];
+        frac += step;
+        destination[WIDTH] = colormap[source[(frac >> FIXED_BITS) & 127]];
+        frac += step;
+        destination[2 * WIDTH] = colormap[source[(frac >> FIXED_BITS) & 127]];
+        frac += step;
+        destination[3 * WIDTH] = colormap[source[(frac >> FIXED_BITS) & 127]];
+        frac += step;
+        destination += 4 * WIDTH;
+    }
+    for (; pixels > 0; --pixels) {
         *destination = colormap[source[(frac >> FIXED_BITS) & 127]];
         destination += WIDTH;
         frac += step;
@@ -196,12 +209,26 @@ void R_DrawSpan()
     check_span();
     uint32_t position = pack_flat_position(span_x_frac, span_y_frac);
     uint32_t step = pack_flat_position(span_x_step, span_y_step);
-    uint8_t* row = row_address[span_y];
+    // The view's columns are consecutive bytes of a row.
+    uint8_t* destination = row_address[span_y] + column_offset[span_x1];
     uint8_t const* source = span_source;
     uint8_t const* colormap = span_colormap;
-    // The halves wrap at 64 texels each, except for the carry of the packed addition.
-    for (int32_t x = span_x1; x <= span_x2; ++x) {
-        row[column_offset[x]] = colormap[source[flat_texel(position)]];
+    // The halves wrap at 64 texels each, except for the carry of the packed addition. Four
+    // pixels a turn, as in R_DrawColumn.
+    int32_t pixels = span_x2 - span_x1 + 1;
+    for (; pixels >= 4; pixels -= 4) {
+        destination[0] = colormap[source[flat_texel(position)]];
+        position += step;
+        destination[1] = colormap[source[flat_texel(position)]];
+        position += step;
+        destination[2] = colormap[source[flat_texel(position)]];
+        position += step;
+        destination[3] = colormap[source[flat_texel(position)]];
+        position += step;
+        destination += 4;
+    }
+    for (; pixels > 0; --pixels) {
+        *destination++ = colormap[source[flat_texel(position)]];
         position += step;
     }
 }

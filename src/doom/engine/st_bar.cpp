@@ -16,8 +16,8 @@
 
 namespace vorla::doom::engine {
 
-int32_t st_face_index = 0;
-int32_t st_face_timer = 0;
+int32_t face_index = 0;
+int32_t face_timer = 0;
 int32_t st_palette = -1;
 
 namespace {
@@ -155,7 +155,7 @@ void create_widgets()
             &player->weapon_owned[i + 1], &arms_on);
     }
     STlib_InitNumber(&frags_widget, 138, 171, tall_digits, &frag_count, &frags_on, 2);
-    STlib_InitMultIcon(&face_widget, 143, 168, faces, &st_face_index, &bar_on);
+    STlib_InitMultIcon(&face_widget, 143, 168, faces, &face_index, &bar_on);
     STlib_InitPercent(&armor_widget, 221, 171, tall_digits, &player->armor_points, &bar_on, percent_sign);
     for (int32_t i = 0; i < 3; ++i)
         STlib_InitMultIcon(&key_widgets[i], 239, 171 + 10 * i, key_patches, &key_boxes[i], &bar_on);
@@ -198,13 +198,13 @@ int32_t face_toward_attacker()
 
 // Chooses the face by priority: dead 9, new weapon 8, damage 7 and 6, rapid fire 5, god 4,
 // else the straight face looking about.
-void update_face()
+void ST_UpdateFace()
 {
     // Health never drops below 0; a negative one would index past the faces.
     if (player->health <= 0) {
         face_priority = 9;
-        st_face_index = ST_FACE_DEAD;
-        st_face_timer = 0;
+        face_index = ST_FACE_DEAD;
+        face_timer = 0;
         return;
     }
     int32_t pain = face_pain_offset();
@@ -220,8 +220,8 @@ void update_face()
         }
         if (new_weapon) {
             face_priority = 8;
-            st_face_timer = EVIL_GRIN_TICS;
-            st_face_index = pain + ST_FACE_EVIL_GRIN;
+            face_timer = EVIL_GRIN_TICS;
+            face_index = pain + ST_FACE_EVIL_GRIN;
         }
     }
 
@@ -229,13 +229,13 @@ void update_face()
         if (face_priority < 8 && player->damage_count && player->attacker && player->attacker != player->thing
             && player->thing) {
             face_priority = 7;
-            st_face_timer = DAMAGE_FACE_TICS;
-            st_face_index = pain + (rising ? ST_FACE_OUCH : face_toward_attacker());
+            face_timer = DAMAGE_FACE_TICS;
+            face_index = pain + (rising ? ST_FACE_OUCH : face_toward_attacker());
         }
         if (face_priority < 7 && player->damage_count) {
             face_priority = rising ? 7 : 6;
-            st_face_timer = DAMAGE_FACE_TICS;
-            st_face_index = pain + (rising ? ST_FACE_OUCH : ST_FACE_RAMPAGE);
+            face_timer = DAMAGE_FACE_TICS;
+            face_index = pain + (rising ? ST_FACE_OUCH : ST_FACE_RAMPAGE);
         }
         if (face_priority < 6) {
             if (!player->attack_down) {
@@ -244,30 +244,30 @@ void update_face()
                 rapid_fire_timer = RAMPAGE_DELAY;
             } else if (--rapid_fire_timer == 0) {
                 face_priority = 5;
-                st_face_index = pain + ST_FACE_RAMPAGE;
-                st_face_timer = 0;
+                face_index = pain + ST_FACE_RAMPAGE;
+                face_timer = 0;
                 rapid_fire_timer = 1; // the face stays while the attack is held
                 return;
             }
         }
         if (face_priority < 5 && ((player->cheats & CF_GOD_MODE) || player->powers[PW_INVULNERABILITY])) {
             face_priority = 4;
-            st_face_index = ST_FACE_GOD;
-            st_face_timer = 0;
+            face_index = ST_FACE_GOD;
+            face_timer = 0;
             return;
         }
     }
 
-    if (st_face_timer) {
-        --st_face_timer;
+    if (face_timer) {
+        --face_timer;
     } else {
-        st_face_index = pain + random_number % 3;
-        st_face_timer = STRAIGHT_FACE_TICS;
+        face_index = pain + random_number % 3;
+        face_timer = STRAIGHT_FACE_TICS;
         face_priority = 0;
     }
 }
 
-void update_widgets()
+void ST_UpdateWidgets()
 {
     ready_ammo.value = ready_ammo_value();
     for (int32_t i = 0; i < 3; ++i) {
@@ -275,7 +275,7 @@ void update_widgets()
         if (player->cards[i + 3])
             key_boxes[i] = i + 3;
     }
-    update_face();
+    ST_UpdateFace();
     not_deathmatch = !deathmatch_mode;
     arms_on = bar_on && !deathmatch_mode;
     frags_on = deathmatch_mode && bar_on;
@@ -284,7 +284,7 @@ void update_widgets()
         frag_count += i == console_player ? -player->frags[i] : player->frags[i];
 }
 
-void palette_effects()
+void ST_PaletteEffects()
 {
     int32_t count = player->damage_count;
     if (player->powers[PW_STRENGTH]) {
@@ -310,7 +310,7 @@ void palette_effects()
     }
 }
 
-void draw_background()
+void ST_DrawBackground()
 {
     if (!bar_on)
         return;
@@ -322,7 +322,7 @@ void draw_background()
     V_DrawBlock(0, ST_Y, ST_WIDTH, ST_HEIGHT, st_background);
 }
 
-void draw_widgets(bool forced)
+void ST_DrawWidgets(bool forced)
 {
     // Also here: the bar may have turned on since the last tic (the automap opened over a
     // full-screen view), and the weapons must show in that first full redraw.
@@ -336,12 +336,12 @@ void draw_widgets(bool forced)
     }
     STlib_UpdatePercent(&health_widget, forced);
     STlib_UpdatePercent(&armor_widget, forced);
-    STlib_UpdateBinIcon(&arms_background_widget, forced);
+    updateBinIcon(&arms_background_widget, forced);
     for (auto& arms : arms_widgets)
-        STlib_UpdateMultIcon(&arms, forced);
-    STlib_UpdateMultIcon(&face_widget, forced);
+        updateMultIcon(&arms, forced);
+    updateMultIcon(&face_widget, forced);
     for (auto& key : key_widgets)
-        STlib_UpdateMultIcon(&key, forced);
+        updateMultIcon(&key, forced);
     STlib_UpdateNumber(&frags_widget);
 }
 
@@ -364,7 +364,7 @@ void ST_StartLevel()
     player = &players[console_player];
     bar_clock = 0;
     bar_on = true;
-    st_face_index = 0;
+    face_index = 0;
     st_palette = -1;
     previous_health = -1;
     for (int32_t i = 0; i < NUM_WEAPONS; ++i)
@@ -382,7 +382,7 @@ void ST_Tick()
         return;
     ++bar_clock;
     random_number = RNG_MiscRandom();
-    update_widgets();
+    ST_UpdateWidgets();
     previous_health = player->health;
 }
 
@@ -393,13 +393,13 @@ void ST_DrawBar(bool full_screen, bool refresh)
         return;
     bar_on = automap_active || !full_screen;
     redraw_all = redraw_all || refresh;
-    palette_effects();
+    ST_PaletteEffects();
     if (redraw_all) {
         redraw_all = false;
-        draw_background();
-        draw_widgets(true);
+        ST_DrawBackground();
+        ST_DrawWidgets(true);
     } else {
-        draw_widgets(false);
+        ST_DrawWidgets(false);
     }
 }
 

@@ -22,8 +22,8 @@ inline constexpr int32_t ST_FACE_DEAD = 41;
 inline constexpr int32_t ST_FACE_COUNT = 42;
 
 // The face shown and how long it stays; the palette loaded (-1 none since the level start).
-extern int32_t st_face_index;
-extern int32_t st_face_timer;
+extern int32_t face_index;
+extern int32_t face_timer;
 extern int32_t st_palette;
 
 void ST_Init();

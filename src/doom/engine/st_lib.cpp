@@ -22,7 +22,7 @@ int32_t negative_floor(int32_t digits)
     return INT32_MIN + 1;
 }
 
-void draw_number(StNumber* number)
+void drawNum(StNumber* number)
 {
     int32_t digits = number->digits;
     int32_t value = *number->value;
@@ -95,7 +95,7 @@ void STlib_InitBinIcon(StBinIcon* icon, int32_t x, int32_t y, Patch const* patch
 void STlib_UpdateNumber(StNumber* number)
 {
     if (*number->on)
-        draw_number(number);
+        drawNum(number);
 }
 
 void STlib_UpdatePercent(StPercent* percent, bool forced)
@@ -105,7 +105,7 @@ void STlib_UpdatePercent(StPercent* percent, bool forced)
     STlib_UpdateNumber(&percent->number);
 }
 
-void STlib_UpdateMultIcon(StMultIcon* icon, bool forced)
+void updateMultIcon(StMultIcon* icon, bool forced)
 {
     int32_t index = *icon->index;
     if (!*icon->on || index == -1 || (index == icon->last_index && !forced))
@@ -119,7 +119,7 @@ void STlib_UpdateMultIcon(StMultIcon* icon, bool forced)
     icon->last_index = index;
 }
 
-void STlib_UpdateBinIcon(StBinIcon* icon, bool forced)
+void updateBinIcon(StBinIcon* icon, bool forced)
 {
     if (!*icon->on || (*icon->value == icon->last_value && !forced))
         return;

@@ -65,8 +65,8 @@ void STlib_InitBinIcon(StBinIcon* icon, int32_t x, int32_t y, Patch const* patch
 // Numbers are drawn whenever they are on; icons only when they changed or `forced`.
 void STlib_UpdateNumber(StNumber* number);
 void STlib_UpdatePercent(StPercent* percent, bool forced);
-void STlib_UpdateMultIcon(StMultIcon* icon, bool forced);
-void STlib_UpdateBinIcon(StBinIcon* icon, bool forced);
+void updateMultIcon(StMultIcon* icon, bool forced);
+void updateBinIcon(StBinIcon* icon, bool forced);
 
 // Copies width x height of the background buffer at screen position (x, y) back onto the
 // screen; `who` names the widget in the fatal error for an area above the bar.

@@ -8,6 +8,8 @@
 
 namespace vorla::doom::engine {
 
+uint64_t zone_allocations = 0;
+
 namespace {
 
 // Splitting stops at fragments this small so the list does not fill with slivers.
@@ -145,6 +147,7 @@ void* Z_Malloc(int32_t size, int32_t tag, void** user)
         *user = data;
     zone->rover = base->next;
     base->id = ZONE_ID;
+    ++zone_allocations;
     return data;
 }
 

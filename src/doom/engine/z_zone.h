@@ -20,6 +20,9 @@ enum ZoneTag : int32_t {
 
 inline constexpr int32_t ZONE_ID = 0x1D4A11;
 
+// Blocks handed out since start-up; the benchmark reads it to see what a frame allocates.
+extern uint64_t zone_allocations;
+
 // Sits immediately before every block's data.
 struct ZoneBlock {
     int32_t size; // including this header

@@ -1,0 +1,270 @@
+// Game Boy games through the player with the real core: imported as .gb, as .gbc and from a
+// zip and named from the title tables, their battery RAM kept from one run to the next, and
+// the state slot, rewind, fast-forward and run-ahead working on the real machine.
+
+#include "app/app.h"
+#include "gamedb/identify.h"
+#include "gamedb/title_table.h"
+#include "gb/lib.h"
+#include "gb/rom_builder.h"
+#include "support/app_harness.h"
+#include "support/zip_builder.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+using namespace vorla;
+using namespace vorla::app;
+using core::Key;
+using core::SystemKind;
+using test::AppHarness;
+
+namespace {
+
+// Counts its boots in battery RAM (A000, kept behind the marker 5A at A001) and its frames in
+// work RAM (C000-C001), and shows the frame count through BGP, so every frame's picture
+// differs from the one before.
+constexpr uint8_t counting_program[] = {
+    0x3E, 0x0A, 0xEA, 0x00, 0x00, //                   enable cartridge RAM
+    0xFA, 0x01, 0xA0, 0xFE, 0x5A, 0x28, 0x09, //       a count kept from before?
+    0xAF, 0xEA, 0x00, 0xA0, 0x3E, 0x5A, 0xEA, 0x01, 0xA0, // else start it at 0
+    0x21, 0x00, 0xA0, 0x34, //                         one boot more
+    0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA, //             wait for line 144
+    0x21, 0x00, 0xC0, 0x34, 0x20, 0x02, 0x2C, 0x34, // one frame more (16 bits)
+    0xFA, 0x00, 0xC0, 0xE0, 0x47, //                   shown through BGP
+    0xF0, 0x44, 0xFE, 0x90, 0x28, 0xFA, //             wait for line 144 to pass
+    0x18, 0xE5,
+};
+
+// Rewrites the four bytes at `at` so that the CRC-32 of the whole image is `wanted`: the CRC
+// is affine in the message bits, and any 32 consecutive bits reach every value.
+void force_crc32(std::vector<uint8_t>& bytes, size_t at, uint32_t wanted)
+{
+    std::fill_n(bytes.begin() + at, 4, 0);
+    uint32_t base = gamedb::crc32_of(bytes);
+    // Rows of (effect on the CRC, patch bits), brought to reduced echelon form.
+    std::array<std::pair<uint32_t, uint32_t>, 32> rows;
+    for (unsigned bit = 0; bit < 32; ++bit) {
+        bytes[at + bit / 8] = uint8_t(1u << (bit % 8));
+        rows[bit] = { gamedb::crc32_of(bytes) ^ base, 1u << bit };
+        bytes[at + bit / 8] = 0;
+    }
+    std::array<uint32_t, 32> pivots {};
+    size_t rank = 0;
+    for (unsigned bit = 0; bit < 32 && rank < 32; ++bit) {
+        auto found = std::find_if(rows.begin() + rank, rows.end(), [&](auto const& row) { return row.first >> bit & 1; });
+        if (found == rows.end())
+            continue;
+        std::swap(*found, rows[rank]);
+        for (size_t other = 0; other < 32; ++other) {
+            if (other != rank && (rows[other].first >> bit & 1)) {
+                rows[other].first ^= rows[rank].first;
+                rows[other].second ^= rows[rank].second;
+            }
+        }
+        pivots[rank++] = bit;
+    }
+    ASSERT_EQ(rank, 32u);
+    uint32_t change = base ^ wanted;
+    uint32_t patch = 0;
+    for (size_t row = 0; row < rank; ++row) {
+        if (change >> pivots[row] & 1)
+            patch ^= rows[row].second;
+    }
+    for (unsigned byte = 0; byte < 4; ++byte)
+        bytes[at + byte] = uint8_t(patch >> (8 * byte));
+}
+
+// Line `index` of a built-in title table: its key and its title; none without the tables.
+std::optional<std::pair<uint32_t, std::string>> table_line(SystemKind system, size_t index)
+{
+    std::string_view table = gamedb::title_table(system);
+    for (size_t i = 0; i < index && table.find('\n') != std::string_view::npos; ++i)
+        table.remove_prefix(table.find('\n') + 1);
+    if (table.size() < 9)
+        return std::nullopt;
+    auto key = uint32_t(std::stoul(std::string(table.substr(0, 8)), nullptr, 16));
+    auto line = gamedb::find_title(gamedb::title_table(system), key);
+    if (!line)
+        return std::nullopt;
+    return std::pair { key, std::string(line->title) };
+}
+
+// The counting game, an MBC1 cartridge with battery RAM, as the catalogue's line `index`
+// when the build has title tables.
+struct Game {
+    std::vector<uint8_t> bytes;
+    std::optional<std::string> title;
+};
+
+Game counting_game(uint8_t colour_flag, size_t index)
+{
+    Game game { test::build_image({ .type = 0x03, .ram_code = 2, .colour_flag = colour_flag, .program = counting_program }), {} };
+    // Away from the program, in the last bytes of the second bank.
+    force_crc32(game.bytes, 0x7FF0, 0x1000 + uint32_t(index));
+    if (auto line = table_line(colour_flag & 0x80 ? SystemKind::GameBoyColor : SystemKind::GameBoy, index)) {
+        force_crc32(game.bytes, 0x7FF0, line->first);
+        game.title = line->second;
+    }
+    return game;
+}
+
+struct GameBoyShelf : AppHarness {
+    GameBoyShelf() { cores = create_core; }
+
+    // Imports a file from the Downloads folder; the id of the game it added.
+    std::string import(std::string const& name, std::vector<uint8_t> const& bytes)
+    {
+        auto path = data.path / "Downloads" / name;
+        test::write_file(path, bytes);
+        app->import_paths({ path });
+        return std::string(app->selected_id().value_or(""));
+    }
+    void play()
+    {
+        press_key(Key::Enter);
+        frames(90);
+        ASSERT_EQ(app->mode, UiMode::Playing);
+    }
+    void put_back()
+    {
+        press_key(Key::Escape);
+        frames(25);
+        press_key(Key::Up);
+        frames(1);
+        ASSERT_EQ(app->menu_label(app->menu_items()[app->menu_cursor]), "Put it back on the shelf");
+        press_key(Key::Enter);
+        frames(40);
+        ASSERT_EQ(app->mode, UiMode::Shelf);
+    }
+    void menu_item(size_t downs)
+    {
+        press_key(Key::Escape);
+        frames(25);
+        ASSERT_EQ(app->mode, UiMode::MenuOpen);
+        for (size_t i = 0; i < downs; ++i)
+            press_key(Key::Down);
+        press_key(Key::Enter);
+        frames(1);
+    }
+    gb::GameBoyCore& machine() { return dynamic_cast<gb::GameBoyCore&>(*app->session->game_core); }
+    unsigned frame_count() { return machine().hw.wram[0] | machine().hw.wram[1] << 8; }
+    std::string battery_file(std::string const& id) { return test::read_text(dir() / "saves" / (id + ".sav")); }
+};
+
+}
+
+TEST(GameBoyPlayer, ImportsGameBoyFilesAndZipsNamedFromTheTables)
+{
+    GameBoyShelf h;
+    h.build();
+    auto plain = counting_game(0x00, 0);
+    auto colour = counting_game(0x80, 0);
+    auto zipped = counting_game(0x00, 1);
+    struct Case {
+        char const* file;
+        std::vector<uint8_t> bytes;
+        std::optional<std::string> title;
+        char const* system;
+    };
+    Case const cases[] = {
+        { "Counter.gb", plain.bytes, plain.title, "gb" },
+        { "Counter.gbc", colour.bytes, colour.title, "gbc" },
+        { "Counter.zip", test::build_zip({ test::ZipMember("notes.txt", { 'h', 'i' }), test::ZipMember("games/Counter.gb", zipped.bytes) }).bytes,
+            zipped.title, "gb" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto id = h.import(c.file, c.bytes);
+        auto const* entry = h.app->game_library.find(id);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->system, c.system);
+        EXPECT_EQ(entry->file, fmt::format("roms/{}.{}", id, c.system));
+        if (c.title) {
+            EXPECT_EQ(h.toast_text(), "Added " + *c.title);
+            EXPECT_EQ(entry->title, *c.title);
+        } else {
+            EXPECT_EQ(h.toast_text(), "Added " + entry->title) << "without title tables the game is named otherwise";
+        }
+    }
+    if (!plain.title)
+        GTEST_SKIP() << "this build has no title tables: names not checked against them";
+}
+
+TEST(GameBoyPlayer, BatteryRamSurvivesPuttingTheGameBack)
+{
+    GameBoyShelf h;
+    h.build();
+    auto id = h.import("Counter.gb", counting_game(0x00, 0).bytes);
+    h.play();
+    EXPECT_EQ(h.machine().hw.cart.ram[0], 1) << "the first boot";
+    h.put_back();
+    auto saved = h.battery_file(id);
+    ASSERT_EQ(saved.size(), 8192u);
+    EXPECT_EQ(saved[0], 1);
+    EXPECT_EQ(uint8_t(saved[1]), 0x5A);
+
+    // Without the resume state the game boots afresh and finds its count in the battery RAM.
+    std::filesystem::remove(h.dir() / "states" / (id + ".resume"));
+    h.play();
+    EXPECT_EQ(h.machine().hw.cart.ram[0], 2);
+    h.put_back();
+    EXPECT_EQ(h.battery_file(id)[0], 2);
+
+    // With it the game goes on where it was left, and its battery RAM stays as it was.
+    h.play();
+    EXPECT_EQ(h.machine().hw.cart.ram[0], 2);
+}
+
+TEST(GameBoyPlayer, SlotRewindFastForwardAndRunAhead)
+{
+    GameBoyShelf h;
+    h.build();
+    auto game = counting_game(0x00, 0);
+    h.import("Counter.gb", game.bytes);
+    h.play();
+    ASSERT_TRUE(h.app->settings.run_ahead);
+
+    // Run-ahead shows the frame after the one the machine stands at.
+    std::vector<uint8_t> state;
+    h.machine().save_state(state);
+    auto next = std::move(gb::GameBoyCore::build(game.bytes, true).value());
+    core::StateReader reader(state);
+    ASSERT_TRUE(next->load_state(reader));
+    std::vector<float> audio;
+    next->run_frame({}, audio);
+    auto shown = h.app->session->frame_view();
+    auto ahead = next->frame_view();
+    ASSERT_EQ(shown.pixel_count, ahead.pixel_count);
+    EXPECT_TRUE(std::equal(ahead.pixels, ahead.pixels + ahead.pixel_count, shown.pixels));
+
+    // The state slot, through the pause menu.
+    h.menu_item(1);
+    EXPECT_EQ(h.toast_text(), "State saved");
+    unsigned saved_at = h.frame_count();
+    h.press_key(Key::Escape);
+    h.frames(60);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    EXPECT_GT(h.frame_count(), saved_at + 20);
+    h.menu_item(2);
+    EXPECT_EQ(h.toast_text(), "State loaded");
+    EXPECT_EQ(h.frame_count(), saved_at);
+    h.frames(30);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+
+    // Fast-forward runs four frames for every one shown.
+    unsigned before = h.frame_count();
+    h.app->key(Key::Tab, true, false, false);
+    h.frames(20);
+    h.app->key(Key::Tab, false, false, false);
+    EXPECT_GE(h.frame_count(), before + 60);
+
+    // Rewind walks the machine back.
+    before = h.frame_count();
+    h.app->key(Key::R, true, false, false);
+    h.frames(20);
+    h.app->key(Key::R, false, false, false);
+    EXPECT_LT(h.frame_count(), before);
+    h.frames(5);
+    EXPECT_EQ(h.app->overlay, Overlay::None);
+}
