@@ -5,6 +5,7 @@
 //
 //   nes-bench ROM [FRAMES] [WARMUP] [--run-ahead]      defaults 6000 and 300
 
+#include "bench_args.h"
 #include "nes_rom_runner.h"
 
 #include <algorithm>
@@ -16,29 +17,9 @@
 
 using namespace vorla;
 
-namespace {
-
-// Time this process spent running, which a busy machine disturbs less than wall time.
-double process_seconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-}
-
 int main(int argc, char** argv)
 {
-    bool run_ahead = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--run-ahead")
-            run_ahead = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    bool run_ahead = tools::take_flag(argc, argv, "--run-ahead");
     if (argc < 2) {
         std::fprintf(stderr, "usage: nes-bench ROM [FRAMES] [WARMUP] [--run-ahead]\n");
         return 2;
@@ -69,7 +50,7 @@ int main(int argc, char** argv)
     uint64_t cycles_run = 0;
     float sink = 0;
     auto start = std::chrono::steady_clock::now();
-    double cpu_start = process_seconds();
+    double cpu_start = tools::process_seconds();
     for (uint64_t frame = 0; frame < frames; ++frame) {
         auto input = input_for(warmup + frame);
         uint64_t before = core.cpu_cycles;
@@ -92,7 +73,7 @@ int main(int argc, char** argv)
         for (float sample : audio)
             sink += sample;
     }
-    double cpu_seconds = process_seconds() - cpu_start;
+    double cpu_seconds = tools::process_seconds() - cpu_start;
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     double cycles = double(std::max<uint64_t>(1, cycles_run));
     std::printf("%s%s: %llu frames in %.3f s: %.0f frames/s, %.2f ns per CPU cycle (process time: %.0f frames/s, "

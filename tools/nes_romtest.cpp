@@ -8,6 +8,7 @@
 //   nes-romtest game ROM N [OUT.png]    the same while pressing Start, Right and A now and then
 // --eager (anywhere) catches the PPU up on every CPU cycle instead of lazily.
 
+#include "bench_args.h"
 #include "nes_rom_runner.h"
 #include "support/png_image.h"
 
@@ -68,15 +69,7 @@ int report(romtest::RunResult const& result)
 
 int main(int argc, char** argv)
 {
-    bool eager = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--eager")
-            eager = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    bool eager = tools::take_flag(argc, argv, "--eager");
     if (argc < 3)
         return usage();
     std::string mode = argv[1];

@@ -66,6 +66,12 @@ std::optional<fs::path> games_folder_beside_executable();
 // of all), so no read of a game can grow without bound.
 uint64_t largest_game_file(std::string_view name);
 
+// Where a file to import comes from. The user's own choice (a drop, Add, the command line) is
+// taken by its extension when its content says nothing; a file the folder search comes across
+// must show a Mega Drive image by content, since .md, .bin and .gen also name notes and
+// firmware.
+enum class ImportOrigin : uint8_t { Chosen, Search };
+
 struct ImportResult;
 struct InboxItem;
 
@@ -106,8 +112,8 @@ public:
     fs::path thumb_path(std::string_view id) const;
 
     // Imports, removal and the folder search (library_import.cpp).
-    ImportResult import(std::string name, std::vector<uint8_t> bytes);
-    ImportResult import_path(fs::path const& path);
+    ImportResult import(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin = ImportOrigin::Chosen);
+    ImportResult import_path(fs::path const& path, ImportOrigin origin = ImportOrigin::Chosen);
     std::vector<ImportResult> import_many(std::vector<InboxItem> items);
     uint64_t scan_folder(std::vector<fs::path> const& folders);
     void remove(std::string_view id);

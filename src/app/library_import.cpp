@@ -1,4 +1,5 @@
 #include "app/library.h"
+#include "gamedb/detect.h"
 #include "gamedb/identify.h"
 #include "gamedb/text.h"
 #include "gamedb/titles.h"
@@ -27,14 +28,16 @@ static std::string name_stem(std::string_view name)
     return std::string(part.substr(0, part.rfind('.')));
 }
 
-ImportResult Library::import(std::string name, std::vector<uint8_t> bytes)
+ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin)
 {
     if (auto inner = gamedb::unzip_game(bytes)) {
         name = std::move(inner->name);
         bytes = std::move(inner->bytes);
     }
     auto info = gamedb::identify(bytes, name);
-    if (!info)
+    bool named_only = info && origin == ImportOrigin::Search && info->system == core::SystemKind::MegaDrive
+        && !gamedb::shows_mega_drive_image(bytes);
+    if (!info || named_only)
         return ImportResult::failed(fmt::format("{} isn't a game Vorla knows", name));
     auto id = info->short_id();
     if (auto const* existing = find(id))
@@ -62,13 +65,13 @@ ImportResult Library::import(std::string name, std::vector<uint8_t> bytes)
     return ImportResult::added(std::move(entry));
 }
 
-ImportResult Library::import_path(fs::path const& path)
+ImportResult Library::import_path(fs::path const& path, ImportOrigin origin)
 {
     auto name = path_text(path.filename());
     auto bytes = read_file(path, largest_game_file(name));
     if (!bytes)
         return ImportResult::failed(fmt::format("can't read {}: {}", path_text(path), bytes.error()));
-    return import(std::move(name), std::move(bytes.value()));
+    return import(std::move(name), std::move(bytes.value()), origin);
 }
 
 std::vector<ImportResult> Library::import_many(std::vector<InboxItem> items)
@@ -130,7 +133,7 @@ uint64_t Library::scan_folder(std::vector<fs::path> const& folders)
             auto size = item.file_size(ignored);
             if (!limit || ignored || size > *limit)
                 continue;
-            if (import_path(item.path()).kind == ImportResult::Kind::Added)
+            if (import_path(item.path(), ImportOrigin::Search).kind == ImportResult::Kind::Added)
                 ++added;
         }
     }

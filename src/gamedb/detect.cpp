@@ -19,6 +19,16 @@ static bool has_at(std::span<uint8_t const> bytes, size_t offset, std::string_vi
     return bytes.size() >= offset + text.size() && std::memcmp(bytes.data() + offset, text.data(), text.size()) == 0;
 }
 
+static bool has_sega_header(std::span<uint8_t const> bytes) { return has_at(bytes, 0x100, "SEGA") || has_at(bytes, 0x101, "SEGA"); }
+
+bool shows_mega_drive_image(std::span<uint8_t const> bytes)
+{
+    constexpr size_t header = 512;
+    constexpr size_t block = 16384;
+    bool interleaved = bytes.size() > header && bytes.size() % block == header && bytes[8] == 0xAA && bytes[9] == 0xBB;
+    return interleaved || (bytes.size() >= 512 && has_sega_header(bytes));
+}
+
 std::optional<SystemKind> detect_system(std::span<uint8_t const> bytes, std::string_view name)
 {
     if (bytes.size() >= 16 && has_at(bytes, 0, "NES\x1A"))
@@ -27,7 +37,7 @@ std::optional<SystemKind> detect_system(std::span<uint8_t const> bytes, std::str
         return SystemKind::Doom;
     if (bytes.size() >= 336 && std::equal(game_boy_logo.begin(), game_boy_logo.end(), bytes.begin() + 0x104))
         return (bytes[0x143] & ~0x40) == 0x80 ? SystemKind::GameBoyColor : SystemKind::GameBoy;
-    if (bytes.size() >= 512 && (has_at(bytes, 0x100, "SEGA") || has_at(bytes, 0x101, "SEGA")))
+    if (bytes.size() >= 512 && has_sega_header(bytes))
         return SystemKind::MegaDrive;
 
     auto extension = lowercase_extension(name);

@@ -38,14 +38,6 @@ void M68kCpu::enter_supervisor()
     }
 }
 
-void M68kCpu::set_ipl(uint8_t level)
-{
-    // Level 7 is edge-triggered: only the rise latches it.
-    if (level > 6 && ipl != 7)
-        nmi_latch = true;
-    ipl = level < 7 ? level : 7;
-}
-
 void M68kCpu::record_address_error(uint32_t address, bool is_read, bool is_program)
 {
     fault_address = address;

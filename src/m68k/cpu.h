@@ -84,7 +84,13 @@ struct M68kCpu {
     uint8_t ccr() const { return uint8_t(sr() & 0x1F); }
     void load_ccr(uint8_t value);
 
-    void set_ipl(uint8_t level);
+    void set_ipl(uint8_t level)
+    {
+        // Level 7 is edge-triggered: only the rise latches it.
+        if (level > 6 && ipl != 7)
+            nmi_latch = true;
+        ipl = level < 7 ? level : 7;
+    }
 
     // One instruction, interrupt entry or idle step; adds its cost to `cycles`.
     template<M68kBus Bus>

@@ -16,15 +16,13 @@ constexpr float psg_gain = 0.5f;
 
 void MegaDriveCore::mix_audio(std::vector<float>& audio)
 {
-    fm_resampled.clear();
-    psg_resampled.clear();
     fm_resampler.process(fm_out, fm_resampled);
     psg_resampler.process(psg_out, psg_resampled);
     fm_out.clear();
     psg_out.clear();
 
-    // Whatever one stream has beyond the other is dropped; the resamplers' own positions
-    // keep the two streams aligned from frame to frame.
+    // The streams rarely end a frame on the same sample: what one has beyond the other waits
+    // for the next frame, so no pair is ever skipped and the two stay aligned.
     size_t count = std::min(fm_resampled.size(), psg_resampled.size()) & ~size_t(1);
     size_t first = audio.size();
     for (size_t j = 0; j < count; ++j) {
@@ -33,6 +31,8 @@ void MegaDriveCore::mix_audio(std::vector<float>& audio)
         audio.push_back(std::clamp(fm + psg_sample, -1.0f, 1.0f));
     }
     dc_blocker.process(std::span<float>(audio).subspan(first, count));
+    fm_resampled.erase(fm_resampled.begin(), fm_resampled.begin() + ptrdiff_t(count));
+    psg_resampled.erase(psg_resampled.begin(), psg_resampled.begin() + ptrdiff_t(count));
 }
 
 }

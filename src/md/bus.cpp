@@ -3,6 +3,8 @@
 
 #include "md/lib.h"
 
+#include <algorithm>
+
 namespace vorla::md {
 
 namespace {
@@ -21,6 +23,15 @@ std::optional<uint32_t> MegaDriveCore::sram_offset(uint32_t address) const
         return UINT32_MAX;
     uint32_t offset = address - sram->start;
     return (sram->odd_lane || sram->even_lane) ? offset >> 1 : offset;
+}
+
+void MegaDriveCore::find_plain_rom_end()
+{
+    // Word reads at even addresses below the end read both bytes from the ROM.
+    uint64_t end = std::min<uint64_t>(rom.size() & ~uint64_t(1), mapper_present ? 0x80000 : 0x400000);
+    if (sram && sram->mapped)
+        end = std::min<uint64_t>(end, sram->start & ~1u);
+    plain_rom_end = uint32_t(end);
 }
 
 uint8_t MegaDriveCore::cartridge_read(uint32_t address) const
@@ -73,8 +84,10 @@ void MegaDriveCore::write_byte_io(uint32_t address, uint8_t value)
     } else if (address == 0xA11200) {
         set_z80_reset(!(value & 1));
     } else if (address == 0xA130F1) {
-        if (sram)
+        if (sram) {
             sram->mapped = value & 1;
+            find_plain_rom_end();
+        }
     } else if (address >= 0xA130F3 && address <= 0xA130FF) {
         // Register 0 has no address of its own: 0xA130F1 is the SRAM control.
         if (mapper_present)
@@ -158,10 +171,13 @@ void MegaDriveCore::io_register_write(uint32_t address, uint8_t value)
 
 void MegaDriveCore::set_z80_reset(bool held)
 {
-    // The line resets the YM2612 with the Z80; catch it up to the moment of the reset first.
+    // The line resets the Z80 and the YM2612; the chip is caught up to the moment of the reset
+    // first. A game that loads another sound driver while it holds the line then starts it
+    // from its first instruction.
     if (!z80_reset && held) {
         sync_fm();
         ym.reset();
+        z80.reset();
     }
     z80_reset = held;
 }

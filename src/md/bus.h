@@ -17,6 +17,8 @@ inline uint8_t MegaDriveCore::rom_byte(uint32_t address) const
 inline uint8_t MegaDriveCore::read_byte(uint32_t address)
 {
     address &= 0xFFFFFF;
+    if (address < plain_rom_end)
+        return rom[address];
     if (address >= 0xE00000)
         return work_ram[address & 0xFFFF];
     if (address < 0x400000 && !sram_window_covers(address))
@@ -24,9 +26,19 @@ inline uint8_t MegaDriveCore::read_byte(uint32_t address)
     return read_byte_io(address);
 }
 
+inline uint16_t MegaDriveCore::fetch_word(uint32_t address)
+{
+    // Instructions come from ROM nearly always: that case stays inline in the CPU.
+    if (address < plain_rom_end) [[likely]]
+        return uint16_t(rom[address] << 8 | rom[address + 1]);
+    return read_word(address);
+}
+
 inline uint16_t MegaDriveCore::read_word(uint32_t address)
 {
     address &= 0xFFFFFE;
+    if (address < plain_rom_end)
+        return uint16_t(rom[address] << 8 | rom[address + 1]);
     if (address >= 0xE00000) {
         uint32_t offset = address & 0xFFFF;
         return uint16_t(work_ram[offset] << 8 | work_ram[offset + 1]);

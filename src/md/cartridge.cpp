@@ -103,10 +103,8 @@ Result<Cartridge, core::LoadError> load_cartridge(std::span<uint8_t const> file)
         return fail(core::LoadError::corrupt("too small for a Mega Drive cartridge"));
     cart.region = detect_region(cart.rom);
     cart.sram = detect_sram(cart.rom);
-    // Cartridges up to 2 MiB show their SRAM at once; larger ones keep ROM there until the
-    // game switches the window in.
     if (cart.sram)
-        cart.sram->mapped = cart.rom.size() <= 0x200000;
+        cart.sram->mapped = sram_mapped_at_power_on(cart.rom.size());
     cart.mapper_present = cart.rom.size() > 0x400000;
     return cart;
 }

@@ -50,6 +50,10 @@ MdRegion detect_region(std::span<uint8_t const> image);
 // The SRAM the header declares, if any, for an image of at least 512 bytes.
 std::optional<Sram> detect_sram(std::span<uint8_t const> image);
 
+// Cartridges up to 2 MiB show their SRAM at once; larger ones keep ROM there until the game
+// switches the window in.
+constexpr bool sram_mapped_at_power_on(uint64_t rom_size) { return rom_size <= 0x200000; }
+
 // Fails only when the image is too small to hold a header.
 Result<Cartridge, core::LoadError> load_cartridge(std::span<uint8_t const> file);
 

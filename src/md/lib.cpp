@@ -50,7 +50,6 @@ MegaDriveCore::MegaDriveCore(Cartridge cartridge)
     psg_out.reserve(psg_reserve);
     fm_resampled.reserve(resampled_reserve);
     psg_resampled.reserve(resampled_reserve);
-    z80.power_on();
     reset(core::ResetKind::Hard);
 }
 
@@ -100,6 +99,8 @@ core::FrameView MegaDriveCore::frame_view() const
 void MegaDriveCore::reset(core::ResetKind kind)
 {
     if (kind == core::ResetKind::Hard) {
+        // Everything a game can change comes back as at power-on; only the battery RAM's
+        // contents, the times and the sound pipeline carry on.
         std::fill(work_ram.begin(), work_ram.end(), 0);
         z80_memory.fill(0);
         vdp.power_on(pal());
@@ -107,10 +108,21 @@ void MegaDriveCore::reset(core::ResetKind kind)
         psg.reset();
         busreq = false;
         z80_bank = 0;
+        bank_regs = { 0, 1, 2, 3, 4, 5, 6, 7 };
+        if (sram)
+            sram->mapped = sram_mapped_at_power_on(rom.size());
+        find_plain_rom_end();
+        pad1 = MdPad {};
+        pad2 = MdPad {};
+        dma_stall = 0;
+        open_bus = 0;
+        z80.power_on();
+        m68k = m68k::M68kCpu {};
+    } else {
+        z80.reset();
     }
     // The Z80 stays in reset until the 68000 releases it.
     z80_reset = true;
-    z80.reset();
     m68k.reset(*this);
 }
 

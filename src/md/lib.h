@@ -63,12 +63,12 @@ public:
     // The 68000's bus: 24-bit addresses, word addresses even. Defined in md/bus.h.
     uint8_t read_byte(uint32_t address);
     uint16_t read_word(uint32_t address);
-    uint16_t fetch_word(uint32_t address) { return read_word(address); }
+    uint16_t fetch_word(uint32_t address);
     void write_byte(uint32_t address, uint8_t value);
     void write_word(uint32_t address, uint16_t value);
     // The 68000 takes an interrupt: levels 4 and 6 clear the VDP's pending flags.
     void acknowledge_interrupt(uint8_t level);
-    // The Z80 reset line; holding the Z80 also resets the YM2612.
+    // The Z80 reset line; holding it resets the Z80 and the YM2612.
     void set_z80_reset(bool held);
 
     // The Z80's bus; RAM below 0x4000 the Z80 reaches through z80_ram itself.
@@ -118,6 +118,8 @@ public:
     MdRegion region { MdRegion::America };
     ym2612::Resampler fm_resampler;
     ym2612::Resampler psg_resampler;
+    // 48 kHz samples not yet mixed: what one stream has beyond the other waits for the next
+    // frame.
     std::vector<float> fm_resampled;
     std::vector<float> psg_resampled;
     std::vector<uint32_t> output; // 320 x 480, the picture last copied out
@@ -156,13 +158,17 @@ private:
     void step_z80(uint64_t target);
     void update_hint_counter();
     void copy_picture();
-    // The optional tail of a state: the chips' lags behind the frame start, the resamplers and
-    // the DC filter.
+    // The optional tail of a state: the chips' lags behind the frame start, the resamplers, the
+    // DC filter and the samples waiting to be mixed.
     core::StateStatus load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag);
 
     // Set while a Z80-window access is being served from the 68000 side, so a window that
     // points back at the Z80 area cannot recurse without end.
     bool in_z80_window { false };
+    // Reads below this address are plain ROM bytes: below the banked windows, the SRAM window
+    // and the ROM's end. Found again whenever the SRAM's mapping changes.
+    uint32_t plain_rom_end { 0 };
+    void find_plain_rom_end();
 };
 
 }

@@ -4,8 +4,17 @@
 #include "md/lib.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vorla::md {
+
+namespace {
+
+// 2: the resampled samples waiting to be mixed joined the sound path.
+constexpr uint16_t sound_path_version = 2;
+
+}
 
 void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
 {
@@ -35,9 +44,9 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
     writer.write_u64(z80_time > frame_base ? z80_time - frame_base : 0);
 
     // The sound path, so a loaded state replays its samples exactly: how far each chip lags
-    // the frame start (less than one of its clock units), the resamplers' unconsumed input
-    // and the DC filter.
-    writer.write_header("MDAU", 1);
+    // the frame start (less than one of its clock units), the resamplers' unconsumed input,
+    // the DC filter and the resampled samples of either stream still waiting to be mixed.
+    writer.write_header("MDAU", sound_path_version);
     writer.write_u8(uint8_t(frame_base - std::min(fm_time, frame_base)));
     writer.write_u8(uint8_t(frame_base - std::min(psg_time, frame_base)));
     fm_resampler.save_state(writer);
@@ -45,11 +54,16 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
     for (float value : { dc_blocker.previous_in_left, dc_blocker.previous_in_right, dc_blocker.previous_out_left,
              dc_blocker.previous_out_right })
         writer.write_f32(value);
+    for (auto const* tail : { &fm_resampled, &psg_resampled }) {
+        writer.write_u32(uint32_t(tail->size()));
+        for (float sample : *tail)
+            writer.write_f32(sample);
+    }
 }
 
 core::StateStatus MegaDriveCore::load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag)
 {
-    VORLA_TRY(reader.expect_header("MDAU", 1));
+    VORLA_TRY(reader.expect_header("MDAU", sound_path_version));
     VORLA_TRY(reader.read_u8(fm_lag));
     VORLA_TRY(reader.read_u8(psg_lag));
     if (fm_lag >= m68k_clock_divider || psg_lag >= z80_clock_divider)
@@ -59,6 +73,19 @@ core::StateStatus MegaDriveCore::load_sound_path(core::StateReader& reader, uint
     for (float* value : { &dc_blocker.previous_in_left, &dc_blocker.previous_in_right, &dc_blocker.previous_out_left,
              &dc_blocker.previous_out_right })
         VORLA_TRY(reader.read_f32(*value));
+    for (auto* tail : { &fm_resampled, &psg_resampled }) {
+        uint32_t count = 0;
+        VORLA_TRY(reader.read_u32(count));
+        // A few pairs in practice; never more than the room kept for them, so loading
+        // allocates nothing.
+        if (count > tail->capacity() || count % 2 != 0)
+            return core::StateError::invalid("resampler");
+        if (reader.remaining() < uint64_t(count) * 4)
+            return core::StateError::truncated(uint64_t(count) * 4);
+        tail->resize(count);
+        for (float& sample : *tail)
+            VORLA_TRY(reader.read_f32(sample));
+    }
     // A machine that has not run a frame yet has no time before its frame start: its time
     // origin moves so the lags fit (only differences of times are ever observed).
     if (frame_base < z80_clock_divider) {
@@ -81,7 +108,11 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
     for (MdPad* pad : { &pad1, &pad2 }) {
         VORLA_TRY(reader.read_u8(pad->data));
         VORLA_TRY(reader.read_u8(pad->ctrl));
-        VORLA_TRY(reader.read_u8(pad->th_count));
+        uint8_t th_count = 0;
+        VORLA_TRY(reader.read_u8(th_count));
+        if (th_count > 4)
+            return core::StateError::invalid("pad counter");
+        pad->th_count = th_count;
     }
     VORLA_TRY(reader.read_bool(busreq));
     VORLA_TRY(reader.read_bool(z80_reset));
@@ -89,19 +120,27 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
     VORLA_TRY(reader.read_bytes(bank_regs));
     bool mapped = false;
     VORLA_TRY(reader.read_bool(mapped));
-    if (sram)
+    if (sram) {
         sram->mapped = mapped;
+        find_plain_rom_end();
+    }
     // The blob must match this cartridge's SRAM exactly (none: an empty blob).
     VORLA_TRY(reader.read_blob(sram ? std::span<uint8_t>(sram->bytes) : std::span<uint8_t>()));
     VORLA_TRY(reader.read_u64(dma_stall));
     uint64_t m68k_offset = 0, z80_offset = 0;
     VORLA_TRY(reader.read_u64(m68k_offset));
     VORLA_TRY(reader.read_u64(z80_offset));
+    // A state is taken between frames, so each CPU stands within an instruction of the frame
+    // start; an offset beyond a whole frame would leave a CPU stopped for hours.
+    uint64_t frame_clocks = uint64_t(lines_per_frame()) * clocks_per_line;
+    if (m68k_offset > frame_clocks || z80_offset > frame_clocks)
+        return core::StateError::invalid("CPU time");
 
     // The sound path follows when this program wrote the state; a state that ends here (or
     // carries something else) is the machine alone, and the chips restart at the frame start.
     uint8_t fm_lag = 0, psg_lag = 0;
-    if (core::StateReader probe = reader; probe.expect_header("MDAU", 1).ok())
+    std::array<uint8_t, 4> tag {};
+    if (core::StateReader probe = reader; probe.read_bytes(tag).ok() && std::memcmp(tag.data(), "MDAU", 4) == 0)
         VORLA_TRY(load_sound_path(reader, fm_lag, psg_lag));
 
     m68k_time = frame_base + m68k_offset;

@@ -101,6 +101,8 @@ struct Vdp {
     // Draws line i whole; true exactly on the first line of vertical blank.
     bool render_line(uint32_t line_number);
     void render_plane(Plane plane, uint32_t row, uint32_t line_width);
+    // The three line buffers by priority (and shadow and highlight) into a row of colours.
+    void compose(uint32_t* out, uint32_t line_width) const;
 
     // The VDP section of the machine's state (no tag).
     void save_state(core::StateWriter& writer) const;
@@ -111,7 +113,6 @@ private:
     void fill_vram(uint16_t value);
     void render_window(uint32_t row, uint32_t line_width);
     void render_sprites(uint32_t row, uint32_t line_width);
-    void compose(uint32_t* out, uint32_t line_width) const;
     uint16_t vram_word(uint32_t address) const
     {
         return uint16_t(vram[address & 0xFFFF] << 8 | vram[(address + 1) & 0xFFFF]);

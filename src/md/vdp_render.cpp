@@ -4,12 +4,13 @@
 #include "md/vdp.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace vorla::md {
 
 namespace {
-
-constexpr uint8_t PRIORITY = 0x40;
 
 // Plane width or height in cells from a 2-bit size code (code 2 is unused and acts as 32).
 constexpr uint32_t plane_cells(unsigned code)
@@ -31,11 +32,12 @@ struct TileGeometry {
 };
 
 // Four VRAM bytes of one tile row as 32 bits (pixel 0 in the top nibble), reversed when
-// the tile is flipped horizontally.
-inline uint32_t tile_row_bits(std::vector<uint8_t> const& vram, uint32_t address, bool flip_x)
+// the tile is flipped horizontally. Tile rows start on multiples of four, so the four bytes
+// never wrap.
+inline uint32_t tile_row_bits(uint8_t const* vram, uint32_t address, bool flip_x)
 {
-    uint32_t bits = uint32_t(vram[address & 0xFFFF]) << 24 | uint32_t(vram[(address + 1) & 0xFFFF]) << 16
-        | uint32_t(vram[(address + 2) & 0xFFFF]) << 8 | vram[(address + 3) & 0xFFFF];
+    uint8_t const* at = vram + (address & 0xFFFC);
+    uint32_t bits = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
     if (flip_x) {
         bits = (bits >> 16) | (bits << 16);
         bits = ((bits >> 8) & 0x00FF00FF) | ((bits << 8) & 0xFF00FF00);
@@ -45,7 +47,7 @@ inline uint32_t tile_row_bits(std::vector<uint8_t> const& vram, uint32_t address
 }
 
 // Row `fine_y` of the tile a name-table entry names, with the entry's flips.
-inline uint32_t fetch_tile_row(std::vector<uint8_t> const& vram, TileGeometry geometry, uint16_t entry, uint32_t fine_y)
+inline uint32_t fetch_tile_row(uint8_t const* vram, TileGeometry geometry, uint16_t entry, uint32_t fine_y)
 {
     if (entry & 0x1000)
         fine_y = geometry.cell_height - 1 - fine_y;
@@ -53,10 +55,54 @@ inline uint32_t fetch_tile_row(std::vector<uint8_t> const& vram, TileGeometry ge
     return tile_row_bits(vram, address, entry & 0x0800);
 }
 
+// A name-table entry; tables and their rows start on even addresses.
+inline uint16_t name_entry(uint8_t const* vram, uint32_t address)
+{
+    uint8_t const* at = vram + (address & 0xFFFE);
+    return uint16_t(at[0] << 8 | at[1]);
+}
+
 // The attribute bits of a line-buffer byte for an entry: priority and palette line.
 inline uint8_t entry_attributes(uint16_t entry)
 {
     return uint8_t(((entry >> 15) & 1) << 6 | ((entry >> 13) & 3) << 4);
+}
+
+// The eight line-buffer bytes of a fetched tile row, pixel 0 in the lowest byte (the first in
+// memory): each nibble spread to a byte, with the entry's attributes in every byte.
+inline uint64_t cell_pixels(uint16_t entry, uint32_t row_bits)
+{
+    // Bytes in pixel order: byte k holds pixels 2k (high nibble) and 2k + 1.
+    uint64_t pairs = (row_bits >> 24) | ((row_bits >> 8) & 0xFF00) | ((row_bits << 8) & 0xFF0000) | (row_bits << 24 & 0xFF000000u);
+    // Byte k moves to bits 16k..16k+7.
+    pairs = (pairs | pairs << 16) & 0x0000FFFF0000FFFFull;
+    pairs = (pairs | pairs << 8) & 0x00FF00FF00FF00FFull;
+    uint64_t pixels = ((pairs >> 4) & 0x000F000F000F000Full) | ((pairs & 0x000F000F000F000Full) << 8);
+    return pixels | entry_attributes(entry) * 0x0101010101010101ull;
+}
+
+// Reads eight line-buffer bytes, the first into the lowest byte.
+inline uint64_t load_pixels(uint8_t const* at)
+{
+    uint64_t pixels = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&pixels, at, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            pixels |= uint64_t(at[i]) << (8 * i);
+    }
+    return pixels;
+}
+
+// Writes eight line-buffer bytes, the lowest byte first.
+inline void store_pixels(uint8_t* at, uint64_t pixels)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &pixels, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            at[i] = uint8_t(pixels >> (8 * i));
+    }
 }
 
 }
@@ -93,6 +139,7 @@ void Vdp::render_plane(Plane plane, uint32_t row, uint32_t line_width)
 {
     bool ilace2 = interlace2();
     TileGeometry geometry { ilace2 ? 16u : 8u, ilace2 ? 6u : 5u };
+    uint32_t cell_shift = ilace2 ? 4 : 3;
     unsigned plane_index = plane == Plane::A ? 0 : 1;
     uint32_t base = plane == Plane::A ? uint32_t(regs[2] & 0x38) << 10 : uint32_t(regs[4] & 7) << 13;
 
@@ -121,25 +168,52 @@ void Vdp::render_plane(Plane plane, uint32_t row, uint32_t line_width)
     uint32_t hscroll = vram_word((uint32_t(regs[13]) << 10) + table_row * 4 + plane_index * 2) & 0x3FF;
     uint32_t vscroll_mask = ilace2 ? 0x7FF : 0x3FF;
     bool column_scroll = regs[11] & 4;
+    uint8_t* buffer = (plane == Plane::A ? line_a : line_b).data();
+    uint8_t const* memory = vram.data();
 
-    auto& buffer = plane == Plane::A ? line_a : line_b;
-    // One fetch per run of pixels that share a cell and a vertical scroll value: up to 8, or
-    // fewer at a 16-pixel scroll column's edge.
+    // Screen pixel x shows plane column (x - hscroll) / 8; the cell under pixel 0 starts
+    // `lead` pixels to its left.
+    uint32_t lead = (0u - hscroll) & 7;
+    uint32_t first_column = uint32_t(-int32_t(hscroll) >> 3);
+
+    if (!column_scroll) {
+        // One vertical scroll for the whole line: one name-table row, whole cells at a time.
+        uint32_t y = (row + (vsram[plane_index] & vscroll_mask)) & height_mask;
+        uint32_t row_base = base + (y >> cell_shift) * cells_wide * 2;
+        uint32_t fine_y = y & (geometry.cell_height - 1);
+        uint32_t column = first_column;
+        auto cell = [&](uint32_t at_column) {
+            uint16_t entry = name_entry(memory, row_base + (at_column & (cells_wide - 1)) * 2);
+            return cell_pixels(entry, fetch_tile_row(memory, geometry, entry, fine_y));
+        };
+        uint32_t x = 0;
+        if (lead) {
+            // The cell cut by the left edge.
+            uint64_t pixels = cell(column++);
+            for (uint32_t i = lead; i < 8; ++i, ++x)
+                buffer[x] = uint8_t(pixels >> (8 * i));
+        }
+        // The line buffers have room past the widest line for the last cell's overhang.
+        for (; x < line_width; x += 8) {
+            store_pixels(buffer + x, cell(column++));
+        }
+        return;
+    }
+
+    // Column scroll: each 16-pixel screen column has its own vertical scroll, so a cell may
+    // be split at a column edge.
     for (uint32_t x = 0; x < line_width;) {
-        uint32_t vscroll = vsram[column_scroll ? (x / 16) * 2 + plane_index : plane_index] & vscroll_mask;
+        uint32_t vscroll = vsram[(x / 16) * 2 + plane_index] & vscroll_mask;
         uint32_t y = (row + vscroll) & height_mask;
         int64_t scrolled = int64_t(x) - int64_t(hscroll);
         uint32_t column = uint32_t(scrolled >> 3) & (cells_wide - 1); // floor division
         uint32_t fine_x = uint32_t(scrolled & 7);
-        uint32_t run = std::min(8 - fine_x, line_width - x);
-        if (column_scroll)
-            run = std::min(run, 16 - x % 16);
-        uint32_t entry_address = base + ((y / geometry.cell_height) * cells_wide + column) * 2;
-        uint16_t entry = vram_word(entry_address & 0xFFFF);
-        uint32_t row_bits = fetch_tile_row(vram, geometry, entry, y % geometry.cell_height);
-        uint8_t attributes = entry_attributes(entry);
+        uint32_t run = std::min({ 8 - fine_x, line_width - x, 16 - x % 16 });
+        uint32_t entry_address = base + ((y >> cell_shift) * cells_wide + column) * 2;
+        uint16_t entry = name_entry(memory, entry_address);
+        uint64_t pixels = cell_pixels(entry, fetch_tile_row(memory, geometry, entry, y & (geometry.cell_height - 1)));
         for (uint32_t end = x + run; x < end; ++x, ++fine_x)
-            buffer[x] = uint8_t(attributes | tile_pixel(row_bits, fine_x));
+            buffer[x] = uint8_t(pixels >> (8 * fine_x));
     }
 }
 
@@ -168,14 +242,12 @@ void Vdp::render_window(uint32_t row, uint32_t line_width)
     uint32_t base = uint32_t(regs[3] & (is_wide ? 0x3C : 0x3E)) << 10;
     uint32_t row_base = base + (row / geometry.cell_height) * cells_wide * 2;
     uint32_t fine_y = row % geometry.cell_height;
-    // The window never scrolls, so its cells line up with the screen's 8-pixel columns.
-    for (uint32_t x = from; x < to;) {
-        uint16_t entry = vram_word((row_base + (x / 8) * 2) & 0xFFFF);
-        uint32_t row_bits = fetch_tile_row(vram, geometry, entry, fine_y);
-        uint8_t attributes = entry_attributes(entry);
-        uint32_t cell_end = std::min((x / 8 + 1) * 8, to);
-        for (; x < cell_end; ++x)
-            line_a[x] = uint8_t(attributes | tile_pixel(row_bits, x & 7));
+    // The window never scrolls and its edges lie on 16-pixel steps (or the line's end), so its
+    // cells line up with the screen's 8-pixel columns.
+    for (uint32_t x = from; x < to; x += 8) {
+        uint16_t entry = name_entry(vram.data(), row_base + (x / 8) * 2);
+        uint64_t pixels = cell_pixels(entry, fetch_tile_row(vram.data(), geometry, entry, fine_y));
+        store_pixels(line_a.data() + x, pixels);
     }
 }
 
@@ -197,11 +269,13 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
     bool seen_visible_x = false;
     bool masking = false;
     uint32_t index = 0;
+    // The table lies at a multiple of 1 KiB (512 bytes in 32-cell mode) and the walk stays
+    // below the frame limit, so no entry crosses the end of VRAM.
     for (uint32_t examined = 0; examined < frame_limit; ++examined) {
-        uint32_t entry = base + index * 8;
-        uint32_t y = vram_word(entry & 0xFFFF) & y_mask;
-        uint8_t size = vram[(entry + 2) & 0xFFFF];
-        uint32_t link = vram[(entry + 3) & 0xFFFF] & 0x7F;
+        uint8_t const* entry = vram.data() + base + index * 8;
+        uint32_t y = uint32_t(entry[0] << 8 | entry[1]) & y_mask;
+        uint8_t size = entry[2];
+        uint32_t link = entry[3] & 0x7F;
         uint32_t cells_high = (size & 3) + 1;
         uint32_t cells_wide = ((size >> 2) & 3) + 1;
         uint32_t pixel_height = cells_high * geometry.cell_height;
@@ -211,8 +285,8 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
                 sprite_overflow = true;
                 break;
             }
-            uint16_t attributes = vram_word((entry + 4) & 0xFFFF);
-            uint32_t x = vram_word((entry + 6) & 0xFFFF) & 0x1FF;
+            uint16_t attributes = uint16_t(entry[4] << 8 | entry[5]);
+            uint32_t x = uint32_t(entry[6] << 8 | entry[7]) & 0x1FF;
             // X = 0 after a sprite placed anywhere else hides the rest of the line's sprites.
             if (x == 0 && seen_visible_x)
                 masking = true;
@@ -232,7 +306,7 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
                     uint32_t tile_column = flip_x ? cells_wide - 1 - column : column;
                     uint32_t tile = (attributes & 0x7FFu) + tile_column * cells_high + r / geometry.cell_height;
                     uint32_t address = (tile << geometry.tile_shift) + (r % geometry.cell_height) * 4;
-                    uint32_t row_bits = tile_row_bits(vram, address, flip_x);
+                    uint32_t row_bits = tile_row_bits(vram.data(), address, flip_x);
                     int64_t left = int64_t(x) - 128 + int64_t(column) * 8;
                     for (uint32_t p = 0; p < drawn; ++p) {
                         int64_t screen_x = left + p;
@@ -256,69 +330,66 @@ void Vdp::render_sprites(uint32_t row, uint32_t line_width)
     }
 }
 
-namespace {
-
-struct Shown {
-    uint8_t pixel;
-    bool is_sprite;
-};
-
-// The pixel on top: high-priority sprite, plane A, plane B, then the low-priority ones in
-// the same order, else the background colour.
-inline Shown choose(uint8_t s, uint8_t a, uint8_t b, uint8_t background)
-{
-    auto opaque = [](uint8_t pixel) { return (pixel & 0x0F) != 0; };
-    auto high = [](uint8_t pixel) { return (pixel & PRIORITY) != 0; };
-    if (high(s) && opaque(s))
-        return { s, true };
-    if (high(a) && opaque(a))
-        return { a, false };
-    if (high(b) && opaque(b))
-        return { b, false };
-    if (opaque(s))
-        return { s, true };
-    if (opaque(a))
-        return { a, false };
-    if (opaque(b))
-        return { b, false };
-    return { background, false };
-}
-
-}
-
 void Vdp::compose(uint32_t* out, uint32_t line_width) const
 {
     uint8_t background = regs[7] & 0x3F;
     uint32_t blank_until = std::min<uint32_t>((regs[0] & 0x20) ? 8 : 0, line_width);
-    auto const& normal = palettes[0];
     for (uint32_t x = 0; x < blank_until; ++x)
-        out[x] = normal[background];
+        out[x] = palettes[0][background];
 
-    if (!(regs[12] & 0x08)) {
-        for (uint32_t x = blank_until; x < line_width; ++x)
-            out[x] = normal[choose(line_sprites[x], line_a[x], line_b[x], background).pixel & 0x3F];
-        return;
-    }
+    // Eight pixels at a time, one byte lane each (the blanked column and both line widths are
+    // whole multiples of eight). Lane masks carry their flag in each lane's top bit.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t lane_tops = 0x80 * ones;
+    auto opaque = [](uint64_t lanes) { return ((lanes & 0x0F * ones) + 0x7F * ones) & lane_tops; };
+    auto high = [](uint64_t lanes) { return (lanes << 1) & lane_tops; };
+    auto equal = [](uint64_t lanes, uint8_t value) { return ~((lanes ^ value * ones) + 0x7F * ones) & lane_tops; };
+    auto whole = [](uint64_t tops) { return (tops >> 7) * 0xFF; };
+    bool shadow_mode = regs[12] & 0x08;
+    // The three palettes lie one after the other: a lane's bits 6-7 choose normal, shadow or
+    // highlight.
+    uint32_t const* colours = palettes[0].data();
+    static_assert(sizeof(palettes) == 3 * 64 * sizeof(uint32_t));
 
-    // Indices into palettes.
-    enum Level { Normal = 0, Shadow = 1, Highlight = 2 };
-    for (uint32_t x = blank_until; x < line_width; ++x) {
-        uint8_t s = line_sprites[x], a = line_a[x], b = line_b[x];
-        // Palette line 3 colours 14 and 15 are operators on what lies below, not pixels.
-        bool highlight_operator = (s & 0x3F) == 0x3E;
-        bool shadow_operator = (s & 0x3F) == 0x3F;
-        Shown shown = choose(highlight_operator || shadow_operator ? 0 : s, a, b, background);
+    for (uint32_t x = blank_until; x < line_width; x += 8) {
+        uint64_t s = load_pixels(line_sprites.data() + x);
+        uint64_t a = load_pixels(line_a.data() + x);
+        uint64_t b = load_pixels(line_b.data() + x);
+        uint64_t highlight_operator = 0, shadow_operator = 0;
+        uint64_t sprite = s;
+        if (shadow_mode) {
+            // Palette line 3 colours 14 and 15 are operators on what lies below, not pixels.
+            highlight_operator = equal(s & 0x3F * ones, 0x3E);
+            shadow_operator = equal(s & 0x3F * ones, 0x3F);
+            sprite &= ~whole(highlight_operator | shadow_operator);
+        }
 
-        // Planes are shadowed unless one of them has priority there, opaque or not.
-        bool base_normal = (a | b) & PRIORITY;
-        Level level = base_normal ? Normal : Shadow;
-        if (highlight_operator)
-            level = base_normal ? Highlight : Normal;
-        else if (shadow_operator)
-            level = Shadow;
-        else if (shown.is_sprite && ((s & PRIORITY) || (s & 0x0F) == 14))
-            level = Normal;
-        out[x] = palettes[level][shown.pixel & 0x3F];
+        // A high-priority sprite, plane A, plane B, then the low-priority ones in the same
+        // order, else the background colour.
+        uint64_t s_opaque = opaque(sprite), a_opaque = opaque(a), b_opaque = opaque(b);
+        uint64_t s_high = high(sprite) & s_opaque, a_high = high(a) & a_opaque, b_high = high(b) & b_opaque;
+        uint64_t low = ~(s_high | a_high | b_high);
+        uint64_t take_s = s_high | (s_opaque & low);
+        uint64_t take_a = (a_high & ~s_high) | (a_opaque & low & ~s_opaque);
+        uint64_t take_b = (b_high & ~s_high & ~a_high) | (b_opaque & low & ~s_opaque & ~a_opaque);
+        uint64_t take_background = lane_tops & ~(take_s | take_a | take_b);
+        uint64_t shown = ((sprite & whole(take_s)) | (a & whole(take_a)) | (b & whole(take_b))
+                             | (background * ones & whole(take_background)))
+            & 0x3F * ones;
+
+        if (shadow_mode) {
+            // Planes are shadowed unless one of them has priority there, opaque or not; the
+            // operators raise or lower that, and a sprite that shows with priority or colour
+            // 14 is never shadowed.
+            uint64_t base_normal = high(a | b);
+            uint64_t bright_sprite = take_s & (high(s) | equal(s & 0x0F * ones, 14));
+            uint64_t plain = lane_tops & ~(highlight_operator | shadow_operator);
+            uint64_t highlight = highlight_operator & base_normal;
+            uint64_t shadow = shadow_operator | (plain & ~bright_sprite & ~base_normal);
+            shown |= highlight | (shadow >> 1);
+        }
+        for (uint32_t i = 0; i < 8; ++i)
+            out[x + i] = colours[(shown >> (8 * i)) & 0xFF];
     }
 }
 

@@ -4,17 +4,63 @@
 
 namespace vorla::sn76489 {
 
+namespace {
+
+struct Pair {
+    float left;
+    float right;
+};
+
+}
+
 void Sn76489::run(uint32_t clocks, std::vector<float>& out)
 {
-    // The mask keeps a remainder left out of range by a failed state load from turning into
-    // millions of samples.
-    uint64_t total = uint64_t(clock_rem & 15) + clocks;
+    uint64_t total = uint64_t(clock_rem) + clocks;
     clock_rem = uint32_t(total & 15);
     uint64_t steps = total >> 4;
     // Geometric growth: many small catch-ups within a frame must not reallocate each time.
     if (size_t needed = out.size() + 2 * steps; needed > out.capacity())
         out.reserve(std::max(needed, 2 * out.capacity()));
-    for (uint64_t step = 0; step < steps; ++step) {
+
+    // The output of the state as it stands, summed in channel order on each side.
+    auto output = [&] {
+        float contribution[4];
+        for (int channel = 0; channel < 3; ++channel)
+            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel]] : -VOLUME[volume[channel]];
+        contribution[3] = (lfsr & 1) ? VOLUME[volume[3]] : -VOLUME[volume[3]];
+        Pair pair { 0.0f, 0.0f };
+        for (int channel = 0; channel < 4; ++channel) {
+            if (stereo & (0x10 << channel))
+                pair.left += contribution[channel];
+            if (stereo & (1 << channel))
+                pair.right += contribution[channel];
+        }
+        return pair;
+    };
+
+    while (steps > 0) {
+        // Steps in which every counter only counts down give the same sample: they are
+        // written in one go. A tone held high by a period of 0 or 1 never changes.
+        uint64_t quiet = steps;
+        for (int channel = 0; channel < 3; ++channel) {
+            bool held = period[channel] < 2 && counter[channel] == period[channel] && tone_out[channel];
+            if (!held)
+                quiet = std::min<uint64_t>(quiet, counter[channel] > 1 ? counter[channel] - 1 : 0);
+        }
+        quiet = std::min<uint64_t>(quiet, counter[3] > 1 ? counter[3] - 1 : 0);
+        if (quiet > 0) {
+            for (int channel = 0; channel < 4; ++channel)
+                if (counter[channel] > 1)
+                    counter[channel] = uint16_t(counter[channel] - quiet);
+            Pair pair = output();
+            for (uint64_t i = 0; i < quiet; ++i) {
+                out.push_back(pair.left);
+                out.push_back(pair.right);
+            }
+            steps -= quiet;
+            continue;
+        }
+
         for (int channel = 0; channel < 3; ++channel) {
             if (counter[channel] > 1) {
                 --counter[channel];
@@ -35,21 +81,10 @@ void Sn76489::run(uint32_t clocks, std::vector<float>& out)
         } else {
             --counter[3];
         }
-        // The mask keeps an out-of-range volume left by a failed state load inside the table.
-        float contribution[4];
-        for (int channel = 0; channel < 3; ++channel)
-            contribution[channel] = tone_out[channel] ? VOLUME[volume[channel] & 15] : -VOLUME[volume[channel] & 15];
-        contribution[3] = (lfsr & 1) ? VOLUME[volume[3] & 15] : -VOLUME[volume[3] & 15];
-        float left = 0.0f;
-        float right = 0.0f;
-        for (int channel = 0; channel < 4; ++channel) {
-            if (stereo & (0x10 << channel))
-                left += contribution[channel];
-            if (stereo & (1 << channel))
-                right += contribution[channel];
-        }
-        out.push_back(left);
-        out.push_back(right);
+        Pair pair = output();
+        out.push_back(pair.left);
+        out.push_back(pair.right);
+        --steps;
     }
 }
 
@@ -94,28 +129,32 @@ void Sn76489::save_state(core::StateWriter& writer) const
 core::StateStatus Sn76489::load_state(core::StateReader& reader)
 {
     VORLA_TRY(reader.expect_header("SN76", 1));
-    VORLA_TRY(reader.read_u16s(period));
-    for (uint8_t& value : volume)
+    // Read whole, checked, then stored: an out-of-range period, volume or clock remainder
+    // never reaches the chip.
+    Sn76489 loaded = *this;
+    VORLA_TRY(reader.read_u16s(loaded.period));
+    for (uint8_t& value : loaded.volume)
         VORLA_TRY(reader.read_u8(value));
-    VORLA_TRY(reader.read_u8(noise_ctrl));
-    noise_ctrl &= 7;
-    VORLA_TRY(reader.read_u8(latch));
-    latch &= 7;
-    VORLA_TRY(reader.read_u16s(counter));
-    for (bool& value : tone_out)
+    VORLA_TRY(reader.read_u8(loaded.noise_ctrl));
+    loaded.noise_ctrl &= 7;
+    VORLA_TRY(reader.read_u8(loaded.latch));
+    loaded.latch &= 7;
+    VORLA_TRY(reader.read_u16s(loaded.counter));
+    for (bool& value : loaded.tone_out)
         VORLA_TRY(reader.read_bool(value));
-    VORLA_TRY(reader.read_bool(noise_flip));
-    VORLA_TRY(reader.read_u16(lfsr));
-    VORLA_TRY(reader.read_u8(stereo));
-    VORLA_TRY(reader.read_u32(clock_rem));
-    for (uint16_t value : period)
+    VORLA_TRY(reader.read_bool(loaded.noise_flip));
+    VORLA_TRY(reader.read_u16(loaded.lfsr));
+    VORLA_TRY(reader.read_u8(loaded.stereo));
+    VORLA_TRY(reader.read_u32(loaded.clock_rem));
+    for (uint16_t value : loaded.period)
         if (value > 1023)
             return core::StateError::invalid("PSG register");
-    for (uint8_t value : volume)
+    for (uint8_t value : loaded.volume)
         if (value > 15)
             return core::StateError::invalid("PSG register");
-    if (clock_rem >= 16)
+    if (loaded.clock_rem >= 16)
         return core::StateError::invalid("PSG register");
+    *this = loaded;
     return {};
 }
 

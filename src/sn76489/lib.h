@@ -52,8 +52,8 @@ struct Sn76489 {
     void write(uint8_t value);
 
     void save_state(core::StateWriter& writer) const;
-    // Fields are stored as they are read; an out-of-range period, volume or clock remainder
-    // fails afterwards with "PSG register".
+    // All or nothing: an out-of-range period, volume or clock remainder fails with "PSG
+    // register" and leaves the chip as it was.
     core::StateStatus load_state(core::StateReader& reader);
 };
 

@@ -28,43 +28,78 @@ double bessel_i0(double x)
     }
 }
 
-// The two phases' dot products over the same samples, eight lanes at a time: eight partial
-// sums per phase, added at the end.
-struct PhasePair {
-    float here;
-    float next;
-};
-
-// Four lanes, twice: what every 64-bit processor does natively. No fused multiply-add
-// variant: its rounding differs, and the sound must not depend on the processor it runs on.
+// The dot products of two neighbouring phases with both channels' samples, eight lanes at a
+// time: eight partial sums each, added at the end. Four lanes, twice: what every 64-bit
+// processor does natively. No fused multiply-add variant: its rounding differs, and the
+// sound must not depend on the processor it runs on.
 using Lanes = float __attribute__((vector_size(16)));
 
-PhasePair dot(float const* here, float const* next, float const* samples, unsigned count)
+Resampler::Products dot(float const* here, float const* next, float const* left, float const* right, unsigned count)
 {
-    Lanes sums[4] {};
+    Lanes sums[8] {};
     for (size_t i = 0; i < count; i += 8) {
-        Lanes input[2];
         Lanes first[2];
         Lanes second[2];
-        std::memcpy(input, samples + i, sizeof input);
+        Lanes input[2];
         std::memcpy(first, here + i, sizeof first);
         std::memcpy(second, next + i, sizeof second);
+        std::memcpy(input, left + i, sizeof input);
         sums[0] += first[0] * input[0];
         sums[1] += first[1] * input[1];
         sums[2] += second[0] * input[0];
         sums[3] += second[1] * input[1];
+        std::memcpy(input, right + i, sizeof input);
+        sums[4] += first[0] * input[0];
+        sums[5] += first[1] * input[1];
+        sums[6] += second[0] * input[0];
+        sums[7] += second[1] * input[1];
     }
     auto add = [](Lanes low, Lanes high) {
         return ((low[0] + low[1]) + (low[2] + low[3])) + ((high[0] + high[1]) + (high[2] + high[3]));
     };
-    return { add(sums[0], sums[1]), add(sums[2], sums[3]) };
+    return { add(sums[0], sums[1]), add(sums[2], sums[3]), add(sums[4], sums[5]), add(sums[6], sums[7]) };
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define VORLA_WIDE_LANES 1
+
+// The same sums with all eight lanes in one register, on processors that have such
+// registers: each lane adds the same products in the same order, and the lanes are added in
+// the same order at the end, so the result is the same to the last bit. (Multiplies and adds
+// stay apart: the target enables no fused multiply-add.)
+using WideLanes = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) Resampler::Products dot_wide(
+    float const* here, float const* next, float const* left, float const* right, unsigned count)
+{
+    WideLanes sums[4] {};
+    for (size_t i = 0; i < count; i += 8) {
+        WideLanes first;
+        WideLanes second;
+        WideLanes input;
+        std::memcpy(&first, here + i, sizeof first);
+        std::memcpy(&second, next + i, sizeof second);
+        std::memcpy(&input, left + i, sizeof input);
+        sums[0] += first * input;
+        sums[1] += second * input;
+        std::memcpy(&input, right + i, sizeof input);
+        sums[2] += first * input;
+        sums[3] += second * input;
+    }
+    float added[4];
+    for (int i = 0; i < 4; ++i) {
+        WideLanes const& lanes = sums[i];
+        added[i] = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    }
+    return { added[0], added[1], added[2], added[3] };
+}
+#endif
 
 }
 
 Resampler::Resampler(double in_rate, double out_rate)
-    : m_in_rate(in_rate)
+    : m_dot(dot)
+    , m_in_rate(in_rate)
     , m_out_rate(out_rate)
 {
     if (!(in_rate > 0.0 && out_rate > 0.0)) {
@@ -102,6 +137,10 @@ Resampler::Resampler(double in_rate, double out_rate)
         history->reserve(m_taps + 8192);
         history->assign(m_half - 1, 0.0f);
     }
+#ifdef VORLA_WIDE_LANES
+    if (__builtin_cpu_supports("avx"))
+        m_dot = dot_wide;
+#endif
     m_step = uint64_t(std::llround(in_rate / out_rate * 4294967296.0));
     m_position = uint64_t(m_half - 1) << 32;
 }
@@ -119,10 +158,9 @@ void Resampler::process(std::span<float const> input, std::vector<float>& out)
         float blend = float(fraction & 0xFFFFFF) / 16777216.0f;
         size_t start = size_t(m_position >> 32) + 1 - m_half;
         float const* here = m_coefficients.data() + size_t(phase) * m_taps;
-        for (auto const* history : { &m_history_left, &m_history_right }) {
-            PhasePair pair = dot(here, here + m_taps, history->data() + start, m_taps);
-            out.push_back(pair.here + blend * (pair.next - pair.here));
-        }
+        Products products = m_dot(here, here + m_taps, m_history_left.data() + start, m_history_right.data() + start, m_taps);
+        out.push_back(products.here_left + blend * (products.next_left - products.here_left));
+        out.push_back(products.here_right + blend * (products.next_right - products.here_right));
         m_position += m_step;
     }
     // Drop the history no later output reaches.

@@ -39,7 +39,18 @@ public:
     void save_state(core::StateWriter& writer) const;
     core::StateStatus load_state(core::StateReader& reader);
 
+    // The dot products of two neighbouring phases with the same stretch of both channels.
+    struct Products {
+        float here_left;
+        float next_left;
+        float here_right;
+        float next_right;
+    };
+    using DotProducts = Products (*)(float const* here, float const* next, float const* left, float const* right, unsigned count);
+
 private:
+    // Chosen once: the widest lanes this processor has, every choice giving the same bits.
+    DotProducts m_dot;
     std::vector<float> m_coefficients;
     std::vector<float> m_history_left;
     std::vector<float> m_history_right;

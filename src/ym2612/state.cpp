@@ -67,6 +67,36 @@ StateStatus read_masked(StateReader& reader, uint8_t& value, uint8_t mask)
     return {};
 }
 
+// A data write more than this many steps ago no longer shows as busy nor holds off the next
+// busy period, so any earlier step means the same and is stored as this one.
+constexpr int64_t busy_horizon = 34;
+
+int64_t settled_last_write(int64_t last_write, int64_t now) { return std::max(last_write, now - busy_horizon); }
+
+// An event as a write makes it: a kind the chip knows, a slot of its kind (a channel for the
+// channel-wide kinds), and no further ahead than a write can place it: its slot is reached
+// within a sample of the write and applied by the pass after that.
+bool plausible(YmEvent const& event, int64_t now, int64_t sample_count)
+{
+    if (event.event_class > KeyOnOff || event.step > now + 24)
+        return false;
+    switch (event.kind) {
+    case Feedback:
+    case Pan:
+        return event.slot < 6 && event.due <= sample_count + 2;
+    case DacData:
+    case DacEnable:
+    case Lfo:
+    case TimerAHigh:
+    case TimerALow:
+    case TimerB:
+    case TimerControl:
+        return event.slot == 0;
+    default:
+        return event.kind <= CsmMode && event.slot < 24 && event.due <= sample_count + 2;
+    }
+}
+
 // Operator outputs never exceed 8168 in magnitude; anything larger is a corrupt state and is
 // limited so that the modulation sums cannot overflow.
 StateStatus read_output(StateReader& reader, int32_t& value, int32_t limit)
@@ -119,7 +149,7 @@ void Ym2612::save_state(StateWriter& writer) const
     write_latch(writer, special_latch);
     writer.write_u16(dac_raw);
     writer.write_bool(busy_set);
-    writer.write_i64(last_write);
+    writer.write_i64(settled_last_write(last_write, now));
     for (uint8_t value : { lfo_enable, lfo_freq, lfo_counter, lfo_position, eg_cycle })
         writer.write_u8(value);
     writer.write_u16(eg_timer);
@@ -240,7 +270,7 @@ StateStatus Ym2612::load_state(StateReader& reader)
         return StateError::invalid("clock phase");
     now = loaded_now;
     sample_count = loaded_samples;
-    last_write = loaded_last_write;
+    last_write = settled_last_write(loaded_last_write, loaded_now);
     timer_clock = loaded_timer_clock;
 
     VORLA_TRY(reader.read_bool(csm));
@@ -260,9 +290,10 @@ StateStatus Ym2612::load_state(StateReader& reader)
         VORLA_TRY(reader.read_i64(event.step));
         VORLA_TRY(reader.read_u8(event.kind));
         VORLA_TRY(reader.read_u8(event.slot));
-        event.slot = std::min<uint8_t>(event.slot, 23);
         VORLA_TRY(reader.read_u8(event.event_class));
         VORLA_TRY(reader.read_u16(event.value));
+        if (!plausible(event, now, sample_count))
+            return StateError::invalid("event queue entry");
         events.push_back(event);
     }
     return {};

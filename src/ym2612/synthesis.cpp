@@ -28,6 +28,37 @@ int32_t operator_output(uint32_t phase, int32_t modulation, int attenuation)
     return (t & 0x200) ? -y : y;
 }
 
+// The modulation an operator at `position` (0-3: operators 1, 3, 2, 4) takes under the
+// algorithm: outputs of this pass (operator 1's and 3's) or the channel's earlier ones, a sum
+// halved before use.
+int32_t modulation_of(unsigned position, unsigned algorithm, YmChannel const& channel, int32_t op1, int32_t op3)
+{
+    switch (position) {
+    case 0:
+        return channel.feedback ? (channel.op1_last + channel.op1_before) >> (10 - channel.feedback) : 0;
+    case 1:
+        switch (algorithm) {
+        case 0:
+        case 2: return channel.op2_last >> 1;
+        case 1: return (channel.op1_last + channel.op2_last) >> 1;
+        case 5: return channel.op1_last >> 1;
+        default: return 0;
+        }
+    case 2:
+        return (algorithm != 1 && algorithm != 2 && algorithm != 7) ? op1 >> 1 : 0;
+    default:
+        switch (algorithm) {
+        case 0:
+        case 1:
+        case 4: return op3 >> 1;
+        case 2: return (op1 + op3) >> 1;
+        case 3: return (op3 + channel.op2_last) >> 1;
+        case 5: return op1 >> 1;
+        default: return 0;
+        }
+    }
+}
+
 }
 
 uint32_t Ym2612::phase_increment(unsigned fnum, unsigned block, unsigned key_code, unsigned dt, unsigned mul, unsigned pms,
@@ -64,7 +95,7 @@ void Ym2612::apply_event(YmEvent const& event)
 {
     unsigned value = event.value;
     YmOperator& op = operators[std::min<unsigned>(event.slot, 23)];
-    // Channel events carry a channel; a corrupt slot from a state stays inside the table.
+    // Both are named for every event: an operator slot is cut to a channel it never uses.
     YmChannel& channel = channels[std::min<unsigned>(event.slot, 5)];
     switch (event.kind) {
     case DetuneMultiple:
@@ -346,76 +377,83 @@ void Ym2612::synthesis_pass(int64_t pass)
     }
 
     bool const csm_key = csm_key_on[pass & 3];
+    auto at_rest = [&](YmOperator const& op, bool key) {
+        return op.eg_state == Release && op.level == 1023 && !key && !op.prev_key && !(op.ssg & 8);
+    };
+    bool all_at_rest = true;
+    for (unsigned slot = 0; slot < 24; ++slot)
+        all_at_rest &= at_rest(operators[slot], operators[slot].key || (csm_key && slot % 6 == 2));
+    if (all_at_rest) {
+        // The whole chip is silent and at rest, as after a reset and between tunes: every
+        // output is 0 and only the phases move.
+        for (auto& op : operators) {
+            unsigned const wanted = op.pms ? pm_position : 128;
+            if (wanted != op.pm_cache) {
+                op.increment = phase_increment(op.eff_fnum, op.eff_block, op.key_code, op.dt, op.mul, op.pms, pm_position);
+                op.pm_cache = uint8_t(wanted);
+            }
+            op.ssg_inverted = false;
+            op.phase = (op.phase + op.increment) & 0xFFFFF;
+        }
+        for (auto& channel : channels) {
+            channel.output = 0;
+            channel.op1_before = channel.op1_last;
+            channel.op1_last = 0;
+            channel.op2_last = 0;
+        }
+        return;
+    }
+
+    // Slots in order: all operators 1, then all operators 3, then 2, then 4.
     std::array<int32_t, 6> op1 {};
     std::array<int32_t, 6> op3 {};
     std::array<int32_t, 6> op2 {};
-    for (int slot = 0; slot < 24; ++slot) {
-        int const channel_index = slot % 6;
-        int const position = slot / 6;
-        YmOperator& op = operators[slot];
-        YmChannel& channel = channels[channel_index];
+    for (unsigned position = 0; position < 4; ++position) {
+        for (unsigned channel_index = 0; channel_index < 6; ++channel_index) {
+            YmOperator& op = operators[channel_index + 6 * position];
+            YmChannel& channel = channels[channel_index];
 
-        unsigned const wanted = op.pms ? pm_position : 128;
-        if (wanted != op.pm_cache) {
-            op.increment = phase_increment(op.eff_fnum, op.eff_block, op.key_code, op.dt, op.mul, op.pms, pm_position);
-            op.pm_cache = uint8_t(wanted);
-        }
-
-        bool const forced = csm_key && channel_index == 2;
-        bool reset = false;
-        int const attenuation = envelope(op, op.key || forced, forced, clocks, am_value, reset);
-
-        int32_t modulation = 0;
-        switch (position) {
-        case 0:
-            if (channel.feedback)
-                modulation = (channel.op1_last + channel.op1_before) >> (10 - channel.feedback);
-            break;
-        case 1:
-            switch (op.alg_mod) {
-            case 0:
-            case 2: modulation = channel.op2_last >> 1; break;
-            case 1: modulation = (channel.op1_last + channel.op2_last) >> 1; break;
-            case 5: modulation = channel.op1_last >> 1; break;
-            default: break;
+            unsigned const wanted = op.pms ? pm_position : 128;
+            if (wanted != op.pm_cache) {
+                op.increment = phase_increment(op.eff_fnum, op.eff_block, op.key_code, op.dt, op.mul, op.pms, pm_position);
+                op.pm_cache = uint8_t(wanted);
             }
-            break;
-        case 2:
-            if (op.alg_mod != 1 && op.alg_mod != 2 && op.alg_mod != 7)
-                modulation = op1[channel_index] >> 1;
-            break;
-        default:
-            switch (op.alg_mod) {
-            case 0:
-            case 1:
-            case 4: modulation = op3[channel_index] >> 1; break;
-            case 2: modulation = (op1[channel_index] + op3[channel_index]) >> 1; break;
-            case 3: modulation = (op3[channel_index] + channel.op2_last) >> 1; break;
-            case 5: modulation = op1[channel_index] >> 1; break;
-            default: break;
+
+            bool const forced = csm_key && channel_index == 2;
+            bool const key = op.key || forced;
+            int32_t output = 0;
+            if (at_rest(op, key)) {
+                // Silent and at rest: nothing changes but the phase (the envelope's own idle
+                // case, without the call).
+                op.ssg_inverted = false;
+                op.phase = (op.phase + op.increment) & 0xFFFFF;
+            } else {
+                bool reset = false;
+                int const attenuation = envelope(op, key, forced, clocks, am_value, reset);
+                // Attenuation past 831 outputs 0 whatever the modulation.
+                if (attenuation <= 831)
+                    output = operator_output(
+                        op.phase, modulation_of(position, op.alg_mod, channel, op1[channel_index], op3[channel_index]), attenuation);
+                op.phase = reset ? 0 : (op.phase + op.increment) & 0xFFFFF;
             }
-            break;
-        }
 
-        int32_t const output = operator_output(op.phase, modulation, attenuation);
-        op.phase = reset ? 0 : (op.phase + op.increment) & 0xFFFFF;
-
-        switch (position) {
-        case 0: op1[channel_index] = output; break;
-        case 1: op3[channel_index] = output; break;
-        case 2: op2[channel_index] = output; break;
-        default: {
-            int32_t sum = operators[channel_index].alg_out == 7 ? op1[channel_index] >> 5 : 0;
-            if (operators[channel_index + 6].alg_out > 4)
-                sum = limit_channel(sum + (op3[channel_index] >> 5));
-            if (operators[channel_index + 12].alg_out >= 4)
-                sum = limit_channel(sum + (op2[channel_index] >> 5));
-            channel.output = limit_channel(sum + (output >> 5));
-            channel.op1_before = channel.op1_last;
-            channel.op1_last = op1[channel_index];
-            channel.op2_last = op2[channel_index];
-            break;
-        }
+            switch (position) {
+            case 0: op1[channel_index] = output; break;
+            case 1: op3[channel_index] = output; break;
+            case 2: op2[channel_index] = output; break;
+            default: {
+                int32_t sum = operators[channel_index].alg_out == 7 ? op1[channel_index] >> 5 : 0;
+                if (operators[channel_index + 6].alg_out > 4)
+                    sum = limit_channel(sum + (op3[channel_index] >> 5));
+                if (operators[channel_index + 12].alg_out >= 4)
+                    sum = limit_channel(sum + (op2[channel_index] >> 5));
+                channel.output = limit_channel(sum + (output >> 5));
+                channel.op1_before = channel.op1_last;
+                channel.op1_last = op1[channel_index];
+                channel.op2_last = op2[channel_index];
+                break;
+            }
+            }
         }
     }
 }

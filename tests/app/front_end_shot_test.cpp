@@ -187,3 +187,23 @@ TEST_F(FrontEndShot, GameBoyColorGameFromTheSharedTestRoms)
     }
     EXPECT_TRUE(coloured);
 }
+
+TEST_F(FrontEndShot, MegaDriveGameFromTheSharedHomebrew)
+{
+    auto roms = vorla::test::testroms_dir();
+    if (!roms || !fs::exists(*roms / "md" / "homebrew" / "sega-2048" / "sega-2048.bin"))
+        GTEST_SKIP() << "no shared test ROMs";
+    auto rom = *roms / "md" / "homebrew" / "sega-2048" / "sega-2048.bin";
+    // The puzzle's demo mode (A) moves its tiles by itself.
+    auto png = shoot("md-game",
+        { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 90, down Z, frames 6, up Z, frames 120", rom.string()) });
+    ASSERT_EQ(png.width, 1920u);
+    EXPECT_EQ(png.at(120, 540), (Pixel { 0, 0, 0 }));
+    // The tiles' numbers are drawn in green on black.
+    bool green = false;
+    for (uint32_t y = 100; y < 1000 && !green; y += 5) {
+        for (uint32_t x = 300; x < 1620 && !green; x += 5)
+            green = dominant(png.at(x, y), 1);
+    }
+    EXPECT_TRUE(green);
+}

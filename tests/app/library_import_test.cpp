@@ -227,3 +227,33 @@ TEST(FolderSearch, StopsAfterItsItemBudget)
     auto fresh = Library::load(temp.path / "data2", std::nullopt);
     EXPECT_EQ(fresh.scan_folder({ temp.path / "games", junk }), 0u);
 }
+
+TEST(FolderSearch, MegaDriveNamesAreTakenOnlyWithAMegaDriveImage)
+{
+    TempFolder temp;
+    auto root = temp.path / "Downloads";
+    std::string note(2000, 'x');
+    note.replace(0, 20, "# Project notes\n\n");
+    write_file(root / "README.md", std::vector<uint8_t>(note.begin(), note.end()));
+    write_file(root / "firmware.bin", std::vector<uint8_t>(4096, 0x5A));
+    write_file(root / "old" / "notes.gen", std::vector<uint8_t>(1024, ' '));
+    write_file(root / "project.zip", build_zip({ { "project/README.md", std::vector<uint8_t>(note.begin(), note.end()), 8 } }).bytes);
+
+    write_file(root / "Plain Game.md", mega_drive_image("PLAIN", "PLAIN"));
+    // A copier dump: 512-byte header, one 16 KiB block, the marks at 8 and 9.
+    std::vector<uint8_t> dump(512 + 16384, 0);
+    dump[8] = 0xAA, dump[9] = 0xBB;
+    write_file(root / "Dumped.bin", dump);
+    write_file(root / "Zipped.zip", build_zip({ { "Zipped.gen", mega_drive_image("ZIPPED", "ZIPPED"), 8 } }).bytes);
+
+    auto library = Library::load(temp.path / "data", std::nullopt);
+    EXPECT_EQ(library.scan_folder({ root }), 3u);
+    std::vector<std::string> titles;
+    for (auto const& entry : library.user_entries())
+        titles.push_back(entry.title);
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string> { "Dumped", "Plain", "Zipped" }));
+
+    // Chosen by the user, a file is still taken by its name.
+    EXPECT_EQ(library.import_path(root / "firmware.bin").kind, ImportResult::Kind::Added);
+}

@@ -135,9 +135,14 @@ TEST(MdBus, Z80BankWindow)
         machine->z80_write(0x6000, uint8_t(bit));
     EXPECT_EQ(machine->z80_bank, 0x141u);
     EXPECT_EQ(machine->read_byte(0xA08000), 0xFF);
+    auto ram = machine->z80_memory;
+    machine->write_byte(0xA08000, 0x12);
+    EXPECT_EQ(machine->z80_memory, ram) << "a write that would loop goes nowhere";
     machine->z80_bank = 0x140; // the window at 0xA00000 reaches Z80 RAM
     machine->z80_memory[0x10] = 0x99;
     EXPECT_EQ(machine->read_byte(0xA08010), 0x99);
+    machine->write_byte(0xA08011, 0x77);
+    EXPECT_EQ(machine->z80_memory[0x11], 0x77) << "one step back into the Z80 area is taken";
 }
 
 TEST(MdBus, Z80Ports)

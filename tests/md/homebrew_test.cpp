@@ -79,13 +79,13 @@ TEST_P(MdHomebrew, RunsToAKnownPictureAndSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roms, MdHomebrew,
-    testing::Values(HomebrewCase { "sega-2048/sega-2048.bin", 400, 0x36ce7ffe, 0x735c4227, 100, 110 },
-        HomebrewCase { "sgdk-basics-hello-world/rom.bin", 120, 0x69e8bdd2, 0xab55e948, 0, 0 },
-        HomebrewCase { "sgdk-bitmap-cube-3D/rom.bin", 240, 0xc60dba26, 0xf5c664bf, 0, 0 },
-        HomebrewCase { "sgdk-demo-starfield-donut/rom.bin", 240, 0x79ad87ac, 0xd25dad96, 0, 0 },
-        HomebrewCase { "sgdk-fx-h-int-scaling/rom.bin", 240, 0x15936655, 0x9b66cbc5, 0, 0 },
-        HomebrewCase { "sgdk-fx-hilight-shadow/rom.bin", 240, 0xbddd9ece, 0x95390cc7, 0, 0 },
-        HomebrewCase { "sgdk-joy-test/rom.bin", 240, 0x30be8023, 0x919f502c, 0, 0 }),
+    testing::Values(HomebrewCase { "sega-2048/sega-2048.bin", 400, 0x36ce7ffe, 0xad764435, 100, 110 },
+        HomebrewCase { "sgdk-basics-hello-world/rom.bin", 120, 0x69e8bdd2, 0x7e7c3b84, 0, 0 },
+        HomebrewCase { "sgdk-bitmap-cube-3D/rom.bin", 240, 0xc60dba26, 0x7086cc1c, 0, 0 },
+        HomebrewCase { "sgdk-demo-starfield-donut/rom.bin", 240, 0x79ad87ac, 0xb1c86fc0, 0, 0 },
+        HomebrewCase { "sgdk-fx-h-int-scaling/rom.bin", 240, 0x15936655, 0xb1c86fc0, 0, 0 },
+        HomebrewCase { "sgdk-fx-hilight-shadow/rom.bin", 240, 0xbddd9ece, 0xb1c86fc0, 0, 0 },
+        HomebrewCase { "sgdk-joy-test/rom.bin", 240, 0x30be8023, 0xb1c86fc0, 0, 0 }),
     name_of);
 
 namespace {

@@ -194,3 +194,92 @@ TEST(MdMachine, TimesAreRebasedLongBeforeTheyWrap)
     EXPECT_EQ(uint16_t(ram_word(*machine, 2) - before), 0) << "interrupts off: the program never enabled vint";
     EXPECT_EQ(machine->frame_base, 262u * 3420);
 }
+
+TEST(MdMachine, HoldingTheZ80RestartsItsProgram)
+{
+    // Each driver stores its number at 0x1000 and then loops on the JR at 0x0005.
+    auto load_driver = [](md::MegaDriveCore& machine, uint8_t number) {
+        uint8_t const program[] = { 0x3E, number, 0x32, 0x00, 0x10, 0x18, 0xFE };
+        for (size_t i = 0; i < sizeof program; ++i)
+            machine.write_byte(0xA00000 + uint32_t(i), program[i]);
+    };
+    auto machine = MdRom().load();
+    load_driver(*machine, 1);
+    machine->write_word(0xA11200, 0x0100); // release: the first driver runs
+    run_frames(*machine, 1);
+    EXPECT_EQ(machine->z80_memory[0x1000], 1);
+    EXPECT_EQ(machine->z80.pc, 0x0005);
+
+    machine->write_word(0xA11200, 0x0000); // hold, load another driver, release
+    load_driver(*machine, 2);
+    machine->write_word(0xA11200, 0x0100);
+    run_frames(*machine, 1);
+    EXPECT_EQ(machine->z80_memory[0x1000], 2) << "the second driver starts from its first instruction";
+}
+
+TEST(MdMachine, HardResetIsPowerOn)
+{
+    // Above 4 MiB: bank registers, and battery RAM that starts hidden.
+    MdRom rom(0x400000 + 0x1000);
+    rom.sram(0xF8, 0x200001, 0x203FFF);
+    rom.code(0x200, { 0x46FC, 0x2000, 0x60FE });
+    auto fresh = rom.load();
+    auto machine = rom.load();
+    run_frames(*machine, 3);
+    for (uint32_t address = 0xA130F3; address <= 0xA130FF; address += 2)
+        machine->write_byte(address, 0x3F);
+    machine->write_byte(0xA130F1, 1);
+    machine->write_byte(0xA10003, 0x00);
+    machine->write_byte(0xA10009, 0x40);
+    machine->write_byte(0xA1000B, 0x7F);
+    (void)machine->read_word(0xA10000);
+    machine->dma_stall = 5000;
+    machine->z80.ix = 0x1234;
+    machine->m68k.d(3) = 0xDEADBEEF;
+    machine->m68k.other_sp = 0x1234;
+    machine->write_byte(0xA11200, 1);
+    machine->busreq = true;
+    machine->write_byte(0x200001, 0x5A); // the battery RAM keeps its contents
+
+    machine->reset(core::ResetKind::Hard);
+    EXPECT_EQ(machine->bank_regs, fresh->bank_regs);
+    EXPECT_FALSE(machine->sram->mapped);
+    EXPECT_EQ(machine->pad1.data, 0x40);
+    EXPECT_EQ(machine->open_bus, 0);
+    EXPECT_EQ(machine->sram->bytes[0], 0x5A);
+    machine->sram->bytes[0] = 0xFF;
+    // Every saved field of the machine, up to the CPUs' places in the frame, is as at power-on.
+    std::vector<uint8_t> after, power_on;
+    machine->save_state(after);
+    fresh->save_state(power_on);
+    size_t times_at = std::string(power_on.begin(), power_on.end()).rfind("MDAU") - 16;
+    ASSERT_EQ(std::string(after.begin(), after.end()).rfind("MDAU") - 16, times_at);
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + ptrdiff_t(times_at), power_on.begin()));
+}
+
+TEST(MdMachine, AudioKeepsEveryResampledPair)
+{
+    auto machine = MdRom().load();
+    // A tone on the PSG.
+    machine->write_byte(0xC00011, 0x8F), machine->write_byte(0xC00011, 0x03), machine->write_byte(0xC00011, 0x90);
+    uint64_t pairs = 0;
+    std::vector<float> audio;
+    for (int frame = 0; frame < 600; ++frame) {
+        audio.clear();
+        machine->run_frame({}, audio);
+        pairs += audio.size() / 2;
+    }
+    // What each resampler gives for all the chip samples so far: output k is centred on input
+    // half - 1 + k x step and needs `half` inputs beyond it.
+    auto produced = [](ym2612::Resampler const& resampler, uint64_t inputs) -> uint64_t {
+        uint64_t half = resampler.taps() / 2;
+        if (inputs <= half)
+            return 0;
+        return (((inputs - half) << 32) + resampler.step() - 1) / resampler.step();
+    };
+    uint64_t fm_inputs = uint64_t(machine->ym.sample_count);
+    uint64_t psg_inputs = machine->psg_time / md::z80_clock_divider / 16;
+    uint64_t expected = std::min(produced(machine->fm_resampler, fm_inputs), produced(machine->psg_resampler, psg_inputs));
+    EXPECT_EQ(pairs, expected);
+    EXPECT_NEAR(double(pairs), 600 * 48000.0 / (53693175.0 / 896040.0), 40.0);
+}

@@ -147,3 +147,80 @@ TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
     core::StateReader reader(cut);
     EXPECT_EQ(other->load_state(reader).error().kind(), core::StateError::Kind::Truncated);
 }
+
+TEST(MdState, ValuesOutOfRangeAreRefusedBeforeTheyAreStored)
+{
+    auto machine = MdRom().load();
+    run_frames(*machine, 2);
+    auto state = saved(*machine);
+    std::string text(state.begin(), state.end());
+    size_t pads_at = text.rfind("SN76") + 37;
+    size_t times_at = text.rfind("MDAU") - 16;
+    auto put_u64 = [](std::vector<uint8_t>& bytes, size_t at, uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    struct Case {
+        size_t at;
+        uint64_t value;
+        size_t width;
+        char const* label;
+    } const cases[] = {
+        { pads_at + 2, 5, 1, "pad counter" },
+        { pads_at + 5, 0xFF, 1, "pad counter" },
+        { times_at, 262 * 3420 + 1, 8, "CPU time" },
+        { times_at + 8, uint64_t(1) << 63, 8, "CPU time" },
+    };
+    for (auto const& c : cases) {
+        auto broken = state;
+        if (c.width == 1)
+            broken[c.at] = uint8_t(c.value);
+        else
+            put_u64(broken, c.at, c.value);
+        auto other = MdRom().load();
+        uint64_t m68k_time = other->m68k_time;
+        core::StateReader reader(broken);
+        auto loaded = other->load_state(reader);
+        ASSERT_FALSE(loaded.ok()) << c.label;
+        EXPECT_EQ(loaded.error().text(), std::string("save state has an invalid ") + c.label);
+        EXPECT_LE(other->pad1.th_count, 4);
+        EXPECT_LE(other->pad2.th_count, 4);
+        EXPECT_EQ(other->m68k_time, m68k_time);
+    }
+}
+
+TEST(MdState, TheSoundPathOfAnEarlierLayoutIsRefused)
+{
+    auto machine = MdRom().load();
+    run_frames(*machine, 2);
+    auto state = saved(*machine);
+    size_t sound_at = std::string(state.begin(), state.end()).rfind("MDAU");
+    state[sound_at + 4] = 1; // version 1 carried no resampled samples
+    core::StateReader reader(state);
+    EXPECT_EQ(MdRom().load()->load_state(reader).error().text(), "save state is from a different core or version");
+}
+
+TEST(MdState, ALoadedStateReplaysItsSoundExactly)
+{
+    auto machine = MdRom().load();
+    // A PSG tone, so every sample differs from its neighbours.
+    machine->write_byte(0xC00011, 0x8F), machine->write_byte(0xC00011, 0x03), machine->write_byte(0xC00011, 0x90);
+    // Stop where one stream has resampled samples the other has not yet matched.
+    for (int frame = 0; frame < 300 && machine->fm_resampled.size() == machine->psg_resampled.size(); ++frame)
+        run_frames(*machine, 1);
+    ASSERT_NE(machine->fm_resampled.size(), machine->psg_resampled.size());
+    auto state = saved(*machine);
+
+    auto sound = [](md::MegaDriveCore& core) {
+        std::vector<float> audio;
+        for (int frame = 0; frame < 5; ++frame)
+            core.run_frame({}, audio);
+        return audio;
+    };
+    auto expected = sound(*machine);
+    auto other = MdRom().load();
+    run_frames(*other, 7);
+    core::StateReader reader(state);
+    ASSERT_TRUE(other->load_state(reader).ok());
+    EXPECT_EQ(sound(*other), expected);
+}

@@ -214,3 +214,141 @@ TEST(MdVdpRender, WindowReplacesPlaneA)
     EXPECT_EQ(scene.pixel(8), scene.colour(0)) << "window cell 1 is empty";
     EXPECT_EQ(scene.pixel(32), scene.colour(9));
 }
+
+namespace {
+
+// One plane pixel straight from the rules: scroll, name-table entry, flips, tile nibble.
+uint8_t reference_plane_pixel(Vdp const& vdp, Plane plane, uint32_t row, uint32_t x)
+{
+    auto word = [&](uint32_t at) { return uint32_t(vdp.vram[at & 0xFFFF] << 8 | vdp.vram[(at + 1) & 0xFFFF]); };
+    bool ilace2 = (vdp.regs[12] & 6) == 6;
+    uint32_t cell_height = ilace2 ? 16 : 8;
+    unsigned index = plane == Plane::A ? 0 : 1;
+    uint32_t base = plane == Plane::A ? uint32_t(vdp.regs[2] & 0x38) << 10 : uint32_t(vdp.regs[4] & 7) << 13;
+    uint32_t const sizes[4] = { 32, 64, 32, 128 };
+    uint32_t width = sizes[vdp.regs[16] & 3], height = sizes[(vdp.regs[16] >> 4) & 3];
+    if (width * height > 4096)
+        height = 4096 / width;
+    uint32_t const table_rows[4] = { 0, row & 7, row & 0x1F8, row };
+    uint32_t table_row = table_rows[vdp.regs[11] & 3] >> (ilace2 ? 1 : 0);
+    int64_t hscroll = word((uint32_t(vdp.regs[13]) << 10) + table_row * 4 + index * 2) & 0x3FF;
+    uint32_t vscroll = vdp.vsram[(vdp.regs[11] & 4) ? (x / 16) * 2 + index : index] & (ilace2 ? 0x7FF : 0x3FF);
+    uint32_t y = (row + vscroll) & (height * cell_height - 1);
+    int64_t scrolled = int64_t(x) - hscroll;
+    uint32_t column = uint32_t((scrolled - ((scrolled % 8 + 8) % 8)) / 8) & (width - 1);
+    uint32_t entry = word(base + ((y / cell_height) * width + column) * 2);
+    uint32_t fine_y = y % cell_height, fine_x = uint32_t((scrolled % 8 + 8) % 8);
+    if (entry & 0x1000)
+        fine_y = cell_height - 1 - fine_y;
+    if (entry & 0x0800)
+        fine_x ^= 7;
+    uint32_t byte = vdp.vram[((entry & 0x7FF) * cell_height * 4 + fine_y * 4 + fine_x / 2) & 0xFFFF];
+    uint32_t colour = fine_x & 1 ? byte & 15 : byte >> 4;
+    return uint8_t((entry >> 15) << 6 | ((entry >> 13) & 3) << 4 | colour);
+}
+
+}
+
+TEST(MdVdpRender, PlanesMatchTheRulesUnderEveryScrollMode)
+{
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        Vdp vdp { false };
+        for (auto& byte : vdp.vram)
+            byte = uint8_t(next());
+        for (auto& value : vdp.vsram)
+            value = uint16_t(next() & 0x7FF);
+        vdp.regs[2] = uint8_t(next());
+        vdp.regs[4] = uint8_t(next());
+        vdp.regs[11] = uint8_t(next() & 7);
+        vdp.regs[12] = uint8_t(trial % 4 == 0 ? 0x87 : (next() & 0x81));
+        vdp.regs[13] = uint8_t(next() & 0x3F);
+        vdp.regs[16] = uint8_t(next() & 0x33);
+        uint32_t width = vdp.wide() ? 320 : 256;
+        for (uint32_t row : { 0u, 7u, 100u, 223u, 447u }) {
+            if (row >= 224 && !vdp.interlace2())
+                continue;
+            for (Plane plane : { Plane::A, Plane::B }) {
+                vdp.render_plane(plane, row, width);
+                auto const& line = plane == Plane::A ? vdp.line_a : vdp.line_b;
+                for (uint32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(line[x], reference_plane_pixel(vdp, plane, row, x))
+                        << "trial " << trial << " row " << row << " x " << x << " plane " << int(plane);
+            }
+        }
+    }
+}
+
+namespace {
+
+// One composed pixel straight from the rules, in both modes.
+uint32_t reference_composed(Vdp const& vdp, uint32_t x)
+{
+    uint8_t s = vdp.line_sprites[x], a = vdp.line_a[x], b = vdp.line_b[x], background = vdp.regs[7] & 0x3F;
+    if ((vdp.regs[0] & 0x20) && x < 8)
+        return vdp.palettes[0][background];
+    bool shadow_mode = vdp.regs[12] & 0x08;
+    bool highlight_operator = shadow_mode && (s & 0x3F) == 0x3E;
+    bool shadow_operator = shadow_mode && (s & 0x3F) == 0x3F;
+    uint8_t sprite = highlight_operator || shadow_operator ? 0 : s;
+    auto opaque = [](uint8_t p) { return (p & 15) != 0; };
+    auto high = [](uint8_t p) { return (p & 0x40) != 0; };
+    uint8_t shown = background;
+    bool is_sprite = false;
+    if (high(sprite) && opaque(sprite))
+        shown = sprite, is_sprite = true;
+    else if (high(a) && opaque(a))
+        shown = a;
+    else if (high(b) && opaque(b))
+        shown = b;
+    else if (opaque(sprite))
+        shown = sprite, is_sprite = true;
+    else if (opaque(a))
+        shown = a;
+    else if (opaque(b))
+        shown = b;
+    if (!shadow_mode)
+        return vdp.palettes[0][shown & 0x3F];
+    int level = ((a | b) & 0x40) ? 0 : 1; // normal, shadow, highlight
+    if (highlight_operator)
+        level = level == 0 ? 2 : 0;
+    else if (shadow_operator)
+        level = 1;
+    else if (is_sprite && (high(s) || (s & 15) == 14))
+        level = 0;
+    return vdp.palettes[size_t(level)][shown & 0x3F];
+}
+
+}
+
+TEST(MdVdpRender, CompositionMatchesTheRules)
+{
+    uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    };
+    Vdp vdp { false };
+    for (unsigned i = 0; i < 64; ++i) {
+        vdp.cram[i] = uint16_t(next() & 0x0EEE);
+        vdp.update_palette_entry(i);
+    }
+    for (int trial = 0; trial < 400; ++trial) {
+        vdp.regs[0] = uint8_t(trial & 0x20);
+        vdp.regs[7] = uint8_t(next());
+        vdp.regs[12] = uint8_t((trial & 1) ? 0x81 : 0) | uint8_t((trial & 2) ? 0x08 : 0);
+        // Mostly transparent pixels, as in real lines, so every layer gets its turn on top.
+        for (auto* line : { &vdp.line_sprites, &vdp.line_a, &vdp.line_b })
+            for (auto& pixel : *line)
+                pixel = uint8_t(next() % 3 == 0 ? next() & 0x7F : next() & 0x70);
+        uint32_t width = vdp.wide() ? 320 : 256;
+        std::vector<uint32_t> row(320, 0);
+        vdp.compose(row.data(), width);
+        for (uint32_t x = 0; x < width; ++x)
+            ASSERT_EQ(row[x], reference_composed(vdp, x)) << "trial " << trial << " x " << x;
+    }
+}

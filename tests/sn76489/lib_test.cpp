@@ -175,16 +175,85 @@ TEST(Sn76489, StateRoundTripAndInvalidRegisters)
         auto broken = bytes;
         std::copy(test.bytes.begin(), test.bytes.end(), broken.begin() + ptrdiff_t(test.offset));
         Sn76489 target;
+        target.write(0x91);
+        auto before = saved(target);
         core::StateReader bad(broken);
         auto status = target.load_state(bad);
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.error(), StateError::invalid("PSG register"));
-        // The out-of-range value stays, and running on it is still safe and bounded.
-        EXPECT_EQ(run(target, 64).size(), 8u);
+        EXPECT_EQ(saved(target), before) << "nothing of the broken section is stored";
     }
     for (size_t length : { size_t(3), size_t(10), size_t(36) }) {
         Sn76489 target;
         core::StateReader short_reader(std::span<uint8_t const>(bytes).first(length));
         EXPECT_EQ(target.load_state(short_reader).error().kind(), StateError::Kind::Truncated) << length;
+    }
+}
+
+namespace {
+
+// One step of 16 clocks straight from the rules, on a copy of the chip's fields.
+void reference_step(Sn76489& psg, std::vector<float>& out)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        if (psg.counter[channel] > 1) {
+            --psg.counter[channel];
+        } else {
+            psg.tone_out[channel] = psg.period[channel] < 2 ? true : !psg.tone_out[channel];
+            psg.counter[channel] = psg.period[channel];
+        }
+    }
+    if (psg.counter[3] < 2) {
+        unsigned rate = psg.noise_ctrl & 3;
+        psg.counter[3] = rate == 3 ? (psg.period[2] ? psg.period[2] : 1) : uint16_t(16 << rate);
+        psg.noise_flip = !psg.noise_flip;
+        if (psg.noise_flip)
+            psg.lfsr = uint16_t((((psg.lfsr ^ ((psg.noise_ctrl & 4) ? psg.lfsr >> 3 : 0)) & 1) << 15) | psg.lfsr >> 1);
+    } else {
+        --psg.counter[3];
+    }
+    float left = 0.0f, right = 0.0f;
+    for (int channel = 0; channel < 4; ++channel) {
+        bool high = channel < 3 ? psg.tone_out[size_t(channel)] : (psg.lfsr & 1) != 0;
+        float level = high ? VOLUME[psg.volume[size_t(channel)]] : -VOLUME[psg.volume[size_t(channel)]];
+        if (psg.stereo & (0x10 << channel))
+            left += level;
+        if (psg.stereo & (1 << channel))
+            right += level;
+    }
+    out.push_back(left);
+    out.push_back(right);
+}
+
+}
+
+TEST(Sn76489, RunsOfAnyLengthFollowTheStepRules)
+{
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    };
+    Sn76489 psg;
+    Sn76489 reference;
+    for (int round = 0; round < 3000; ++round) {
+        // Periods long and short (0 and 1 hold a level), volumes, noise modes, stereo masks.
+        std::vector<uint8_t> writes { uint8_t(next()) };
+        if (next() % 4 == 0) // a period of 0, 1 or 2 on a tone channel
+            writes = { uint8_t(0x80 | (next() % 3) << 5 | (next() % 3)), 0x00 };
+        for (uint8_t value : writes) {
+            psg.write(value);
+            reference.write(value);
+        }
+        if (round % 97 == 0)
+            psg.stereo = reference.stereo = uint8_t(next());
+        uint32_t clocks = next() % 4 == 0 ? next() % 40000 : next() % 64;
+        std::vector<float> expected;
+        uint32_t total = reference.clock_rem + clocks;
+        reference.clock_rem = total & 15;
+        for (uint32_t step = 0; step < total >> 4; ++step)
+            reference_step(reference, expected);
+        ASSERT_EQ(run(psg, clocks), expected) << "round " << round;
+        ASSERT_EQ(saved(psg), saved(reference)) << "round " << round;
     }
 }

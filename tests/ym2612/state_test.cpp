@@ -134,3 +134,58 @@ TEST(Ym2612State, CorruptFieldsAreMaskedOnLoad)
     EXPECT_EQ(target.operators[0].level, 0x3FF);
     EXPECT_EQ(target.channels[0].output, 255);
 }
+
+TEST(Ym2612State, EventsAreCheckedByKind)
+{
+    using namespace ym2612;
+    YmFixture ym = busy_chip();
+    int64_t now = ym.chip.now;
+    int64_t pass = ym.chip.sample_count;
+    struct Case {
+        YmEvent event;
+        char const* what;
+    } const cases[] = {
+        { { pass, now, 3, Feedback, 6, Register }, "feedback of a seventh channel" },
+        { { pass, now, 1, Pan, 12, Register }, "pan of an operator slot" },
+        { { pass, now, 1, Key, 24, KeyOnOff }, "key of a slot past the last" },
+        { { pass, now, 1, 17, 0, Register }, "a kind the chip does not know" },
+        { { now, now, 0x40, DacData, 5, Global }, "DAC data with a slot" },
+        { { pass, now, 1, TotalLevel, 0, 3 }, "a class the chip does not know" },
+        { { pass, now + 500, 1, TotalLevel, 0, Register }, "a slot reached long after any write" },
+        { { pass + 40, now, 1, TotalLevel, 0, Register }, "a pass long after any write" },
+    };
+    for (auto const& c : cases) {
+        YmFixture broken = busy_chip();
+        broken.chip.events.push_back(c.event);
+        auto bytes = saved(broken.chip);
+        Ym2612 target;
+        core::StateReader reader(bytes);
+        auto status = target.load_state(reader);
+        ASSERT_FALSE(status.ok()) << c.what;
+        EXPECT_EQ(status.error(), StateError::invalid("event queue entry")) << c.what;
+    }
+}
+
+TEST(Ym2612State, AnOldWriteLoadsAsTheEndOfItsBusyTime)
+{
+    YmFixture ym;
+    ym.reg(0, 0x30, 0x01);
+    ym.samples(100);
+    auto bytes = saved(ym.chip);
+    // Stored as the last step that still means "no longer busy", whatever the write's step.
+    constexpr size_t last_write_at = header + 954;
+    int64_t stored = 0;
+    for (int i = 7; i >= 0; --i)
+        stored = stored << 8 | bytes[last_write_at + size_t(i)];
+    EXPECT_EQ(stored, ym.chip.now - 34);
+
+    // A state that kept the write's own step loads as the same chip.
+    auto older = bytes;
+    for (size_t i = 0; i < 8; ++i)
+        older[last_write_at + i] = 0;
+    ym2612::Ym2612 target;
+    core::StateReader reader(older);
+    ASSERT_TRUE(target.load_state(reader).ok());
+    EXPECT_EQ(saved(target), bytes);
+    EXPECT_EQ(target.read_status() & 0x80, 0);
+}
