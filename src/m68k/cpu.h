@@ -72,6 +72,8 @@ struct M68kCpu {
     bool nmi_latch { false };     // a rise of the input to level 7, taken whatever the mask
     bool trace_pending { false }; // the executing instruction ends in a trace exception
 
+    bool operator==(M68kCpu const&) const = default;
+
     uint32_t& d(int n) { return regs[n]; }
     uint32_t& a(int n) { return regs[8 + n]; }
     uint32_t d(int n) const { return regs[n]; }

@@ -155,6 +155,15 @@ private:
     uint16_t dma_source_word(uint32_t source) const;
 
     void step_68000(uint64_t target);
+    // One 68000 step through `bus` (the machine itself, or a watch on it), no DMA stall due.
+    template<class Bus>
+    void step_68000_on(Bus& bus);
+    // Tried when the 68000 jumps back while the Z80 spins: a loop that only waits is run once
+    // more, watched, and its further rounds up to the target counted at once. False when the
+    // loop is no such loop.
+    bool skip_idle_loop(uint64_t target);
+    // After a watched round from `start` left the 68000 as it found it: the rounds that fit.
+    void count_idle_rounds(uint64_t target, uint64_t start, bool read_status);
     void step_z80(uint64_t target);
     // The Z80's idle spin (see run_until): its steps up to the first at or past `until` (true
     // when it took any), and the spin ended where the 68000's instruction began, before the
@@ -169,6 +178,8 @@ private:
 
     // Master clocks per step of the Z80's idle spin while run_until leaves it spinning, else 0.
     uint64_t z80_spin_clocks { 0 };
+    // Jumps back to let pass before the next try of skip_idle_loop after one that failed.
+    uint8_t idle_cooldown { 0 };
     // Set while a Z80-window access is being served from the 68000 side, so a window that
     // points back at the Z80 area cannot recurse without end.
     bool in_z80_window { false };

@@ -13,7 +13,7 @@ namespace {
 // Into a line: the vertical interrupt 600 clocks into the first blank line, the horizontal
 // counter (and the H-blank status bit) 720 clocks before its end.
 constexpr uint64_t vint_delay = 600;
-constexpr uint64_t hint_before_end = 720;
+constexpr uint64_t hint_before_end = clocks_per_line - hblank_from;
 
 }
 
@@ -23,8 +23,17 @@ void MegaDriveCore::run_until(uint64_t target)
         if (z80_spin_clocks != 0) {
             // The Z80 spins idle: the 68000 runs alone until the target, or until it reaches
             // for the Z80's bus request or reset (which catches the Z80 up first).
-            while (m68k_time < target && z80_spin_clocks != 0)
+            while (m68k_time < target && z80_spin_clocks != 0) {
+                uint32_t const before = m68k.pc;
                 step_68000(target);
+                // A jump back may close a loop that only waits.
+                if (m68k.pc < before) {
+                    if (idle_cooldown > 0)
+                        --idle_cooldown;
+                    else if (!skip_idle_loop(target))
+                        idle_cooldown = 8;
+                }
+            }
             if (z80_spin_clocks != 0) {
                 // As if the last of its steps had been the last access made.
                 if (catch_up_z80_spin(target))
@@ -66,6 +75,127 @@ void MegaDriveCore::end_z80_spin()
     z80_spin_clocks = 0;
 }
 
+template<class Bus>
+void MegaDriveCore::step_68000_on(Bus& bus)
+{
+    uint8_t level = 0;
+    if (vdp.vint_pending && vdp.vint_enabled())
+        level = 6;
+    else if (vdp.hint_pending && vdp.hint_enabled())
+        level = 4;
+    m68k.set_ipl(level);
+    bus_time = m68k_time;
+    m68k.cycles = 0;
+    m68k.step(bus);
+    m68k_time += uint64_t(std::max(m68k.cycles, 1)) * m68k_clock_divider;
+}
+
+namespace {
+
+// The 68000's bus while a loop is tried for idleness: every access is made as usual, and
+// `steady` stays true while each is a read whose value holds until the target: cartridge,
+// work RAM (nothing else writes them while the Z80 spins), and the VDP status, which changes
+// only between run_until's targets, at the line's H-blank point, and on its first read
+// (sprite flags).
+struct SteadyBus {
+    MegaDriveCore& machine;
+    bool steady { true };
+    bool read_status { false };
+
+    void check(uint32_t address)
+    {
+        address &= 0xFFFFFF;
+        bool const status = address >= 0xC00000 && address <= 0xDFFFFF && (address & 0x1C) == 4;
+        read_status |= status;
+        steady &= address < 0x400000 || address >= 0xE00000 || status;
+    }
+    uint8_t read_byte(uint32_t address)
+    {
+        check(address);
+        return machine.read_byte(address);
+    }
+    uint16_t read_word(uint32_t address)
+    {
+        check(address);
+        return machine.read_word(address);
+    }
+    uint16_t fetch_word(uint32_t address)
+    {
+        check(address);
+        return machine.fetch_word(address);
+    }
+    void write_byte(uint32_t address, uint8_t value)
+    {
+        steady = false;
+        machine.write_byte(address, value);
+    }
+    void write_word(uint32_t address, uint16_t value)
+    {
+        steady = false;
+        machine.write_word(address, value);
+    }
+    void acknowledge_interrupt(uint8_t level)
+    {
+        steady = false;
+        machine.acknowledge_interrupt(level);
+    }
+};
+
+// The most steps a loop that only waits may take per round.
+constexpr int idle_loop_steps = 16;
+
+}
+
+bool MegaDriveCore::skip_idle_loop(uint64_t target)
+{
+    // One more round of the loop, watched: when it reads only steady values, writes nothing
+    // and comes back to its head with the 68000 exactly as it left, every further round does
+    // the same, and the rounds that fit before the target are counted instead of run. A
+    // second round is watched when the first came back changed: a waiting loop's first round
+    // after a target may read what changed there.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m68k::M68kCpu const head = m68k;
+        uint64_t const start = m68k_time;
+        SteadyBus bus { *this };
+        int steps = 0;
+        do {
+            if (m68k_time >= target || dma_stall > 0)
+                return false;
+            step_68000_on(bus);
+            if (!bus.steady)
+                return false;
+        } while (m68k.pc != head.pc && ++steps < idle_loop_steps);
+        if (m68k.pc != head.pc)
+            return false;
+        if (m68k == head) {
+            count_idle_rounds(target, start, bus.read_status);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MegaDriveCore::count_idle_rounds(uint64_t target, uint64_t start, bool read_status)
+{
+    uint64_t const round = m68k_time - start;
+    uint64_t const last_step = uint64_t(std::max(m68k.cycles, 1)) * m68k_clock_divider;
+    uint64_t limit = target;
+    if (uint64_t const hblank = line_start + hblank_from; read_status && start < hblank) {
+        // Every status read of the watched round and the counted ones on the same side of the
+        // point where the H-blank bit turns on.
+        if (m68k_time - last_step >= hblank)
+            return;
+        limit = std::min(limit, hblank);
+    }
+    // Whole rounds whose every step begins before the limit.
+    uint64_t const lead = round - last_step;
+    if (m68k_time + lead >= limit)
+        return;
+    uint64_t const rounds = (limit - m68k_time - lead + round - 1) / round;
+    m68k_time += rounds * round;
+    bus_time = m68k_time - last_step;
+}
+
 void MegaDriveCore::step_68000(uint64_t target)
 {
     if (dma_stall > 0) {
@@ -75,16 +205,7 @@ void MegaDriveCore::step_68000(uint64_t target)
         m68k_time += cycles * m68k_clock_divider;
         return;
     }
-    uint8_t level = 0;
-    if (vdp.vint_pending && vdp.vint_enabled())
-        level = 6;
-    else if (vdp.hint_pending && vdp.hint_enabled())
-        level = 4;
-    m68k.set_ipl(level);
-    bus_time = m68k_time;
-    m68k.cycles = 0;
-    m68k.step(*this);
-    m68k_time += uint64_t(std::max(m68k.cycles, 1)) * m68k_clock_divider;
+    step_68000_on(*this);
 }
 
 void MegaDriveCore::step_z80(uint64_t target)

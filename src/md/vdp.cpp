@@ -187,7 +187,7 @@ uint16_t Vdp::read_status(uint64_t clocks_into_line)
         status |= 0x10;
     if (vblank || !display_enabled())
         status |= 0x08;
-    if (clocks_into_line >= 2700)
+    if (clocks_into_line >= hblank_from)
         status |= 0x04;
     if (pal)
         status |= 0x01;

@@ -16,6 +16,8 @@ namespace vorla::md {
 inline constexpr uint32_t picture_width = 320;
 inline constexpr uint32_t picture_height = 480;
 inline constexpr uint32_t opaque_black = 0xFF000000;
+// Master clocks into a line from which the status shows H-blank.
+inline constexpr uint64_t hblank_from = 2700;
 
 // Colour levels of each 3-bit component: normal, shadow and highlight rows.
 inline constexpr std::array<uint8_t, 24> LEVELS = {

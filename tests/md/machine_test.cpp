@@ -372,3 +372,59 @@ TEST(MdMachine, AnIdleZ80IsCaughtUpBeforeItsBusRequestOrReset)
     EXPECT_EQ(fast->z80.pc, 0x0005);
     EXPECT_NE(fast->z80_memory[0x0110] | fast->z80_memory[0x0111] | fast->z80_memory[0x0112], 0);
 }
+
+TEST(MdMachine, WaitingLoopsCountedAtOnceKeepTheir68000Timing)
+{
+    // The 68000 waits for the vertical blank to start (status read into a register), to end
+    // (status tested in place) and for H-blank, storing the HV counter after each wait, with both
+    // interrupts counting into RAM. With the Z80 on a JP to itself the waiting rounds are
+    // counted at once; with it busy (INC A, JR back) everything is stepped. The 68000's side
+    // must come out the same to the clock.
+    auto build = [](std::initializer_list<uint8_t> z80_program) {
+        std::vector<uint16_t> code;
+        uint32_t z80_address = 0xA00000;
+        for (uint8_t byte : z80_program)
+            code.insert(code.end(), { 0x13FC, byte, uint16_t(z80_address >> 16), uint16_t(z80_address++) });
+        code.insert(code.end(), { 0x33FC, 0x0100, 0x00A1, 0x1200 }); // release the Z80
+        for (uint16_t reg : { 0x8014, 0x8164, 0x8A20, 0x8C81 })
+            code.insert(code.end(), { 0x33FC, reg, 0x00C0, 0x0004 });
+        code.insert(code.end(), { 0x41F9, 0x00C0, 0x0004, 0x43F9, 0x00FF, 0x0100, 0x46FC, 0x2000 });
+        code.insert(code.end(), {
+                                    0x3210, 0x0801, 0x0003, 0x67F8, // wait: MOVE.W (A0),D1; BTST #3,D1; BEQ.S wait
+                                    0x32F9, 0x00C0, 0x0008,         // MOVE.W $C00008,(A1)+
+                                    0x0810, 0x0003, 0x66FA,         // wait: BTST #3,(A0); BNE.S wait
+                                    0x32F9, 0x00C0, 0x0008,         // MOVE.W $C00008,(A1)+
+                                    0x3210, 0x0801, 0x0002, 0x67F8, // wait for H-blank likewise
+                                    0x32F9, 0x00C0, 0x0008,         // MOVE.W $C00008,(A1)+
+                                    0x60D6,                         // BRA.S to the first wait
+                                });
+        MdRom rom;
+        for (size_t i = 0; i < code.size(); ++i)
+            rom.code(0x200 + 2 * i, { code[i] });
+        rom.interrupt(4, 0x800, { 0x5279, 0x00FF, 0x0002, 0x4E73 });
+        rom.interrupt(6, 0x820, { 0x5279, 0x00FF, 0x0000, 0x4E73 });
+        return rom.load();
+    };
+    auto counted = build({ 0xC3, 0x00, 0x00 });
+    auto stepped = build({ 0x3C, 0x18, 0xFD });
+    for (int frame = 0; frame < 12; ++frame) {
+        run_frames(*counted, 1);
+        run_frames(*stepped, 1);
+        ASSERT_EQ(counted->m68k_time, stepped->m68k_time) << frame;
+        ASSERT_TRUE(counted->m68k == stepped->m68k) << frame;
+        ASSERT_EQ(counted->work_ram, stepped->work_ram) << frame;
+    }
+    // Targets that fall anywhere in a line, as a caller of run_until may choose.
+    uint64_t target = counted->m68k_time;
+    for (int k = 0; k < 60; ++k) {
+        target += 211 + 37 * uint64_t(k % 7);
+        counted->run_until(target);
+        stepped->run_until(target);
+        ASSERT_EQ(counted->m68k_time, stepped->m68k_time) << k;
+        ASSERT_TRUE(counted->m68k == stepped->m68k) << k;
+        ASSERT_EQ(counted->work_ram, stepped->work_ram) << k;
+    }
+    EXPECT_GE(ram_word(*counted, 0), 10) << "vertical interrupts";
+    EXPECT_GT(ram_word(*counted, 2), 50) << "horizontal interrupts";
+    EXPECT_NE(ram_word(*counted, 0x100 + 2 * 16), 0) << "the waits ended and stored their times";
+}
