@@ -64,7 +64,8 @@ inline uint16_t name_entry(uint8_t const* vram, uint32_t address)
 // The attribute bits of a line-buffer byte for an entry: priority and palette line.
 inline uint8_t entry_attributes(uint16_t entry)
 {
-    return uint8_t(((entry >> 15) & 1) << 6 | ((entry >> 13) & 3) << 4);
+    // Priority (bit 15) to bit 6, palette line (bits 13-14) to bits 4-5.
+    return uint8_t((entry >> 9) & 0x70);
 }
 
 constexpr uint64_t byte_ones = 0x0101010101010101ull;
@@ -177,9 +178,21 @@ void Vdp::render_plane(Plane plane, uint32_t row, uint32_t line_width)
         uint32_t row_base = base + (y >> cell_shift) * cells_wide * 2;
         uint32_t fine_y = y & (geometry.cell_height - 1);
         uint32_t column = first_column;
+        uint32_t const row_offset = fine_y * 4;
+        uint32_t const flipped_offset = (geometry.cell_height - 1 - fine_y) * 4;
+        // Neighbouring cells often name the same tile (a blank one above all): its row is
+        // fetched once.
+        uint32_t cached_entry = 0x10000;
+        uint64_t cached_pixels = 0;
         auto cell = [&](uint32_t at_column) {
-            uint16_t entry = name_entry(memory, row_base + (at_column & (cells_wide - 1)) * 2);
-            return cell_pixels(entry, fetch_tile_row(memory, geometry, entry, fine_y));
+            uint16_t const entry = name_entry(memory, row_base + (at_column & (cells_wide - 1)) * 2);
+            if (entry != cached_entry) {
+                cached_entry = entry;
+                uint32_t const address
+                    = (uint32_t(entry & 0x7FF) << geometry.tile_shift) + ((entry & 0x1000) ? flipped_offset : row_offset);
+                cached_pixels = cell_pixels(entry, tile_row_pixels(memory, address, entry & 0x0800));
+            }
+            return cached_pixels;
         };
         uint32_t x = 0;
         if (lead) {
@@ -396,6 +409,13 @@ void Vdp::compose(uint32_t* out, uint32_t line_width) const
         }
         uint8_t indices[16];
         std::memcpy(indices, &shown, sizeof indices);
+        uint64_t halves[2];
+        std::memcpy(halves, &shown, sizeof halves);
+        if (halves[0] == halves[1] && halves[0] == indices[0] * byte_ones) {
+            // One colour across the sixteen (a backdrop, a blank stretch of plane).
+            std::fill_n(out + x, 16, colours[indices[0]]);
+            continue;
+        }
         for (uint32_t i = 0; i < 16; ++i)
             out[x + i] = colours[indices[i]];
     }

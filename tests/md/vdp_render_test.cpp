@@ -341,10 +341,12 @@ TEST(MdVdpRender, CompositionMatchesTheRules)
         vdp.regs[0] = uint8_t(trial & 0x20);
         vdp.regs[7] = uint8_t(next());
         vdp.regs[12] = uint8_t((trial & 1) ? 0x81 : 0) | uint8_t((trial & 2) ? 0x08 : 0);
-        // Mostly transparent pixels, as in real lines, so every layer gets its turn on top.
+        // Mostly transparent pixels, as in real lines, so every layer gets its turn on top;
+        // every fourth trial nearly empty, as a backdrop with a few stars.
+        bool const sparse = trial % 4 == 3;
         for (auto* line : { &vdp.line_sprites, &vdp.line_a, &vdp.line_b })
             for (auto& pixel : *line)
-                pixel = uint8_t(next() % 3 == 0 ? next() & 0x7F : next() & 0x70);
+                pixel = uint8_t(sparse ? (next() % 40 == 0 ? next() & 0x7F : next() & 0x70) : next() % 3 == 0 ? next() & 0x7F : next() & 0x70);
         uint32_t width = vdp.wide() ? 320 : 256;
         std::vector<uint32_t> row(320, 0);
         vdp.compose(row.data(), width);
