@@ -25,10 +25,11 @@ void MegaDriveCore::mix_audio(std::vector<float>& audio)
     // for the next frame, so no pair is ever skipped and the two stay aligned.
     size_t count = std::min(fm_resampled.size(), psg_resampled.size()) & ~size_t(1);
     size_t first = audio.size();
+    audio.resize(first + count);
     for (size_t j = 0; j < count; ++j) {
         float fm = fm_resampled[j] * fm_gain;
         float psg_sample = psg_resampled[j] * psg_gain;
-        audio.push_back(std::clamp(fm + psg_sample, -1.0f, 1.0f));
+        audio[first + j] = std::clamp(fm + psg_sample, -1.0f, 1.0f);
     }
     dc_blocker.process(std::span<float>(audio).subspan(first, count));
     fm_resampled.erase(fm_resampled.begin(), fm_resampled.begin() + ptrdiff_t(count));

@@ -53,9 +53,11 @@ void Sn76489::run(uint32_t clocks, std::vector<float>& out)
                 if (counter[channel] > 1)
                     counter[channel] = uint16_t(counter[channel] - quiet);
             Pair pair = output();
-            for (uint64_t i = 0; i < quiet; ++i) {
-                out.push_back(pair.left);
-                out.push_back(pair.right);
+            size_t const at = out.size();
+            out.resize(at + 2 * quiet);
+            for (size_t i = at; i < out.size(); i += 2) {
+                out[i] = pair.left;
+                out[i + 1] = pair.right;
             }
             steps -= quiet;
             continue;

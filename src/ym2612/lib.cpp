@@ -277,11 +277,24 @@ void Ym2612::run_silent(int64_t target, std::vector<float>& out)
     float const left = float(sample.left) * output_scale;
     float const right = float(sample.right) * output_scale;
 
+    // Timers that neither count nor wait for anything only turn timer B's prescaler each
+    // sample (the first sample's catch-up may have steps of its own).
+    auto quiet = [](YmTimer const& timer) {
+        return !timer.running && !timer.load && !timer.reload_pending && !timer.flag_reset && !timer.overflow;
+    };
+    bool timers_quiet = false;
     for (int64_t i = 0; i < count; ++i) {
         now = 24 * sample_count + 36;
-        run_timers(now);
+        if (timers_quiet && timer_clock + 24 == now) {
+            if (++timer_b.prescaler == 16)
+                timer_b.prescaler = 0;
+            timer_clock = now;
+        } else {
+            run_timers(now);
+            timers_quiet = quiet(timer_a) && quiet(timer_b);
+        }
         unsigned const pm_position = lfo_position >> 2;
-        run_lfo(sample_count - 1);
+        step_lfo();
         clock_envelope_generator();
         for (unsigned k = 0; k < stepped_count; ++k) {
             YmOperator& op = operators[stepped[k]];

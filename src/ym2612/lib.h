@@ -237,6 +237,8 @@ private:
     void timer_step(int64_t step);
     bool timers_idle_for_a_sample(int64_t step) const;
     void run_lfo(int64_t pass);
+    // The LFO's step for a pass that no LFO write reaches.
+    void step_lfo();
     // Counts the envelope generator's cycle on; true on the passes that clock envelopes.
     bool clock_envelope_generator();
     static bool at_rest(YmOperator const& op, bool key)

@@ -187,6 +187,18 @@ void Ym2612::apply_event(YmEvent const& event)
     }
 }
 
+void Ym2612::step_lfo()
+{
+    unsigned const period = LFO_PERIOD[lfo_freq & 7];
+    if ((lfo_counter & period) == period) {
+        ++lfo_position;
+        lfo_counter = 1;
+    } else {
+        ++lfo_counter;
+    }
+    lfo_position &= lfo_enable;
+}
+
 // Steps the LFO once for the pass; when an LFO register write lands inside the pass's 24
 // steps, the pass is run step by step so that the write takes effect at its exact step.
 void Ym2612::run_lfo(int64_t pass)
@@ -196,14 +208,7 @@ void Ym2612::run_lfo(int64_t pass)
     for (auto const& event : events)
         written |= event.kind == Lfo && event.step < first + 24;
     if (!written) {
-        unsigned period = LFO_PERIOD[lfo_freq & 7];
-        if ((lfo_counter & period) == period) {
-            ++lfo_position;
-            lfo_counter = 1;
-        } else {
-            ++lfo_counter;
-        }
-        lfo_position &= lfo_enable;
+        step_lfo();
         return;
     }
     // A step that matches restarts the counter at 0; the increment at the last step then

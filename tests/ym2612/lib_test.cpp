@@ -310,7 +310,7 @@ std::vector<uint8_t> saved(ym2612::Ym2612 const& chip)
 TEST(Ym2612, SilentStretchesMatchPassByPass)
 {
     // Notes that end, then long silences with the LFO moving phase-modulated operators, with
-    // it stopped, and with the timers counting; the chip's shortcut over silent stretches
+    // it stopped, with the timers counting and stopped; the chip's shortcut over silent stretches
     // must give the same samples and the same state as a pass at a time.
     ym2612::Ym2612 fast;
     ym2612::Ym2612 reference;
@@ -343,7 +343,7 @@ TEST(Ym2612, SilentStretchesMatchPassByPass)
             reg(0, uint8_t(0x80 + op + channel), 0x0F);
         }
     }
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         for (uint8_t channel = 0; channel < 3; ++channel)
             reg(0, 0x28, uint8_t(0xF0 | channel));
         run(144 * 40 + 3);
@@ -353,8 +353,10 @@ TEST(Ym2612, SilentStretchesMatchPassByPass)
             run(clocks);
         if (round == 0)
             reg(0, 0x22, 0x00); // LFO stopped
-        if (round == 1)
+        if (round == 1) {
             reg(0, 0x22, 0x0F);
+            reg(0, 0x27, 0x30); // both timers stopped, their flags cleared
+        }
         ASSERT_EQ(fast_out, reference_out) << round;
         ASSERT_EQ(saved(fast), saved(reference)) << round;
     }
