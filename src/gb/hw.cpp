@@ -59,6 +59,7 @@ void GbHardware::reset()
     if (!cgb)
         draw_logo();
     recompute_divider_taps();
+    recheck_events();
 }
 
 // The DMG start-up program leaves the cartridge's logo and the registered mark in VRAM.
@@ -154,24 +155,46 @@ void GbHardware::ppu_catch_up()
     }
 }
 
-void GbHardware::idle()
+void GbHardware::busy_tick()
 {
-    if (int_pending || tima_reload || oam_dma_active || oam_dma_delay) {
-        tick();
-        return;
+    // HDMA ticks from inside the picture unit's event: those ticks are busy ones too.
+    recheck_events();
+    if (int_pending) {
+        int_flag |= int_pending;
+        int_pending = 0;
     }
-    uint32_t cycles = 1;
-    if (ppu.next_event > ppu.dot)
-        cycles = (ppu.next_event - ppu.dot + cycle_clocks - 1) / cycle_clocks;
+    if (tima_reload)
+        advance_tima_reload();
+    uint16_t old = uint16_t(divider - 4);
+    if (uint16_t fell = old & ~divider & divider_taps)
+        divider_edges(fell);
+    if (ppu.dot >= ppu.next_event)
+        ppu_catch_up();
+    if (oam_dma_active || oam_dma_delay)
+        oam_dma_step();
+    quiet_cycles = cycles_to_event();
+}
+
+uint32_t GbHardware::cycles_to_event() const
+{
+    if (int_pending || tima_reload || oam_dma_active || oam_dma_delay || ppu.next_event <= ppu.dot)
+        return 1;
+    uint32_t cycles = (ppu.next_event - ppu.dot + cycle_clocks - 1) / cycle_clocks;
+    // A tap falls as the divider, 4 a cycle, reaches a multiple of twice the tap.
     for (uint32_t taps = divider_taps; taps; taps &= taps - 1) {
         uint32_t span = 2u * (taps & (0u - taps));
-        cycles = std::min(cycles, (span - (divider & (span - 1))) / 4);
+        cycles = std::min(cycles, (span - (divider & (span - 1)) + 3) / 4);
     }
-    if (cycles > 1) {
-        uint32_t skipped = cycles - 1;
+    return cycles;
+}
+
+void GbHardware::idle()
+{
+    if (uint32_t skipped = quiet_cycles - 1) {
         frame_clock += skipped * cycle_clocks;
         ppu.dot += skipped * cycle_clocks;
         divider = uint16_t(divider + 4 * skipped);
+        quiet_cycles = 1;
     }
     tick();
 }
@@ -184,11 +207,13 @@ bool GbHardware::stop()
         cycle_clocks = double_speed ? 2 : 4;
         divider = 0;
         recompute_divider_taps();
+        recheck_events();
         for (int i = 0; i < 2050; ++i)
             tick();
         return false;
     }
     divider = 0;
+    recheck_events();
     return pressed == 0;
 }
 
@@ -398,6 +423,8 @@ uint8_t GbHardware::read_io(uint16_t address)
 
 void GbHardware::write_io(uint16_t address, uint8_t value)
 {
+    // Timer, serial, DMA and LCD writes all reschedule; the rest cost one busy tick.
+    recheck_events();
     if (address >= 0xFF10 && address <= 0xFF3F) {
         apu.write_register(address, value, frame_clock);
         return;
@@ -495,6 +522,7 @@ void GbHardware::save_body(core::StateWriter& writer) const
 
 core::StateStatus GbHardware::load_body(core::StateReader& reader)
 {
+    recheck_events();
     VORLA_TRY(cart.load_state(reader));
     VORLA_TRY(ppu.load_state(reader));
     VORLA_TRY(apu.load_state(reader));

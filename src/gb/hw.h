@@ -5,9 +5,9 @@
 // HDMA and the CGB speed switch.
 //
 // The CPU calls tick() once per machine cycle, before that cycle's memory access, then
-// read() or write(). tick() is the hot path: a few additions and compares, with the picture
-// unit entered only when its next event is due, the audio unit only on divider edges, and
-// OAM DMA only while it runs. The audio unit is caught up lazily from frame_clock.
+// read() or write(). tick() is the hot path: it counts the clocks and, only in a cycle in which
+// something is due (a divider edge, a picture-unit event, a pending request, a timer reload or
+// OAM DMA), runs the cycle's full work. The audio unit is caught up lazily from frame_clock.
 
 #include "core/state.h"
 #include "gb/apu.h"
@@ -52,21 +52,10 @@ public:
     void tick()
     {
         frame_clock += cycle_clocks;
-        if (int_pending) {
-            int_flag |= int_pending;
-            int_pending = 0;
-        }
-        if (tima_reload)
-            advance_tima_reload();
-        uint16_t old = divider;
-        divider = uint16_t(old + 4);
-        if (uint16_t fell = old & ~divider & divider_taps)
-            divider_edges(fell);
+        divider = uint16_t(divider + 4);
         ppu.dot += cycle_clocks;
-        if (ppu.dot >= ppu.next_event)
-            ppu_catch_up();
-        if (oam_dma_active || oam_dma_delay)
-            oam_dma_step();
+        if (--quiet_cycles == 0)
+            busy_tick();
     }
 
     uint8_t read(uint16_t address)
@@ -152,6 +141,11 @@ public:
     // The STOP instruction; true when the CPU is to enter the stopped state.
     bool stop();
     void divider_edges(uint16_t fell);
+    // The rest of a cycle in which something may be due; it counts the quiet cycles anew.
+    void busy_tick();
+    // Makes the next tick a busy one: after anything that moves the divider, its taps, the
+    // picture unit's schedule or the clock length, or starts a request or a DMA.
+    void recheck_events() { quiet_cycles = 1; }
     void ppu_catch_up();
     void write_hdma5(uint8_t value);
     void hdma_block();
@@ -179,6 +173,8 @@ public:
 
     uint32_t frame_clock { 0 };
     uint32_t cycle_clocks { 4 };
+    // Ticks up to and including the next busy one; derived, never saved.
+    uint32_t quiet_cycles { 1 };
     uint16_t divider { 0 };
     uint16_t divider_taps { 0 };
     uint8_t tima { 0 };
@@ -213,6 +209,7 @@ private:
     uint8_t read_high(uint16_t address);
     void write_high(uint16_t address, uint8_t value);
     void advance_tima_reload();
+    uint32_t cycles_to_event() const;
     void oam_dma_step();
     uint16_t serial_tap() const { return (cgb && (sc & 2)) ? 8 : 256; }
     uint16_t sequencer_tap() const { return double_speed ? 0x2000 : 0x1000; }
