@@ -58,6 +58,7 @@ void GbPpu::refresh_colours()
         bg_colours[entry] = cgb_colour(palette_word(bg_palette_ram, entry));
         obj_colours[entry] = cgb_colour(palette_word(obj_palette_ram, entry));
     }
+    quads_stale = 0xFF;
 }
 
 void GbPpu::write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>& colours, uint8_t& index, uint8_t value)
@@ -66,6 +67,8 @@ void GbPpu::write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>
         ram[index & 0x3F] = value;
         unsigned entry = (index & 0x3E) / 2;
         colours[entry] = cgb_colour(palette_word(ram, entry));
+        if (&colours == &bg_colours)
+            quads_stale |= uint8_t(1u << (entry / 4));
     }
     // The index advances even when the store was blocked.
     if (index & 0x80)

@@ -120,6 +120,7 @@ void GbPpu::start_vblank()
     if (!level && (stat & 0x20))
         irq |= 2;
     irq |= 1;
+    quads_built_this_frame = 0;
     if (blank_next_frame) {
         blank_next_frame = false;
         fill_front(blank_colour());

@@ -31,6 +31,10 @@ constexpr uint32_t rgba_pixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t 
         return uint32_t(red) << 24 | uint32_t(green) << 16 | uint32_t(blue) << 8 | uint32_t(alpha);
 }
 
+// The output colours of four pixels of a tile row, leftmost first, indexed by their bits of
+// the low plane (leftmost in bit 3) with the high plane's above them.
+using QuadColours = std::array<std::array<uint32_t, 4>, 256>;
+
 inline constexpr int screen_width = 160;
 inline constexpr int screen_height = 144;
 inline constexpr uint32_t line_dots = 456;
@@ -132,6 +136,16 @@ public:
     std::vector<uint32_t> back_buffer;
     std::vector<uint32_t> front_buffer;
 
+    // Background colours of whole tile rows, per CGB palette (the DMG's in 0), built when a
+    // line needs one that is out of date, at most once a frame each: a palette changed from
+    // line to line is drawn a pixel at a time instead.
+    std::array<QuadColours, 8> quads {};
+    // The BGP value the DMG table holds; above 0xFF: none.
+    uint16_t dmg_quads_bgp { 0x100 };
+    // Per CGB palette: the table no longer matches bg_colours.
+    uint8_t quads_stale { 0xFF };
+    uint8_t quads_built_this_frame { 0 };
+
 private:
     void recompute_stat_line();
     void set_stat_line(bool level);
@@ -140,8 +154,10 @@ private:
     void start_mode_three();
     uint32_t mode_three_length() const;
     void search_objects();
+    template<bool Colour>
     void render_background(unsigned from, unsigned to, unsigned map_base, unsigned source_x, unsigned source_y);
-    void compose(unsigned from, unsigned to);
+    QuadColours const* background_quads(unsigned palette);
+    void draw_objects(unsigned from, unsigned to);
     void write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>& colours, uint8_t& index, uint8_t value);
     void build_colour_table();
     void fill_front(uint32_t colour);
