@@ -316,16 +316,63 @@ void GbHardware::hdma_block()
         tick();
 }
 
-uint8_t GbHardware::read_cycle(uint16_t address)
+uint8_t GbHardware::read_upper(uint16_t address)
 {
-    tick();
-    return read(address);
+    switch (address >> 12) {
+    case 0x8:
+    case 0x9:
+        return ppu.vram_locked ? 0xFF : ppu.vram[vram_index(address)];
+    case 0xA:
+    case 0xB:
+        return cart.read_ram(address);
+    case 0xC:
+    case 0xE:
+        return wram[address & 0xFFF];
+    case 0xD:
+        return wram[wram_bank_base() + (address & 0xFFF)];
+    default:
+        if (address < 0xFE00)
+            return wram[wram_bank_base() + (address & 0xFFF)];
+        return read_high(address);
+    }
 }
 
-void GbHardware::write_cycle(uint16_t address, uint8_t value)
+void GbHardware::write(uint16_t address, uint8_t value)
 {
-    tick();
-    write(address, value);
+    switch (address >> 12) {
+    case 0x0:
+    case 0x1:
+    case 0x2:
+    case 0x3:
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+        cart.write_control(address, value);
+        return;
+    case 0x8:
+    case 0x9:
+        if (ppu.mode != 3)
+            ppu.vram[vram_index(address)] = value;
+        return;
+    case 0xA:
+    case 0xB:
+        cart.write_ram(address, value);
+        return;
+    case 0xC:
+    case 0xE:
+        wram[address & 0xFFF] = value;
+        return;
+    case 0xD:
+        wram[wram_bank_base() + (address & 0xFFF)] = value;
+        return;
+    default:
+        if (address < 0xFE00)
+            wram[wram_bank_base() + (address & 0xFFF)] = value;
+        else
+            write_high(address, value);
+        return;
+    }
 }
 
 uint8_t GbHardware::dma_read(uint16_t address) const

@@ -60,73 +60,30 @@ public:
 
     uint8_t read(uint16_t address)
     {
-        // Most reads are opcodes and operands in ROM: a branch that predicts well ahead of the
-        // table jump.
+        // Most reads are opcodes and operands in ROM: they stay inline.
         if (address < 0x4000)
             return cart.rom[cart.rom_offset0 + address];
         if (address < 0x8000)
             return cart.rom[cart.rom_offset1 + (address & 0x3FFF)];
-        switch (address >> 12) {
-        case 0x8:
-        case 0x9:
-            return ppu.vram_locked ? 0xFF : ppu.vram[vram_index(address)];
-        case 0xA:
-        case 0xB:
-            return cart.read_ram(address);
-        case 0xC:
-        case 0xE:
-            return wram[address & 0xFFF];
-        case 0xD:
-            return wram[wram_bank_base() + (address & 0xFFF)];
-        default:
-            if (address < 0xFE00)
-                return wram[wram_bank_base() + (address & 0xFFF)];
-            return read_high(address);
-        }
+        return read_upper(address);
     }
-
-    void write(uint16_t address, uint8_t value)
-    {
-        switch (address >> 12) {
-        case 0x0:
-        case 0x1:
-        case 0x2:
-        case 0x3:
-        case 0x4:
-        case 0x5:
-        case 0x6:
-        case 0x7:
-            cart.write_control(address, value);
-            return;
-        case 0x8:
-        case 0x9:
-            if (ppu.mode != 3)
-                ppu.vram[vram_index(address)] = value;
-            return;
-        case 0xA:
-        case 0xB:
-            cart.write_ram(address, value);
-            return;
-        case 0xC:
-        case 0xE:
-            wram[address & 0xFFF] = value;
-            return;
-        case 0xD:
-            wram[wram_bank_base() + (address & 0xFFF)] = value;
-            return;
-        default:
-            if (address < 0xFE00)
-                wram[wram_bank_base() + (address & 0xFFF)] = value;
-            else
-                write_high(address, value);
-            return;
-        }
-    }
+    void write(uint16_t address, uint8_t value);
 
     // A machine cycle ending in a read or a write: every memory access of an instruction's
-    // operands. One call per cycle keeps the CPU's opcode cases small.
-    uint8_t read_cycle(uint16_t address);
-    void write_cycle(uint16_t address, uint8_t value);
+    // operands.
+    uint8_t read_cycle(uint16_t address)
+    {
+        tick();
+        return read(address);
+    }
+    void write_cycle(uint16_t address, uint8_t value)
+    {
+        tick();
+        write(address, value);
+    }
+
+    // The frame is over: the picture unit published one, or three frames' clocks passed.
+    bool frame_done() const { return ppu.frame_ready || frame_clock >= frame_clock_limit; }
 
     // The side-effect-free source read of OAM DMA and HDMA: VRAM regardless of its lock, and
     // C000-FFFF all work RAM (so E000-FFFF acts like the echo area).
@@ -206,6 +163,7 @@ private:
         unsigned bank = cgb ? (svbk & 7) : 1;
         return (bank ? bank : 1) * 4096u;
     }
+    uint8_t read_upper(uint16_t address);
     uint8_t read_high(uint16_t address);
     void write_high(uint16_t address, uint8_t value);
     void advance_tima_reload();

@@ -95,8 +95,7 @@ void GameBoyCore::run_frame(core::CoreInput const& input, std::vector<float>& au
 {
     set_buttons(buttons_of(input));
     // Both tests come before each step, so the instruction that ends the frame completes.
-    while (frame_running())
-        cpu.step(hw);
+    cpu.run_frame(hw);
     finish_frame(audio);
 }
 

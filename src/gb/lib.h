@@ -45,7 +45,7 @@ public:
 
     // The three parts of run_frame, for runners that watch the CPU between instructions.
     void set_buttons(uint8_t pressed);
-    bool frame_running() const { return !hw.ppu.frame_ready && hw.frame_clock < frame_clock_limit; }
+    bool frame_running() const { return !hw.frame_done(); }
     void finish_frame(std::vector<float>& audio);
 
     // The joypad bits of pad 1 (see namespace joypad); opposite directions cancel out.
