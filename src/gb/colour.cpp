@@ -55,10 +55,13 @@ void GbPpu::refresh_colours()
     if (!cgb)
         return;
     for (unsigned entry = 0; entry < 32; ++entry) {
-        bg_colours[entry] = cgb_colour(palette_word(bg_palette_ram, entry));
+        uint32_t colour = cgb_colour(palette_word(bg_palette_ram, entry));
+        // A state load keeps the tables of the palettes it did not change.
+        if (colour != bg_colours[entry])
+            quads_stale |= uint8_t(1u << (entry / 4));
+        bg_colours[entry] = colour;
         obj_colours[entry] = cgb_colour(palette_word(obj_palette_ram, entry));
     }
-    quads_stale = 0xFF;
 }
 
 void GbPpu::write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>& colours, uint8_t& index, uint8_t value)

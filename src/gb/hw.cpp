@@ -110,6 +110,7 @@ void GbHardware::oam_dma_step()
     if (oam_dma_active) {
         if (oam_dma_index < ppu.oam.size())
             ppu.oam[oam_dma_index] = dma_read(uint16_t(oam_dma_source + oam_dma_index));
+        ppu.oam_written();
         if (++oam_dma_index >= ppu.oam.size())
             oam_dma_active = false;
     }
@@ -406,8 +407,10 @@ void GbHardware::write_high(uint16_t address, uint8_t value)
     if (address < 0xFEA0) {
         // Mode 2 locks OAM except in the one dot between dot 80 and dot 81.
         bool locked = oam_dma_active || ppu.mode == 3 || (ppu.mode == 2 && ppu.step_state != StepModeThree);
-        if (!locked)
+        if (!locked) {
             ppu.oam[address - 0xFE00] = value;
+            ppu.oam_written();
+        }
     } else if (address < 0xFF00) {
         return;
     } else if (address < 0xFF80) {

@@ -22,6 +22,7 @@ void GbPpu::reset()
 {
     vram.fill(0);
     oam.fill(0);
+    oam_written();
     bg_palette_ram.fill(0xFF);
     obj_palette_ram.fill(0xFF);
     bcps = ocps = 0;
@@ -121,6 +122,7 @@ void GbPpu::start_vblank()
         irq |= 2;
     irq |= 1;
     quads_built_this_frame = 0;
+    line_objects_built_this_frame = false;
     if (blank_next_frame) {
         blank_next_frame = false;
         fill_front(blank_colour());
@@ -391,6 +393,7 @@ void GbPpu::save_state(core::StateWriter& writer) const
 core::StateStatus GbPpu::load_state(core::StateReader& reader)
 {
     VORLA_TRY(reader.read_bytes(vram));
+    oam_written();
     VORLA_TRY(reader.read_bytes(oam));
     for (uint8_t* value : { &vbk, &lcdc, &stat, &scy, &scx, &ly, &lyc, &bgp, &obp0, &obp1, &wy, &wx })
         VORLA_TRY(reader.read_u8(*value));

@@ -75,6 +75,7 @@ public:
     core::StateStatus load_state(core::StateReader& reader);
 
     bool lcd_enabled() const { return lcdc & 0x80; }
+    void oam_written() { line_objects_height = 0; }
 
     bool cgb;
     uint8_t lcdc { 0 };
@@ -94,6 +95,7 @@ public:
     uint8_t opri { 0 };
 
     std::array<uint8_t, 16384> vram {};
+    // Written through oam_written() afterwards, which keeps the object index honest.
     std::array<uint8_t, 160> oam {};
     std::array<uint8_t, 64> bg_palette_ram {};
     std::array<uint8_t, 64> obj_palette_ram {};
@@ -146,6 +148,13 @@ public:
     uint8_t quads_stale { 0xFF };
     uint8_t quads_built_this_frame { 0 };
 
+    // Per visible line, the OAM entries whose rows cover it (bit n: entry n) for objects
+    // line_objects_height tall; 0 when OAM changed since. Built at most once a frame: OAM
+    // changed again within the frame is searched entry by entry.
+    std::array<uint64_t, screen_height> line_objects {};
+    uint8_t line_objects_height { 0 };
+    bool line_objects_built_this_frame { false };
+
 private:
     void recompute_stat_line();
     void set_stat_line(bool level);
@@ -154,6 +163,7 @@ private:
     void start_mode_three();
     uint32_t mode_three_length() const;
     void search_objects();
+    void index_objects(unsigned height);
     template<bool Colour>
     void render_background(unsigned from, unsigned to, unsigned map_base, unsigned source_x, unsigned source_y);
     QuadColours const* background_quads(unsigned palette);

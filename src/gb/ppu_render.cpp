@@ -54,18 +54,42 @@ constexpr std::array<uint64_t, 256> attribute_bytes = [] {
 
 }
 
+void GbPpu::index_objects(unsigned height)
+{
+    line_objects.fill(0);
+    for (unsigned entry = 0; entry < 40; ++entry) {
+        int top = int(oam[entry * 4]) - 16;
+        int end = std::min(top + int(height), screen_height);
+        for (int y = std::max(top, 0); y < end; ++y)
+            line_objects[unsigned(y)] |= uint64_t(1) << entry;
+    }
+    line_objects_height = uint8_t(height);
+    line_objects_built_this_frame = true;
+}
+
 void GbPpu::search_objects()
 {
     obj_line.fill(0);
     int height = (lcdc & 0x04) ? 16 : 8;
     std::array<uint8_t, 10> selected {};
     unsigned count = 0;
-    for (unsigned entry = 0; entry < 40 && count < 10; ++entry) {
-        // line - (Y - 16) in 0 .. height - 1, as one unsigned compare.
-        if (unsigned(int(line) + 16 - int(oam[entry * 4])) < unsigned(height)) {
+    if (line_objects_height != height && !line_objects_built_this_frame)
+        index_objects(unsigned(height));
+    if (line_objects_height == height) {
+        for (uint64_t entries = line_objects[line]; entries && count < 10; entries &= entries - 1) {
+            unsigned entry = unsigned(std::countr_zero(entries));
             selected[count] = uint8_t(entry);
             line_obj_x[count] = oam[entry * 4 + 1];
             ++count;
+        }
+    } else {
+        for (unsigned entry = 0; entry < 40 && count < 10; ++entry) {
+            // line - (Y - 16) in 0 .. height - 1, as one unsigned compare.
+            if (unsigned(int(line) + 16 - int(oam[entry * 4])) < unsigned(height)) {
+                selected[count] = uint8_t(entry);
+                line_obj_x[count] = oam[entry * 4 + 1];
+                ++count;
+            }
         }
     }
     obj_count = uint8_t(count);
