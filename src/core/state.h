@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/result.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,17 @@ public:
     {
         for (auto value : values)
             write_u32(value);
+    }
+    // A little-endian host stores the array's bytes as they are.
+    void write_f32s(std::span<float const> values)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            auto const* bytes = reinterpret_cast<uint8_t const*>(values.data());
+            m_out.insert(m_out.end(), bytes, bytes + values.size_bytes());
+        } else {
+            for (auto value : values)
+                write_f32(value);
+        }
     }
 
     void write_u8(uint8_t value) { m_out.push_back(value); }
@@ -128,6 +140,22 @@ public:
             VORLA_TRY(read_u32(value));
         return {};
     }
+    StateStatus read_f32s(std::span<float> destination)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            // As the loop would: the whole values there are, then the short one fails.
+            uint64_t whole = std::min<uint64_t>(destination.size(), remaining() / sizeof(float));
+            if (whole)
+                std::memcpy(destination.data(), m_buffer.data() + m_pos, whole * sizeof(float));
+            m_pos += whole * sizeof(float);
+            if (whole < destination.size())
+                return StateError::truncated(sizeof(float));
+        } else {
+            for (auto& value : destination)
+                VORLA_TRY(read_f32(value));
+        }
+        return {};
+    }
 
     StateStatus read_u8(uint8_t& value) { return read_le(value); }
     StateStatus read_bool(bool& value)
@@ -160,6 +188,18 @@ public:
         if (!destination.empty())
             std::memcpy(destination.data(), m_buffer.data() + m_pos, destination.size());
         m_pos += destination.size();
+        return {};
+    }
+
+    // Passes over `count` bytes; `view`, when given, then shows them (for as long as the
+    // buffer lives).
+    StateStatus skip(uint64_t count, std::span<uint8_t const>* view = nullptr)
+    {
+        if (remaining() < count)
+            return StateError::truncated(count);
+        if (view)
+            *view = m_buffer.subspan(m_pos, count);
+        m_pos += count;
         return {};
     }
 

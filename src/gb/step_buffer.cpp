@@ -93,8 +93,7 @@ void StepBuffer::settle()
 
 void StepBuffer::save_state(core::StateWriter& writer) const
 {
-    for (unsigned i = 0; i < taps * 2; ++i)
-        writer.write_f32(buffer[i]);
+    writer.write_f32s(std::span(buffer).first(taps * 2));
     writer.write_u64(phase);
     for (float value : { integrator.left, integrator.right, highpass.left, highpass.right })
         writer.write_f32(value);
@@ -104,8 +103,7 @@ core::StateStatus StepBuffer::load_state(core::StateReader& reader)
 {
     std::fill(buffer.begin(), buffer.begin() + m_touched_frames * 2, 0.0f);
     m_touched_frames = taps;
-    for (unsigned i = 0; i < taps * 2; ++i)
-        VORLA_TRY(reader.read_f32(buffer[i]));
+    VORLA_TRY(reader.read_f32s(std::span(buffer).first(taps * 2)));
     VORLA_TRY(reader.read_u64(phase));
     for (float* value : { &integrator.left, &integrator.right, &highpass.left, &highpass.right })
         VORLA_TRY(reader.read_f32(*value));
