@@ -76,7 +76,7 @@ public:
     core::StateStatus load_state(core::StateReader& reader, MemoryPass* memories = nullptr);
 
     bool lcd_enabled() const { return lcdc & 0x80; }
-    void oam_written() { line_objects_height = 0; }
+    void oam_written() { line_objects_current = false; }
 
     bool cgb;
     uint8_t lcdc { 0 };
@@ -149,11 +149,11 @@ public:
     uint8_t quads_stale { 0xFF };
     uint8_t quads_built_this_frame { 0 };
 
-    // Per visible line, the OAM entries whose rows cover it (bit n: entry n) for objects
-    // line_objects_height tall; 0 when OAM changed since. Built at most once a frame: OAM
-    // changed again within the frame is searched entry by entry.
-    std::array<uint64_t, screen_height> line_objects {};
-    uint8_t line_objects_height { 0 };
+    // Per visible line, the OAM entries whose rows cover it (bit n: entry n), for objects 8
+    // and 16 pixels tall; out of date once OAM changed. Built at most once a frame: OAM changed
+    // again within the frame is searched entry by entry.
+    std::array<std::array<uint64_t, screen_height>, 2> line_objects {};
+    bool line_objects_current { false };
     bool line_objects_built_this_frame { false };
 
 private:
@@ -164,7 +164,7 @@ private:
     void start_mode_three();
     uint32_t mode_three_length() const;
     void search_objects();
-    void index_objects(unsigned height);
+    void index_objects();
     template<bool Colour>
     void render_background(unsigned from, unsigned to, unsigned map_base, unsigned source_x, unsigned source_y);
     QuadColours const* background_quads(unsigned palette);

@@ -54,16 +54,22 @@ constexpr std::array<uint64_t, 256> attribute_bytes = [] {
 
 }
 
-void GbPpu::index_objects(unsigned height)
+void GbPpu::index_objects()
 {
-    line_objects.fill(0);
+    // The rows of 8-pixel objects from 8 above the screen: a 16-pixel object covers a line
+    // when its upper or its lower half would.
+    std::array<uint64_t, screen_height + 8> rows {};
     for (unsigned entry = 0; entry < 40; ++entry) {
         int top = int(oam[entry * 4]) - 16;
-        int end = std::min(top + int(height), screen_height);
-        for (int y = std::max(top, 0); y < end; ++y)
-            line_objects[unsigned(y)] |= uint64_t(1) << entry;
+        int end = std::min(top + 8, screen_height);
+        for (int y = std::max(top, -8); y < end; ++y)
+            rows[unsigned(y + 8)] |= uint64_t(1) << entry;
     }
-    line_objects_height = uint8_t(height);
+    for (unsigned y = 0; y < screen_height; ++y) {
+        line_objects[0][y] = rows[y + 8];
+        line_objects[1][y] = rows[y + 8] | rows[y];
+    }
+    line_objects_current = true;
     line_objects_built_this_frame = true;
 }
 
@@ -73,10 +79,10 @@ void GbPpu::search_objects()
     int height = (lcdc & 0x04) ? 16 : 8;
     std::array<uint8_t, 10> selected {};
     unsigned count = 0;
-    if (line_objects_height != height && !line_objects_built_this_frame)
-        index_objects(unsigned(height));
-    if (line_objects_height == height) {
-        for (uint64_t entries = line_objects[line]; entries && count < 10; entries &= entries - 1) {
+    if (!line_objects_current && !line_objects_built_this_frame)
+        index_objects();
+    if (line_objects_current) {
+        for (uint64_t entries = line_objects[height == 16][line]; entries && count < 10; entries &= entries - 1) {
             unsigned entry = unsigned(std::countr_zero(entries));
             selected[count] = uint8_t(entry);
             line_obj_x[count] = oam[entry * 4 + 1];

@@ -279,6 +279,33 @@ TEST(GbPpu, ObjectSearchFollowsOamChangesWithinAFrame)
     }
 }
 
+TEST(GbPpu, ObjectSearchOfTallObjectsPartlyAboveTheScreen)
+{
+    PpuRig rig;
+    auto& ppu = rig.ppu;
+    auto objects_on = [&](uint8_t line) {
+        rig.to_line(line);
+        rig.run_until([&] { return ppu.mode == 3; });
+        return ppu.obj_count;
+    };
+    // Rows -6 to 9 (or 1), and 100 to 115 (or 107).
+    ppu.oam[0] = 10;
+    ppu.oam[4] = 16 + 100;
+    ppu.oam_written();
+    ppu.lcdc = 0x97;
+    EXPECT_EQ(objects_on(0), 1);
+    EXPECT_EQ(objects_on(9), 1);
+    EXPECT_EQ(objects_on(10), 0);
+    EXPECT_EQ(objects_on(100), 1);
+    EXPECT_EQ(objects_on(115), 1);
+    EXPECT_EQ(objects_on(116), 0);
+    ppu.lcdc = 0x93;
+    EXPECT_EQ(objects_on(1), 1);
+    EXPECT_EQ(objects_on(2), 0);
+    EXPECT_EQ(objects_on(107), 1);
+    EXPECT_EQ(objects_on(108), 0);
+}
+
 TEST(GbColour, CorrectedColourTable)
 {
     GbPpu ppu(true);
