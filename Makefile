@@ -1,14 +1,17 @@
 # make run   builds the player (installing missing Debian packages first) and starts it
 # make test  builds and runs the whole test suite: an optimised build, then ASan + UBSan
 # make fuzz  builds the fuzz targets (clang, libFuzzer)
+# make fuzz-run SECONDS=600  fuzzes every target for that long from its corpus (scripts/fuzz-run.sh)
+# make fuzz-seeds  remakes the seed corpus fuzz/corpus/ from the targets themselves
 # make bench builds the core benchmarks
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 SANITIZE := build/sanitize
 CMAKE_FLAGS ?=
+SECONDS ?= 600
 
-.PHONY: all deps freedoom build run test test-release test-sanitize fuzz bench clean
+.PHONY: all deps freedoom build run test test-release test-sanitize fuzz fuzz-run fuzz-seeds bench clean
 
 all: build
 
@@ -44,6 +47,12 @@ test-sanitize: deps freedoom $(SANITIZE)/build.ninja
 
 fuzz: deps $(SANITIZE)/build.ninja
 	cmake --build $(SANITIZE) -j $(JOBS)
+
+fuzz-run: fuzz
+	scripts/fuzz-run.sh $(SECONDS)
+
+fuzz-seeds: fuzz
+	scripts/fuzz-seeds.sh
 
 bench: build
 

@@ -27,14 +27,29 @@ function(vorla_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()
 
-# A libFuzzer target (clang only).
+# A libFuzzer target (clang only), with a test that replays every input kept for it: its seeds
+# in fuzz/corpus/NAME and its past findings in fuzz/regressions/NAME, whatever those folders
+# hold when the test runs.
 function(vorla_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/seeds.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     vorla_warnings(${name})
+    add_test(NAME ${name}.replay
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz-replay.sh $<TARGET_FILE:${name}>
+            ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${CMAKE_SOURCE_DIR}/fuzz/regressions/${name})
+    set_property(GLOBAL APPEND PROPERTY VORLA_FUZZERS ${name})
+endfunction()
+
+# Every folder under fuzz/corpus and fuzz/regressions must name a target, or its inputs would
+# quietly never run.
+function(vorla_fuzz_folders_test)
+    get_property(targets GLOBAL PROPERTY VORLA_FUZZERS)
+    add_test(NAME fuzz-folders COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz-replay.sh --check-folders
+        ${CMAKE_SOURCE_DIR}/fuzz ${targets})
 endfunction()
 
 # Builds a file into `target` as the bytes between the symbols NAME and NAME_end, searched

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the cartridge loader and its state reader, then pokes the mapper
 // and reads through every bank table the way the machine does. Input: a 16-bit little-endian
 // image length, the image, then the cartridge state.
+#include "fuzz/seeds.h"
 #include "nes/cart.h"
+#include "support/ines_builder.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +11,44 @@
 
 // Keeps the reads from being optimised away.
 volatile uint8_t cart_fuzz_sink;
+
+namespace {
+
+// Small images of the common boards, each with its cartridge's state after a few bank writes.
+vorla::fuzz::Seeds seeds()
+{
+    struct Board {
+        char const* name;
+        vorla::test::InesSpec spec;
+    };
+    Board const boards[] = {
+        { "nrom", { .mapper = 0, .prg_16k = 1, .chr_8k = 1 } },
+        { "mmc1-chr-ram-battery", { .mapper = 1, .prg_16k = 2, .chr_8k = 0, .flags6 = 0x02 } },
+        { "uxrom", { .mapper = 2, .prg_16k = 2, .chr_8k = 0 } },
+        { "mmc3", { .mapper = 4, .prg_16k = 2, .chr_8k = 1 } },
+        { "mmc2", { .mapper = 9, .prg_16k = 2, .chr_8k = 2 } },
+    };
+    vorla::fuzz::Seeds out;
+    for (Board const& board : boards) {
+        auto image = vorla::test::ines_image(board.spec);
+        auto cart = vorla::nes::Cart::create(image);
+        if (!cart)
+            continue;
+        for (uint16_t address : { 0x8000, 0xA001, 0xC000, 0xE000 })
+            cart->cpu_write(address, uint8_t(address >> 12), 100);
+        std::vector<uint8_t> bytes;
+        vorla::fuzz::append_u16(bytes, uint32_t(image.size()));
+        vorla::fuzz::append(bytes, image);
+        vorla::core::StateWriter writer(bytes);
+        cart->save_state(writer);
+        out.push_back({ board.name, std::move(bytes) });
+    }
+    return out;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {

@@ -2,6 +2,7 @@
 // again, then removes every writable file so inputs do not pile up.
 #include "doom/engine/mf_blob.h"
 #include "doom/engine/mf_file.h"
+#include "fuzz/seeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,30 @@
 #include <vector>
 
 namespace engine = vorla::doom::engine;
+
+namespace {
+
+// Blobs as the player packs them: none, and a savegame with the configuration file.
+vorla::fuzz::Seeds seeds()
+{
+    vorla::fuzz::Seeds out;
+    std::vector<uint8_t> blob;
+    engine::MF_PackBlob(blob);
+    out.push_back({ "empty", blob });
+    std::string config = "mouse_sensitivity 5\nsfx_volume 8\n";
+    std::vector<uint8_t> save(200);
+    for (size_t i = 0; i < save.size(); ++i)
+        save[i] = uint8_t(i * 13);
+    engine::MF_WriteFile("default.cfg", reinterpret_cast<uint8_t const*>(config.data()), config.size());
+    engine::MF_WriteFile("doomsav0.dsg", save.data(), save.size());
+    engine::MF_PackBlob(blob);
+    out.push_back({ "config-and-save", blob });
+    return out;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {

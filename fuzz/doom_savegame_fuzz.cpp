@@ -1,4 +1,4 @@
-// Loads damaged savegames: a real save of E1M1 (made once, over the shareware IWAD of the
+// Loads damaged savegames: a real save of E1M8 (made once, over the shareware IWAD of the
 // repository) with the input written into it: three bytes give the place after the header,
 // the rest the bytes to put there. A file either loads or is reported; an engine error while
 // loading means the check let a bad file through.
@@ -8,15 +8,20 @@
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/mf_file.h"
 #include "doom/engine/p_init.h"
+#include "doom/engine/p_level.h"
+#include "doom/engine/p_mobj.h"
 #include "doom/engine/p_saveg.h"
 #include "doom/engine/r_main.h"
 #include "doom/engine/s_sound.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
 #include "doom/engine/w_wad.h"
 #include "doom/engine/z_zone.h"
 #include "doom/host.h"
+#include "fuzz/seeds.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -56,9 +61,18 @@ std::vector<uint8_t> const& good_save()
         engine::R_ApplyViewSize();
         engine::P_Init();
         engine::S_Init(64, 64);
+        engine::M_Init();
         engine::HU_Init();
+        engine::ST_Init();
         engine::player_in_game[0] = true;
-        engine::G_BeginGame(2, 1, 1);
+        // The smallest level, with a dozen map objects besides the player: each input reads
+        // the file twice and sets the level up, and every record costs a little.
+        engine::G_BeginGame(2, 1, 8);
+        int32_t kept = 0;
+        for (engine::Thinker* thinker = engine::thinker_head.next; thinker != &engine::thinker_head; thinker = thinker->next) {
+            if (engine::P_IsMapObject(thinker) && !engine::P_AsMapObject(thinker)->player && ++kept > 12)
+                engine::P_ThingDestroy(engine::P_AsMapObject(thinker));
+        }
         engine::save_slot = 0;
         engine::G_WriteSavedGame();
         engine::MemFile const* file = engine::MF_Find(engine::P_SlotSaveName(0));
@@ -67,13 +81,41 @@ std::vector<uint8_t> const& good_save()
     return bytes;
 }
 
+constexpr size_t header = 50;
+
+// Patches that keep the save as it is (a stretch of its own bytes written back in place), at
+// the start of each section, so every reader is reached with a file that loads.
+vorla::fuzz::Seeds seeds()
+{
+    std::vector<uint8_t> const& save = good_save();
+    size_t world = 52 + 280;
+    size_t world_size = size_t(engine::sector_count) * 14;
+    for (int32_t i = 0; i < engine::line_count; ++i)
+        world_size += 6 + 10 * size_t((engine::lines[i].side_num[0] != engine::NO_SIDE) + (engine::lines[i].side_num[1] != engine::NO_SIDE));
+    struct Place {
+        char const* name;
+        size_t at;
+    };
+    Place const places[] = { { "player", 52 }, { "world", world }, { "first-object", world + world_size },
+        { "end-marker", save.size() - 16 } };
+    vorla::fuzz::Seeds out;
+    for (Place const& place : places) {
+        size_t offset = place.at - header;
+        std::vector<uint8_t> bytes { uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16) };
+        bytes.insert(bytes.end(), save.begin() + ptrdiff_t(place.at), save.begin() + ptrdiff_t(std::min(place.at + 16, save.size())));
+        out.push_back({ place.name, std::move(bytes) });
+    }
+    return out;
 }
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     std::vector<uint8_t> bytes = good_save();
     if (size >= 3) {
-        constexpr size_t header = 50;
         size_t at = header + (size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16) % (bytes.size() - header);
         if (at + size - 3 > bytes.size())
             bytes.resize(at + size - 3);

@@ -2,10 +2,30 @@
 // settings.json, and checks that what they accept writes back to something they accept.
 #include "app/library.h"
 #include "app/settings.h"
+#include "fuzz/seeds.h"
 
 #include <cstdlib>
 
 static std::span<uint8_t const> bytes_of(std::string const& text) { return { reinterpret_cast<uint8_t const*>(text.data()), text.size() }; }
+
+// The three files as the player writes them.
+static vorla::fuzz::Seeds seeds()
+{
+    using namespace vorla::app;
+    auto seed = [](char const* name, std::string const& text) { return vorla::fuzz::Seed { name, { text.begin(), text.end() } }; };
+    std::vector<Entry> entries {
+        { "0123456789abcdef", "Quote \" caf\xC3\xA9", "nes", "", "roms/0123456789abcdef.nes", false, 1700000000, 0, 0 },
+        { "fedcba9876543210", "Hand", "gbc", "rpg", "/games/hand.gbc", false, 1700000001, 1700000100, 75 },
+    };
+    std::vector<HistoryRecord> history { { std::string(shareware_id), 1700000200, 3600 } };
+    Settings settings;
+    settings.volume = 0.25f;
+    settings.fullscreen = true;
+    return { seed("library.json", library_json(entries)), seed("builtin-history.json", history_json(history)),
+        seed("settings.json", settings.to_json()) };
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {

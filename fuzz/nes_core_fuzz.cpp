@@ -1,11 +1,15 @@
 // The NES machine on hostile input. The first byte picks what the rest is:
-//   even: a game image, built and run for two frames;
+//   even: a game image, built and run for a few thousand CPU cycles (the loader, the mapper
+//         and the program's first steps);
 //   odd:  a patch (2-byte offset, then bytes XORed in) over a valid save state of a small
-//         program, cut short when the byte's bit 1 is set, then loaded and run for two frames
-//         whether the load succeeded or not.
+//         program, cut short when the byte's bit 1 is set, then loaded and run to the end of
+//         its frame and into the next (a few thousand cycles when the load failed).
+// The state is taken a few lines before the vertical blank, so an input reaches the frame's
+// end, the NMI and its DMA in a few thousand cycles instead of whole frames.
 // Whatever loaded, nothing may index outside a table, a failed load must leave the clocks in
-// order with the deadline and palette cache recomputed, and every frame must end within a
-// frame's worth of CPU cycles (the watchdog traps otherwise, instead of hanging).
+// order with the deadline and palette cache recomputed, and a frame must end within a frame's
+// worth of CPU cycles.
+#include "fuzz/seeds.h"
 #include "nes/nes_core.h"
 
 #include <cstddef>
@@ -26,24 +30,26 @@ void check(bool condition)
         __builtin_trap();
 }
 
-void run_frames(NesCore& core)
+void run_cycles(NesCore& core, uint64_t cycles)
+{
+    uint64_t start = core.cpu_cycles;
+    while (core.cpu_cycles - start < cycles)
+        core.cpu.step(core);
+}
+
+// The rest of the current frame, then the start of the next. A frame that never ends hangs
+// here; the fuzzer's time limit reports it.
+void finish_frame(NesCore& core)
 {
     static std::vector<float> audio;
     vorla::core::CoreInput input;
     input.pads[0].button_bits = 0x1F;
-    // The first frame instruction by instruction, so that a frame that would never end is
-    // caught; then a real frame step.
-    core.ppu.frame_done = false;
     uint64_t start = core.cpu_cycles;
-    while (!core.ppu.frame_done) {
-        core.cpu.step(core);
-        check(core.cpu_cycles - start <= frame_cycle_limit);
-    }
-    start = core.cpu_cycles;
     audio.clear();
     core.run_frame(input, audio);
     check(core.cpu_cycles - start <= frame_cycle_limit);
     check(audio.size() <= 4096 && audio.size() % 2 == 0);
+    run_cycles(core, 600);
 }
 
 void check_settled(NesCore& core)
@@ -74,7 +80,53 @@ std::vector<uint8_t> small_program()
     return image;
 }
 
+// A valid state of the small program, a few lines before the vertical blank of its third
+// frame.
+std::vector<uint8_t> const& saved_state()
+{
+    static std::vector<uint8_t> const saved = [] {
+        auto core = NesCore::load(small_program());
+        check(bool(core));
+        NesCore& source = *core.value();
+        std::vector<float> audio;
+        for (int frame = 0; frame < 2; ++frame)
+            source.run_frame({}, audio);
+        while (source.ppu.scanline != 232) {
+            source.cpu.step(source);
+            source.sync_ppu();
+        }
+        std::vector<uint8_t> state;
+        source.save_state(state);
+        return state;
+    }();
+    return saved;
 }
+
+// The small program as an image; patches that leave the state whole, at its start, middle and
+// end, and one that cuts it in the middle.
+vorla::fuzz::Seeds seeds()
+{
+    vorla::fuzz::Seeds out;
+    std::vector<uint8_t> image { 0 };
+    vorla::fuzz::append(image, small_program());
+    out.push_back({ "small-program", std::move(image) });
+    size_t size = saved_state().size();
+    struct Patch {
+        char const* name;
+        uint8_t mode;
+        size_t offset;
+    };
+    for (Patch patch : { Patch { "state-start", 1, 0 }, Patch { "state-middle", 1, size / 2 }, Patch { "state-end", 1, size - 8 },
+             Patch { "state-cut", 3, size / 2 } }) {
+        std::vector<uint8_t> bytes { patch.mode, uint8_t(patch.offset), uint8_t(patch.offset >> 8), 0, 0, 0, 0 };
+        out.push_back({ patch.name, std::move(bytes) });
+    }
+    return out;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
@@ -83,21 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if ((data[0] & 1) == 0) {
         auto core = NesCore::load({ data + 1, size - 1 });
         if (core)
-            run_frames(*core.value());
+            run_cycles(*core.value(), 3000);
         return 0;
     }
     static auto const program = small_program();
-    static std::vector<uint8_t> saved;
     auto core = NesCore::load(program);
     check(bool(core));
-    if (saved.empty()) {
-        NesCore& source = *core.value();
-        for (int frame = 0; frame < 3; ++frame)
-            run_frames(source);
-        source.save_state(saved);
-        core = NesCore::load(program);
-    }
-    std::vector<uint8_t> state = saved;
+    std::vector<uint8_t> state = saved_state();
     size_t offset = 0;
     if (size >= 3) {
         offset = (size_t(data[1]) | size_t(data[2]) << 8) % state.size();
@@ -107,9 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (data[0] & 2)
         state.resize(offset);
     vorla::core::StateReader reader(state);
-    if (!core.value()->load_state(reader).ok())
-        check_settled(*core.value());
-    run_frames(*core.value());
-    run_frames(*core.value());
+    if (core.value()->load_state(reader).ok()) {
+        finish_frame(*core.value());
+        return 0;
+    }
+    // A partly loaded machine may stand anywhere in its frame: a short run, not the frame.
+    check_settled(*core.value());
+    run_cycles(*core.value(), 2000);
     return 0;
 }

@@ -1,6 +1,28 @@
 // Feeds arbitrary bytes to the zip reader and identifies whatever it returns.
+#include "fuzz/seeds.h"
 #include "gamedb/identify.h"
 #include "gamedb/zip.h"
+#include "support/game_images.h"
+#include "support/zip_builder.h"
+
+namespace {
+
+// Small archives of one or two tiny games, deflated and stored, and a bare image.
+vorla::fuzz::Seeds seeds()
+{
+    using vorla::test::ZipMember;
+    auto nes = vorla::test::nes_image(64, 7);
+    auto gb = vorla::test::game_boy_image(0x80, "SEED");
+    return {
+        { "deflated-nes.zip", vorla::test::build_zip({ ZipMember("game.nes", nes) }).bytes },
+        { "stored-gb.zip", vorla::test::build_zip({ ZipMember("readme.txt", { 'h', 'i' }, 0), ZipMember("hand.gbc", gb, 0) }, "comment").bytes },
+        { "bare.gb", gb },
+    };
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {

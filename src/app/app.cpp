@@ -100,6 +100,7 @@ void App::update(float dt)
     input.menu_actions(dt, m_frame_actions, in_game);
     bool pause_combo = input.pause_combo();
     std::span<UiAction const> queue = m_frame_actions;
+    bool stepped = false;
 
     if (toast) {
         toast->time_left -= dt;
@@ -118,11 +119,17 @@ void App::update(float dt)
         break;
     case UiMode::Launching: {
         float progress = mode_progress + dt / launch_seconds;
-        if (holds(queue, UiAction::Accept) || holds(queue, UiAction::Back) || progress >= 1)
+        bool skipped = holds(queue, UiAction::Accept) || holds(queue, UiAction::Back);
+        if (skipped || progress >= 1)
             mode = UiMode::Playing;
         mode_progress = progress;
-        if (progress > launch_play_from)
+        // The press that skips the animation is the front end's, not the game's.
+        if (skipped)
+            input.clear_presses();
+        if (progress > launch_play_from) {
             step_game(dt);
+            stepped = true;
+        }
         break;
     }
     case UiMode::Playing:
@@ -133,6 +140,7 @@ void App::update(float dt)
             break;
         }
         step_game(dt);
+        stepped = true;
         if (session && session->game_core->take_quit_request())
             to_shelf();
         break;
@@ -166,6 +174,9 @@ void App::update(float dt)
         break;
     }
     }
+    // Presses made while no game runs, or taken by the shelf and the menus, stay there.
+    if (!stepped)
+        input.clear_presses();
 
     animate(dt);
 }
@@ -284,6 +295,7 @@ void App::launch()
     }
     session.reset();
     session.emplace(std::move(started.value()));
+    show_message(std::exchange(session->notice, std::nullopt));
     restart_audio(audio_out);
     overlay = Overlay::None;
     mode = UiMode::Launching;
@@ -313,16 +325,16 @@ void App::step_game(float dt)
 
     if (session->info.system_kind == SystemKind::Doom) {
         for (size_t i = 0; i < frame_input.pads.size(); ++i)
-            frame_input.pads[i].raw = input.pads[i];
+            frame_input.pads[i].raw = input.frame_pad(i);
         if (touch.pad.connected && !input.pads[0].connected) {
             frame_input.pads[0].raw = touch.pad;
             frame_input.pads[0].raw.connected = true;
         }
-        frame_input.keys = input.keys;
+        frame_input.keys = input.frame_keys();
         frame_input.mouse_dx = input.mouse_dx + touch_look_factor * touch.look;
         frame_input.mouse_dy = input.mouse_dy;
         frame_input.wheel = input.wheel;
-        frame_input.mouse_buttons = input.mouse_buttons;
+        frame_input.mouse_buttons = input.frame_mouse_buttons();
         overlay = Overlay::None;
     } else {
         auto const& profile = *session->profile;
@@ -349,6 +361,7 @@ void App::step_game(float dt)
         input.mouse_dx = 0;
         input.mouse_dy = 0;
         input.wheel = 0;
+        input.clear_presses();
     }
 }
 

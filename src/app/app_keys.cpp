@@ -46,7 +46,7 @@ void App::key(Key key, bool pressed, bool repeat, bool alt)
         if (!pressed || toggle)
             return;
     } else {
-        input.keys.set(key, pressed);
+        input.set_key(key, pressed);
         if (!pressed)
             return;
         input.input_mode = InputMode::Keyboard;

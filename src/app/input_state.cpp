@@ -27,8 +27,56 @@ void InputState::poll_pads()
     if (m_service->drain_events())
         input_mode = InputMode::Pad;
     m_service->read(m_readings);
-    for (size_t slot = 0; slot < m_readings.size() && slot < pads.size(); ++slot)
+    for (size_t slot = 0; slot < m_readings.size() && slot < pads.size(); ++slot) {
         pads[slot] = pad_state_from(m_readings[slot]);
+        m_pressed_pads[slot] |= pads[slot].pressed & ~prev_pads[slot].pressed;
+    }
+}
+
+void InputState::set_key(Key key, bool pressed)
+{
+    keys.set(key, pressed);
+    if (pressed)
+        m_pressed_keys.set(key, true);
+}
+
+void InputState::set_mouse_button(uint8_t bit, bool pressed)
+{
+    mouse_buttons = pressed ? uint8_t(mouse_buttons | bit) : uint8_t(mouse_buttons & ~bit);
+    if (pressed)
+        m_pressed_mouse_buttons |= bit;
+}
+
+void InputState::release_all()
+{
+    keys = {};
+    mouse_buttons = 0;
+    clear_presses();
+}
+
+KeySet InputState::frame_keys() const
+{
+    return { { keys.words[0] | m_pressed_keys.words[0], keys.words[1] | m_pressed_keys.words[1] } };
+}
+
+uint8_t InputState::frame_mouse_buttons() const
+{
+    return mouse_buttons | m_pressed_mouse_buttons;
+}
+
+PadState InputState::frame_pad(size_t slot) const
+{
+    PadState pad = pads[slot];
+    if (pad.connected)
+        pad.pressed |= m_pressed_pads[slot];
+    return pad;
+}
+
+void InputState::clear_presses()
+{
+    m_pressed_keys = {};
+    m_pressed_pads.fill(0);
+    m_pressed_mouse_buttons = 0;
 }
 
 void InputState::menu_actions(float dt, std::vector<UiAction>& actions, bool suppress_start)
@@ -90,8 +138,9 @@ bool InputState::pause_combo() const
 CoreInput InputState::core_input(ControlProfile const& profile) const
 {
     CoreInput input;
+    auto held = frame_keys();
     for (size_t player = 0; player < 4; ++player) {
-        auto const& pad = pads[player];
+        auto pad = frame_pad(player);
         uint16_t bits = 0;
         auto set = [&bits](Button button) { bits |= button_bit(button); };
         if (pad.connected) {
@@ -108,16 +157,16 @@ CoreInput InputState::core_input(ControlProfile const& profile) const
                     bits |= uint16_t(1u << binding.bit);
         }
         if (player == 0) {
-            if (keys.has(Key::W) || keys.has(Key::Up))
+            if (held.has(Key::W) || held.has(Key::Up))
                 set(Button::Up);
-            if (keys.has(Key::S) || keys.has(Key::Down))
+            if (held.has(Key::S) || held.has(Key::Down))
                 set(Button::Down);
-            if (keys.has(Key::A) || keys.has(Key::Left))
+            if (held.has(Key::A) || held.has(Key::Left))
                 set(Button::Left);
-            if (keys.has(Key::D) || keys.has(Key::Right))
+            if (held.has(Key::D) || held.has(Key::Right))
                 set(Button::Right);
             for (auto const& binding : profile.key_bindings)
-                if (binding.key < key_count && keys.has(Key(binding.key)) && binding.bit < 16)
+                if (binding.key < key_count && held.has(Key(binding.key)) && binding.bit < 16)
                     bits |= uint16_t(1u << binding.bit);
         }
         // Consoles never see both directions of a pair.
@@ -129,11 +178,11 @@ CoreInput InputState::core_input(ControlProfile const& profile) const
             bits &= uint16_t(~left_right);
         input.pads[player] = { pad, bits };
     }
-    input.keys = keys;
+    input.keys = held;
     input.mouse_dx = mouse_dx;
     input.mouse_dy = mouse_dy;
     input.wheel = wheel;
-    input.mouse_buttons = mouse_buttons;
+    input.mouse_buttons = frame_mouse_buttons();
     return input;
 }
 

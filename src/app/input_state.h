@@ -2,6 +2,10 @@
 
 // The front end's view of the player's controls: polled pads with the previous poll for
 // edges, held keys, mouse, repeat timers for menu steps and the input mode.
+//
+// Presses are latched until an emulated frame has seen them: a game runs its frames at its
+// own rate, not once per displayed frame, so a key or button tapped between two of its frames
+// would otherwise never reach it. Every core gets the held set plus the latched presses.
 
 #include "app/control_profile.h"
 #include "app/gamepads.h"
@@ -31,6 +35,20 @@ public:
     // The input of one emulated frame of a console game, mapped through `profile`.
     core::CoreInput core_input(ControlProfile const& profile) const;
 
+    // A key or mouse button (bit 0 left, 1 right, 2 middle) goes down or up.
+    void set_key(core::Key, bool pressed);
+    void set_mouse_button(uint8_t bit, bool pressed);
+    // Every key and mouse button let go, latched presses too: releases that happen while
+    // another window has the focus never arrive.
+    void release_all();
+    // What the next emulated frame sees as held: what is held now plus every press since the
+    // last emulated frame.
+    core::KeySet frame_keys() const;
+    uint8_t frame_mouse_buttons() const;
+    core::PadState frame_pad(size_t slot) const;
+    // An emulated frame has seen the latched presses, or the front end took them for itself.
+    void clear_presses();
+
     std::array<core::PadState, 4> pads {};
     std::array<core::PadState, 4> prev_pads {};
     core::KeySet keys;
@@ -44,6 +62,9 @@ public:
 private:
     std::unique_ptr<GamepadService> m_service;
     std::vector<GamepadReading> m_readings;
+    core::KeySet m_pressed_keys;
+    std::array<uint32_t, 4> m_pressed_pads {};
+    uint8_t m_pressed_mouse_buttons { 0 };
 };
 
 // The window layer's physical key (an SDL scancode) as a Key; none for keys outside the set.

@@ -30,6 +30,23 @@ static bool written_after(fs::path const& later, fs::path const& earlier)
     return !error && later_time > earlier_time;
 }
 
+// DOOM keeps every savegame in one blob and refuses a damaged one (restoring the files that
+// come before the damage). The file stays as it was until the game saves again, and a copy
+// that no save replaces keeps what could not be read.
+static std::string keep_damaged_saves(Library const& library, std::string const& id, std::span<uint8_t const> bytes)
+{
+    auto path = library.battery_path(id);
+    auto copy = path;
+    copy += ".damaged";
+    auto shown = [&](fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); };
+    if (auto written = write_safely(copy, bytes); !written) {
+        fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}\n", path_text(path), path_text(copy), written.error());
+        return fmt::format("{} is damaged", shown(path));
+    }
+    fmt::print(stderr, "{} is damaged; a copy is kept as {}\n", path_text(path), path_text(copy));
+    return fmt::format("{} is damaged; a copy is kept as {}", shown(path), shown(copy));
+}
+
 Result<Session, std::string> Session::start(Library const& library, Entry const& entry, CoreFactory const& factory)
 {
     auto bytes = library.read_game(entry);
@@ -45,8 +62,11 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     session.game_core = std::move(core.value());
 
     auto battery_file = read_file(library.battery_path(entry.id), largest_save_file);
-    if (battery_file)
+    if (battery_file) {
         session.game_core->load_battery(battery_file.value());
+        if (system == SystemKind::Doom && !session.game_core->battery())
+            session.notice = keep_damaged_saves(library, entry.id, battery_file.value());
+    }
 
     session.info = session.game_core->info();
     session.profile = &control_profile(system, entry.title);

@@ -78,6 +78,8 @@ public:
     RewindRing rewind { rewind_depth };
     std::vector<uint8_t> saved_battery; // what the battery file holds (as far as we know)
     std::chrono::steady_clock::time_point start_time;
+    // What the player should be told once the game is on, about the files the start read.
+    std::optional<std::string> notice;
     double frame_acc { 0 };
     uint32_t rewind_counter { 0 };
     float battery_timer { 0 };

@@ -169,10 +169,8 @@ void Shell::on_window_event(ShellEvent const& event)
                 front_end.import_paths({ std::filesystem::path(e.path) });
             } else if constexpr (std::is_same_v<E, Focus>) {
                 // Releases that happen while another window has the focus never arrive.
-                if (auto* input = front_end.input_state(); input && !e.focused) {
-                    input->keys = {};
-                    input->mouse_buttons = 0;
-                }
+                if (auto* input = front_end.input_state(); input && !e.focused)
+                    input->release_all();
             } else if constexpr (std::is_same_v<E, KeyInput>) {
                 if (e.scancode == SDL_SCANCODE_AC_BACK) {
                     if (e.pressed && !e.repeat)
@@ -200,7 +198,7 @@ void Shell::on_window_event(ShellEvent const& event)
                 case MouseButton::Which::Other: return;
                 }
                 if (auto* input = front_end.input_state())
-                    input->mouse_buttons = e.pressed ? uint8_t(input->mouse_buttons | bit) : uint8_t(input->mouse_buttons & ~bit);
+                    input->set_mouse_button(bit, e.pressed);
                 if (e.which == MouseButton::Which::Left && e.pressed)
                     front_end.tap(m_cursor_x, m_cursor_y);
             } else if constexpr (std::is_same_v<E, Touch>) {

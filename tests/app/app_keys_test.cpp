@@ -85,9 +85,7 @@ TEST(AppKeys, EscapeReachesDoomButF12AndGraveOpenTheMenu)
 {
     AppHarness h;
     h.build();
-    h.app->put_cursor_on("doom-shareware");
-    h.press_key(Key::Enter);
-    h.frames(80);
+    h.play("doom-shareware");
     ASSERT_EQ(h.app->mode, UiMode::Playing);
     EXPECT_EQ(actions_for(*h.app, { Key::Escape }), Actions {});
     EXPECT_TRUE(h.app->input.keys.has(Key::Escape));

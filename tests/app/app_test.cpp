@@ -298,9 +298,7 @@ TEST(App, DoomGetsRawPadsMouseAndTouch)
 {
     AppHarness h;
     h.build();
-    h.app->put_cursor_on("doom-shareware");
-    h.press_key(Key::Enter);
-    h.frames(80);
+    h.play("doom-shareware");
     ASSERT_EQ(h.app->mode, UiMode::Playing);
     ASSERT_TRUE(h.app->wants_mouse_capture());
     auto& core = *h.consoles.last_core;
@@ -337,4 +335,57 @@ TEST(App, DoomGetsRawPadsMouseAndTouch)
         EXPECT_EQ(pad.button_bits, 0);
     EXPECT_EQ(input.mouse_dx, 0.0f);
     EXPECT_EQ(input.wheel, 0);
+}
+
+// A key pressed and let go within one displayed frame, or between two frames of a game that
+// runs slower than the display, reaches the game for exactly one of its frames. Presses the
+// front end takes for itself (skipping the launch, the pause menu) never reach the game.
+TEST(App, ATapReachesTheGameForOneFrame)
+{
+    NesShelf nes;
+    nes.play();
+    auto& probe = *nes.consoles.last_core;
+    nes.press_key(Key::X);
+    nes.frames(1);
+    EXPECT_TRUE(probe.last_input().keys.has(Key::X));
+    EXPECT_EQ(probe.last_input().pads[0].button_bits, button_bit(Button::A));
+    nes.frames(1);
+    EXPECT_FALSE(probe.last_input().keys.has(Key::X));
+    EXPECT_EQ(probe.last_input().pads[0].button_bits, 0);
+
+    // Enter chooses Resume in the pause menu; the game never sees it.
+    nes.press_key(Key::F12);
+    ASSERT_GT(nes.frames_until(UiMode::MenuOpen), 0);
+    nes.press_key(Key::Enter);
+    uint64_t before = probe.frame();
+    nes.frames_until(UiMode::Playing);
+    nes.frames(3);
+    EXPECT_GT(probe.frame(), before);
+    EXPECT_FALSE(probe.last_input().keys.any());
+
+    AppHarness doom;
+    doom.build();
+    doom.app->put_cursor_on("doom-shareware");
+    doom.press_key(Key::Enter);
+    doom.frames(25);
+    ASSERT_EQ(doom.app->mode, UiMode::Launching);
+    auto& engine = *doom.consoles.last_core;
+    // The Enter that skips the launch animation is the front end's.
+    doom.press_key(Key::Enter);
+    doom.frames(1);
+    ASSERT_EQ(doom.app->mode, UiMode::Playing);
+    EXPECT_FALSE(engine.last_input().keys.any());
+
+    // At 35 frames per second the next update runs no frame: the tap waits for the one after.
+    doom.app->session->frame_acc = 0;
+    uint64_t frames = engine.frame();
+    doom.press_key(Key::E);
+    doom.frames(1);
+    ASSERT_EQ(engine.frame(), frames);
+    doom.frames(1);
+    ASSERT_EQ(engine.frame(), frames + 1);
+    EXPECT_TRUE(engine.last_input().keys.has(Key::E));
+    doom.frames(2);
+    ASSERT_EQ(engine.frame(), frames + 2);
+    EXPECT_FALSE(engine.last_input().keys.has(Key::E));
 }

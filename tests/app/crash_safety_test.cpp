@@ -1,10 +1,13 @@
-// The real player, killed with SIGKILL at random moments while it saves a game's battery RAM,
-// its resume state and thumbnail, the library and the settings: every file it leaves behind
-// is the old one or a new one whole, and the next start finds the same shelf.
+// The real player, killed with SIGKILL at random moments while it saves a game's battery RAM
+// (a NES game's, and DOOM's save blob with a savegame written through the engine's menu), its
+// resume state and thumbnail, the library and the settings: every file it leaves behind is
+// the old one or a new one whole, and the next start finds the same shelf.
 
 #include "app/library.h"
 #include "app/settings.h"
+#include "app/shareware_iwad.h"
 #include "nes/nes_core.h"
+#include "support/doom_savegame.h"
 #include "support/kill_loop.h"
 #include "support/nes_program.h"
 #include "support/temp_folder.h"
@@ -79,6 +82,31 @@ std::string thumb_whole(std::span<uint8_t const> bytes)
     return {};
 }
 
+// A reader's verdict as a check: empty when the bytes parse.
+template<typename Read>
+std::function<std::string(std::span<uint8_t const>)> parses(Read read, std::string_view what)
+{
+    return [read, what](std::span<uint8_t const> bytes) { return read(bytes) ? std::string() : fmt::format("not valid {}", what); };
+}
+
+// DOOM's save blob is whole when its records run to its end and the savegame in the first
+// slot, the one saved over and over, reads to its end marker.
+std::string doom_saves_whole(std::span<uint8_t const> bytes)
+{
+    auto files = read_save_blob(bytes);
+    if (!files)
+        return files.error();
+    auto slot = files->find("doomsav0.dsg");
+    if (slot == files->end())
+        return "the first slot's savegame is missing";
+    auto saved = read_savegame(slot->second, shareware_iwad());
+    if (!saved)
+        return "the first slot's savegame is " + saved.error();
+    if (saved->description != "WASD")
+        return fmt::format("the first slot's savegame is named \"{}\"", saved->description);
+    return {};
+}
+
 // What the shelf shows of each entry; play times change whenever a game ends normally.
 std::string shelf_text(std::vector<Entry> const& entries)
 {
@@ -145,9 +173,6 @@ TEST_F(CrashSafety, PlayingGameLeavesEveryFileWhole)
     CrashScenario scenario;
     // Launch, skip the launch animation, then play and save after every frame until killed.
     scenario.script = fmt::format("{}; frames 1000000", launch);
-    auto parses = [](auto read, std::string_view what) {
-        return [read, what](std::span<uint8_t const> bytes) { return read(bytes) ? std::string() : fmt::format("not valid {}", what); };
-    };
     scenario.files = {
         { "library.json", parses(read_entries, "library") },
         { "builtin-history.json", parses(read_history, "play history") },
@@ -214,7 +239,7 @@ TEST_F(CrashSafety, BatterySavedInPlayOutlivesTheResumeState)
     CrashScenario scenario;
     // Play as a player does: the battery is saved every two seconds, the resume state only
     // when a game ends, so a kill leaves a resume state older than the battery.
-    scenario.saving = false;
+    scenario.save_every = 0;
     scenario.script = fmt::format("{}; frames 1000000", launch);
     scenario.files = { { battery, battery_whole } };
     // The next start plays on from the battery: the count goes on from the one it holds.
@@ -232,4 +257,75 @@ TEST_F(CrashSafety, BatterySavedInPlayOutlivesTheResumeState)
     };
     loop.kills = std::max(loop.kills / 8, 1u);
     kill_and_check(scenario);
+}
+
+namespace {
+
+// DOOM from the title: Escape opens the engine's menu; Load Game, the first slot.
+constexpr char const* doom_load = "key Enter; frames 1; key Enter; frames 1; key Esc; frames 4; key Down; frames 4; "
+                                  "key Down; frames 4; key Enter; frames 4; key Enter; frames 120";
+// From a loaded game: Escape, Save Game (below Load Game), the first slot keeps its name.
+constexpr char const* doom_first_save = "key Esc; frames 4; key Down; frames 4; key Enter; frames 4; key Enter; frames 4; "
+                                        "key Enter; frames 8";
+// The menu opens on Save Game and the save page on the first slot again.
+constexpr char const* doom_save_again = "key Esc; frames 4; key Enter; frames 4; key Enter; frames 4; key Enter; frames 8";
+
+}
+
+TEST_F(CrashSafety, DoomSavegameSavedOverAndOverStaysWhole)
+{
+    // A first run saves a new game as WASD into the first slot and puts the floppy back.
+    auto first = run_player(loop, "key Enter; frames 60; key Enter; frames 4; key Enter; frames 4; key Enter; frames 4; "
+                                  "key Enter; frames 100; key Esc; frames 4; key Down; frames 4; key Down; frames 4; "
+                                  "key Down; frames 4; key Enter; frames 4; key Enter; frames 4; key W; frames 3; "
+                                  "key A; frames 3; key S; frames 3; key D; frames 3; key Enter; frames 10; "
+                                  "key F12; frames 25; key Up; frames 2; key Enter; frames 40");
+    ASSERT_FALSE(first) << *first;
+    auto shelf = shelf_text(Library::load(loop.data, std::nullopt).entries);
+
+    CrashScenario scenario;
+    // Load the slot, then save over it again and again until killed.
+    scenario.script = fmt::format("{}; {}", doom_load, doom_first_save);
+    for (int round = 0; round < 1000; ++round)
+        scenario.script += fmt::format("; {}", doom_save_again);
+    scenario.files = {
+        { "library.json", parses(read_entries, "library") },
+        { "builtin-history.json", parses(read_history, "play history") },
+        { "settings.json", parses(Settings::from_json, "settings") },
+        { "saves/doom-shareware.sav", doom_saves_whole },
+    };
+    // The next start reads the same shelf, and the blob it hands the engine still holds the
+    // slot that the load page lists.
+    scenario.next_start = [&](fs::path const& data) -> std::string {
+        auto now = shelf_text(Library::load(data, std::nullopt).entries);
+        if (now != shelf)
+            return fmt::format("the shelf holds {}, not {}", now, shelf);
+        auto blob = read_text(data / "saves" / "doom-shareware.sav");
+        return doom_saves_whole(std::span(reinterpret_cast<uint8_t const*>(blob.data()), blob.size()));
+    };
+    // Saving everything after every frame would slow the way into the game to seconds; the
+    // kills are timed from the blob's first write, which comes with the game's first save.
+    scenario.save_every = 8;
+    scenario.timed_by = scenario.files.size() - 1;
+    auto report = kill_and_check(scenario);
+    EXPECT_GT(report.mid_write, 0u);
+    // Most runs lived to save the game at least once before the kill.
+    ASSERT_EQ(report.changed.size(), scenario.files.size());
+    EXPECT_GT(report.changed.back(), loop.kills / 2) << "kills after which the blob was a new one";
+
+    // The player still starts over what the kills left: the load page lists the slot, the
+    // game loads, and a save into the second slot shows that it did (no save outside a game).
+    auto last = run_player(loop, fmt::format("{}; key Esc; frames 4; key Down; frames 4; key Enter; frames 4; key Down; "
+                                             "frames 4; key Enter; frames 4; key W; frames 3; key Enter; frames 10; "
+                                             "key F12; frames 25; key Up; frames 2; key Enter; frames 40",
+                                   doom_load));
+    ASSERT_FALSE(last) << *last;
+    auto blob = read_text(loop.data / "saves" / "doom-shareware.sav");
+    auto files = read_save_blob(std::span(reinterpret_cast<uint8_t const*>(blob.data()), blob.size()));
+    ASSERT_TRUE(files) << files.error();
+    ASSERT_TRUE(files->contains("doomsav1.dsg"));
+    auto second = read_savegame(files->at("doomsav1.dsg"), shareware_iwad());
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->description, "W");
+    EXPECT_EQ(second->map, 1);
 }

@@ -156,8 +156,8 @@ TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)
     auto rom = *roms / "nes" / "homebrew" / "megamountain" / "megamountain.nes";
     auto bytes = vorla::app::read_file(rom, 1 << 20);
     ASSERT_TRUE(bytes);
-    if (!create_core(CoreSource { vorla::core::SystemKind::Nes, bytes.value(), {} }))
-        GTEST_SKIP() << "this build has no NES core yet";
+    auto core = create_core(CoreSource { vorla::core::SystemKind::Nes, bytes.value(), {} });
+    ASSERT_TRUE(core) << core.error().text();
     auto png = shoot("nes-game", { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 60", rom.string()) });
     EXPECT_EQ(png.at(120, 540), (Pixel { 0, 0, 0 }));
     // Something of the game shows inside the picture.

@@ -190,6 +190,54 @@ TEST(InputState, CoreInputThroughTheProfile)
     EXPECT_EQ(keyboard_only.core_input(nes_profile).pads[0].button_bits, button_bit(Button::Up) | button_bit(Button::A));
 }
 
+// A press stays latched until an emulated frame has seen it, even when it was let go
+// before that frame: keys, pad buttons (between two polls) and mouse buttons alike.
+TEST(InputState, PressesLastUntilAFrameSeesThem)
+{
+    Pads pads;
+    auto& input = pads.input;
+    GamepadReading west;
+    west.west = true;
+    pads.fake->connected = { west };
+    input.poll_pads();
+    pads.fake->connected = { GamepadReading {} };
+    input.poll_pads();
+    input.set_key(Key::Z, true);
+    input.set_key(Key::Z, false);
+    input.set_key(Key::Up, true); // held on
+    input.set_mouse_button(2, true);
+    input.set_mouse_button(2, false);
+    EXPECT_FALSE(input.keys.has(Key::Z));
+    EXPECT_EQ(input.pads[0].pressed, 0u);
+
+    auto seen = input.core_input(nes_profile);
+    EXPECT_TRUE(seen.keys.has(Key::Z));
+    EXPECT_EQ(seen.pads[0].raw.pressed, pad::X);
+    EXPECT_EQ(seen.pads[0].button_bits, button_bit(Button::B) | button_bit(Button::Up));
+    EXPECT_EQ(seen.mouse_buttons, 2);
+    EXPECT_EQ(input.frame_pad(0).pressed, pad::X);
+    EXPECT_EQ(input.frame_mouse_buttons(), 2);
+
+    // Seen once: what is still held stays, the taps are gone.
+    input.clear_presses();
+    seen = input.core_input(nes_profile);
+    EXPECT_FALSE(seen.keys.has(Key::Z));
+    EXPECT_TRUE(seen.keys.has(Key::Up));
+    EXPECT_EQ(seen.pads[0].raw.pressed, 0u);
+    EXPECT_EQ(seen.pads[0].button_bits, button_bit(Button::Up));
+    EXPECT_EQ(seen.mouse_buttons, 0);
+
+    // A pad that went away takes its presses with it; losing the focus lets everything go.
+    pads.fake->connected = { west };
+    input.poll_pads();
+    pads.fake->connected = {};
+    input.poll_pads();
+    EXPECT_EQ(input.frame_pad(0).pressed, 0u);
+    input.set_key(Key::X, true);
+    input.release_all();
+    EXPECT_FALSE(input.frame_keys().any());
+}
+
 TEST(Keys, MapAndNames)
 {
     struct Case {

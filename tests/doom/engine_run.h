@@ -15,6 +15,7 @@
 
 #include "engine_support.h"
 #include "render_support.h"
+#include "support/engine_claim.h"
 #include "support/shared_data.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,8 @@ protected:
     // Starts the engine over an IWAD; the first frame shows its title page.
     void start(std::string const& name, std::vector<uint8_t> const& iwad)
     {
-        static bool used = false;
-        if (used)
-            GTEST_SKIP() << "the engine already started in this process; run each case alone (ctest does)";
-        used = true;
+        if (!claim_engine())
+            GTEST_SKIP() << engine_taken;
         m_trap.emplace();
         auto core = doom::DoomCore::create({ name, iwad, {} });
         ASSERT_TRUE(core.ok());

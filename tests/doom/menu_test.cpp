@@ -424,6 +424,29 @@ TEST_F(Menu, ADamagedSavegameIsReportedAndChangesNothing)
     EXPECT_GT(level_time, time_before);
 }
 
+// Away from a game of the player's own no heads-up message would show: the menu tells it.
+TEST_F(Menu, ADamagedSavegameLoadedFromTheTitleIsReportedByTheMenu)
+{
+    std::vector<uint8_t> cut(50, 0);
+    std::memcpy(cut.data(), "CUT SHORT", 9);
+    std::memcpy(cut.data() + 24, "version 109", 11);
+    cut[40] = 2, cut[41] = 1, cut[42] = 1, cut[43] = 1; // skill, episode, map, player 1
+    cut.resize(120);
+    char const* name = P_SlotSaveName(0);
+    MF_WriteFile(name, cut.data(), cut.size());
+
+    press(F(3));
+    ASSERT_EQ(current_page, &LoadPage);
+    EXPECT_STREQ(slot_texts[0], "CUT SHORT");
+    press(KEY_ENTER);
+    frame();
+    EXPECT_EQ(box_text(), "bad savegame: not loaded.\n\npress a key.");
+    EXPECT_EQ(game_state, GameState::DemoScreen);
+    EXPECT_EQ(file_bytes(name), cut);
+    press('x');
+    EXPECT_FALSE(menu_active);
+}
+
 TEST_F(Menu, OptionsChangeTheirSettings)
 {
     struct Case {

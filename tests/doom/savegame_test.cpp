@@ -245,6 +245,7 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
         { "object state", [&](auto& b) { put32(b, object + 100, 967); }, "map object 0 has state 967" },
         { "object direction", [&](auto& b) { put32(b, object + 112, 9); }, "map object 0 walks in direction 9" },
         { "object player", [&](auto& b) { put32(b, object + 132, 3); }, "map object 0 belongs to player 3, who is not in the game" },
+        { "object look start", [&](auto& b) { put32(b, object + 136, 0x7FFFFFFF); }, "map object 0 looks first for player 2147483648" },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

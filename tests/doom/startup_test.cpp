@@ -8,6 +8,7 @@
 
 #include "engine_support.h"
 #include "support/doom_engine_fakes.h"
+#include "support/engine_claim.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,8 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static bool used = false;
-        if (used)
-            GTEST_SKIP() << "the engine already started in this process; run each case alone (ctest does)";
-        used = true;
+        if (!vorla::test::claim_engine())
+            GTEST_SKIP() << vorla::test::engine_taken;
         host_take_log();
     }
 

@@ -267,7 +267,7 @@ TEST_P(NesRom, PassesByItsOwnRule)
     image = with_header(std::move(*image), rom.header);
     if (auto loaded = NesCore::load(*image); !loaded) {
         if (loaded.error().kind() == core::LoadError::Kind::Unsupported)
-            GTEST_SKIP() << loaded.error().text() << " (its mapper has not been built yet)";
+            GTEST_SKIP() << loaded.error().text() << " (a mapper the core does not support)";
         FAIL() << loaded.error().text();
     }
 

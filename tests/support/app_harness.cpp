@@ -49,6 +49,13 @@ void AppHarness::frames(int count)
         app->update(frame_seconds);
 }
 
+void AppHarness::play(std::string_view id)
+{
+    app->put_cursor_on(id);
+    press_key(core::Key::Enter);
+    frames(80);
+}
+
 void AppHarness::press_key(core::Key key)
 {
     app->key(key, true, false, false);

@@ -35,6 +35,9 @@ struct AppHarness {
     app::App& build();
     // Frames of 1/60 s each.
     void frames(int count);
+    // Puts the cursor on the entry and starts it; the game plays when the launch animation
+    // has run (80 frames).
+    void play(std::string_view id);
     // One key press and release, as the keyboard sends them.
     void press_key(core::Key key);
     std::string toast_text() const { return app->toast ? app->toast->text : std::string(); }

@@ -79,13 +79,16 @@ Contents read_watched(KillLoop const& loop, CrashScenario const& scenario)
     return contents;
 }
 
-// The watched files and their companions, to see whether a run wrote any of them.
-std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario const& scenario)
+// The watched files and their companions, to see whether a run wrote any of them; with
+// `only`, that file alone.
+std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario const& scenario, std::optional<size_t> only = std::nullopt)
 {
     std::vector<std::optional<Stamp>> all;
-    for (auto const& file : scenario.files) {
-        all.push_back(stamp_of(loop.data / file.name));
-        all.push_back(stamp_of(companion(loop.data / file.name)));
+    for (size_t i = 0; i < scenario.files.size(); ++i) {
+        if (only && i != *only)
+            continue;
+        all.push_back(stamp_of(loop.data / scenario.files[i].name));
+        all.push_back(stamp_of(companion(loop.data / scenario.files[i].name)));
     }
     return all;
 }
@@ -130,18 +133,19 @@ std::string status_text(int status)
 }
 
 // Starts `vorla --shot` with its output in the work folder's player.log; -1 when it cannot.
-pid_t start_player(KillLoop const& loop, std::string const& script, bool saving)
+pid_t start_player(KillLoop const& loop, std::string const& script, uint32_t save_every, PlayerShot const& shot = {})
 {
-    std::vector<std::string> arguments { loop.player.string(), "--shot", (loop.work / "shot.png").string(), "--size", "64x36",
-        "--data", loop.data.string(), "--script", script };
+    auto output = shot.output.empty() ? loop.work / "shot.png" : shot.output;
+    std::vector<std::string> arguments { loop.player.string(), "--shot", output.string(), "--size", shot.size, "--data",
+        loop.data.string(), "--script", script };
     std::vector<std::string> environment;
     std::string prefix = fmt::format("{}=", app::shot_save_every_variable);
     for (char** variable = environ; *variable; ++variable) {
         if (!std::string_view(*variable).starts_with(prefix))
             environment.emplace_back(*variable);
     }
-    if (saving)
-        environment.push_back(prefix + "1");
+    if (save_every)
+        environment.push_back(prefix + std::to_string(save_every));
 
     auto pointers = [](std::vector<std::string>& texts) {
         std::vector<char*> list;
@@ -165,9 +169,9 @@ pid_t start_player(KillLoop const& loop, std::string const& script, bool saving)
 
 }
 
-std::optional<std::string> run_player(KillLoop const& loop, std::string const& script)
+std::optional<std::string> run_player(KillLoop const& loop, std::string const& script, PlayerShot const& shot)
 {
-    pid_t pid = start_player(loop, script, false);
+    pid_t pid = start_player(loop, script, 0, shot);
     if (pid < 0)
         return fmt::format("cannot start {}", loop.player.string());
     int status = 0;
@@ -197,7 +201,7 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
         double fraction = std::uniform_real_distribution<double>(0, 1)(random);
 
         auto started = Clock::now();
-        pid_t pid = start_player(loop, scenario.script, scenario.saving);
+        pid_t pid = start_player(loop, scenario.script, scenario.save_every);
         if (pid < 0) {
             ADD_FAILURE() << "cannot start " << loop.player;
             return report;
@@ -211,7 +215,9 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
             std::this_thread::sleep_until(started + delay);
             moment = fmt::format("{:.1f} ms after the start", Milliseconds(delay).count());
         } else {
-            while (!(ended = ended_early(status)) && stamps(loop, scenario) == stamps_before && Clock::now() - started < first_write_limit)
+            auto timing_before = stamps(loop, scenario, scenario.timed_by);
+            while (!(ended = ended_early(status)) && stamps(loop, scenario, scenario.timed_by) == timing_before
+                && Clock::now() - started < first_write_limit)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             auto first_write = Clock::now();
             start_time = first_write - started;
@@ -246,7 +252,11 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
             }
         }
 
-        auto problems = compare(loop, scenario, before, read_watched(loop, scenario));
+        auto after = read_watched(loop, scenario);
+        report.changed.resize(after.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            report.changed[i] += after[i] != before[i];
+        auto problems = compare(loop, scenario, before, after);
         if (!problems.empty()) {
             std::string list;
             for (auto const& problem : problems)

@@ -25,11 +25,15 @@ struct WatchedFile {
 struct CrashScenario {
     // The script of every killed run: it must keep the player playing until the kill.
     std::string script;
-    // The player saves everything after every frame, so that most kills land inside a write;
-    // without it, it writes only what its play writes (the battery check every two seconds).
-    bool saving { true };
+    // The player saves everything after every this-many frames, so that most kills land
+    // inside a write; with 0 it writes only what its play writes (the battery check every two
+    // seconds).
+    uint32_t save_every { 1 };
     // Each file, once it exists, stays: the old file or a new one whole, never empty.
     std::vector<WatchedFile> files;
+    // The index of the file whose first write the kills are timed from; none: any file's.
+    // A game that takes a while to reach what it saves has the kills wait for it.
+    std::optional<size_t> timed_by;
     // Empty when the next start over the data folder finds what it should (the same shelf),
     // else what differs.
     std::function<std::string(std::filesystem::path const& data)> next_start;
@@ -50,6 +54,7 @@ struct KillReport {
     uint32_t kills { 0 };
     uint32_t during_start { 0 }; // before the run's first write
     uint32_t mid_write { 0 };    // left a companion ".tmp": the kill landed inside a write
+    std::vector<uint32_t> changed; // per watched file: the kills after which it was another file
 };
 
 // The seed of this run: VORLA_CRASH_SEED when set (to replay a failure), else a random one.
@@ -57,9 +62,15 @@ uint64_t crash_seed();
 // VORLA_CRASH_KILLS when set, else `fallback`.
 uint32_t crash_kills(uint32_t fallback);
 
+// The picture a run of the player leaves.
+struct PlayerShot {
+    std::filesystem::path output; // empty: shot.png in the loop's work folder
+    std::string size { "64x36" };
+};
+
 // Runs `vorla --shot` over the loop's data folder to its end; none when it succeeded, else
 // what went wrong with the player's own output.
-std::optional<std::string> run_player(KillLoop const&, std::string const& script);
+std::optional<std::string> run_player(KillLoop const&, std::string const& script, PlayerShot const& shot = {});
 
 // The scenario's checks once, outside any kill: the texts of what fails.
 std::vector<std::string> check_files(KillLoop const&, CrashScenario const&);

@@ -4,6 +4,7 @@
 
 #include "doom/engine/i_system.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/m_misc.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/p_saveg.h"
@@ -90,7 +91,12 @@ void G_LoadSavedGame()
         // A file of another version is passed over without a word.
         if (save_fault[0]) {
             fprintf(stderr, "Bad savegame %s: %s\n", load_file_name, save_fault);
-            players[console_player].message = "bad savegame: not loaded.";
+            // Outside a game of their own (the title, a demo, the screens between levels) the
+            // player sees no heads-up message: the menu tells them instead.
+            if (game_state == GameState::Level && !demo_playback)
+                players[console_player].message = "bad savegame: not loaded.";
+            else
+                M_ShowMessage("bad savegame: not loaded.\n\npress a key.", nullptr, false);
         }
         return;
     }

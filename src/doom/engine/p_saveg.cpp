@@ -360,7 +360,7 @@ bool load_map_object(int32_t index)
     if (!in_range(thing.movedir, 0, 9))
         return fault("map object %i walks in direction %i", index, thing.movedir);
     if (!in_range(thing.look_start, 0, MAX_PLAYERS))
-        return fault("map object %i looks first for player %i", index, thing.look_start + 1);
+        return fault("map object %i looks first for player %lld", index, (long long)thing.look_start + 1);
     if (!in_range(player, 0, MAX_PLAYERS + 1))
         return fault("map object %i belongs to player %i", index, player);
     if (player > 0) {
