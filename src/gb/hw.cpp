@@ -108,9 +108,10 @@ void GbHardware::advance_tima_reload()
 void GbHardware::oam_dma_step()
 {
     if (oam_dma_active) {
-        if (oam_dma_index < ppu.oam.size())
+        if (oam_dma_index < ppu.oam.size()) {
             ppu.oam[oam_dma_index] = dma_read(uint16_t(oam_dma_source + oam_dma_index));
-        ppu.oam_written();
+            ppu.oam_written();
+        }
         if (++oam_dma_index >= ppu.oam.size())
             oam_dma_active = false;
     }

@@ -96,7 +96,7 @@ public:
     uint8_t opri { 0 };
 
     std::array<uint8_t, 16384> vram {};
-    // Written through oam_written() afterwards, which keeps the object index honest.
+    // Whoever writes it calls oam_written() after, which keeps the object index current.
     std::array<uint8_t, 160> oam {};
     std::array<uint8_t, 64> bg_palette_ram {};
     std::array<uint8_t, 64> obj_palette_ram {};
