@@ -50,7 +50,8 @@ inline core::StateStatus read_memory(core::StateReader& reader, std::span<uint8_
         return {};
     std::span<uint8_t const> source;
     VORLA_TRY(reader.skip(bytes.size(), &source));
-    if (pass->count < pass->sources.size()) {
+    // A cartridge without RAM has none to copy (and no buffer to copy to).
+    if (!bytes.empty() && pass->count < pass->sources.size()) {
         pass->sources[pass->count] = source;
         pass->destinations[pass->count] = bytes;
         ++pass->count;
