@@ -195,9 +195,9 @@ void GbPpu::render_background(unsigned from, unsigned to, unsigned map_base, uns
             dmg_colours[c] = dmg_shades[(bgp >> (c * 2)) & 3];
         dmg_quads = background_quads(0);
     }
-    unsigned sx = source_x & 0xFF;
-    // A tile row at a time: the fetch once, then its pixels as blocks.
-    for (unsigned x = from; x < to;) {
+    // The pixels first .. first + count - 1 of the tile row at source column sx, to x: the fetch
+    // once, then the pixels as blocks when the row is whole.
+    auto draw = [&](unsigned x, unsigned sx, unsigned first, unsigned count) {
         unsigned map_address = map_row + (sx >> 3);
         unsigned address = ((vram[map_address] ^ tile_flip) << 4) + tile_rows;
         uint8_t attributes = 0;
@@ -221,23 +221,31 @@ void GbPpu::render_background(unsigned from, unsigned to, unsigned map_base, uns
             unsigned palette = attributes & 7;
             quads_of_tile = (quads_stale >> palette) & 1 ? background_quads(palette) : &quads[palette];
         }
-        unsigned first = sx & 7;
-        unsigned count = std::min(8 - first, to - x);
         if (count == 8 && quads_of_tile) {
             std::memcpy(bg_line.data() + x, &numbers, 8);
             std::memcpy(out + x, (*quads_of_tile)[(low >> 4) | (high & 0xF0)].data(), 16);
             std::memcpy(out + x + 4, (*quads_of_tile)[(low & 0x0F) | ((high << 4) & 0xF0)].data(), 16);
-        } else {
-            auto pixels = std::bit_cast<std::array<uint8_t, 8>>(numbers);
-            uint32_t const* colours = Colour ? &bg_colours[(attributes & 7) * 4] : dmg_colours.data();
-            for (unsigned p = 0; p < count; ++p) {
-                bg_line[x + p] = pixels[first + p];
-                out[x + p] = colours[pixels[first + p] & 3];
-            }
+            return;
         }
+        auto pixels = std::bit_cast<std::array<uint8_t, 8>>(numbers);
+        uint32_t const* colours = Colour ? &bg_colours[(attributes & 7) * 4] : dmg_colours.data();
+        for (unsigned p = 0; p < count; ++p) {
+            bg_line[x + p] = pixels[first + p];
+            out[x + p] = colours[pixels[first + p] & 3];
+        }
+    };
+    unsigned x = from;
+    unsigned sx = source_x & 0xFF;
+    if (unsigned first = sx & 7; first && x < to) {
+        unsigned count = std::min(8 - first, to - x);
+        draw(x, sx, first, count);
         x += count;
         sx = (sx + count) & 0xFF;
     }
+    for (; to - x >= 8; x += 8, sx = (sx + 8) & 0xFF)
+        draw(x, sx, 0, 8);
+    if (x < to)
+        draw(x, sx, 0, to - x);
 }
 
 // Object pixels over the background already drawn, where they win.
