@@ -1,66 +1,52 @@
 // Frames per second of the Game Boy core over a fixed number of frames after a warm-up, sound
 // included. With --run-ahead each shown frame costs what one frame of run-ahead costs in a
-// session: save, run a frame, load, run it again.
-//   gb-bench ROM [--frames N] [--warmup N] [--dmg] [--run-ahead]
+// session: save, run a frame, load, run it again. The machine's load average is printed with
+// the figures, since the machine may be shared.
+//   gb-bench ROM [--frames N] [--warmup N] [--dmg] [--run-ahead]      defaults 6000 and 300
 // The game sees Start and A pressed now and then, so it gets past its title screen.
+#include "bench_args.h"
 #include "gb/lib.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <vector>
+
+using namespace vorla;
 
 namespace {
 
-vorla::core::CoreInput input_for(uint64_t frame)
+core::CoreInput input_for(uint64_t frame)
 {
-    vorla::core::CoreInput input;
+    core::CoreInput input;
     uint64_t phase = frame % 120;
     if (phase < 4)
-        input.pads[0].button_bits = vorla::core::button_bit(vorla::core::Button::Start);
+        input.pads[0].button_bits = core::button_bit(core::Button::Start);
     else if (phase >= 60 && phase < 64)
-        input.pads[0].button_bits = vorla::core::button_bit(vorla::core::Button::A);
+        input.pads[0].button_bits = core::button_bit(core::Button::A);
     return input;
-}
-
-// Time this process spent running, which a busy machine disturbs less than wall time.
-double process_seconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    uint64_t frames = tools::take_number(argc, argv, "--frames", 6000);
+    uint64_t warmup = tools::take_number(argc, argv, "--warmup", 300);
+    bool allow_color = !tools::take_flag(argc, argv, "--dmg");
+    bool run_ahead = tools::take_flag(argc, argv, "--run-ahead");
     if (argc < 2) {
         std::fprintf(stderr, "usage: gb-bench ROM [--frames N] [--warmup N] [--dmg] [--run-ahead]\n");
         return 2;
     }
-    uint64_t frames = 6000;
-    uint64_t warmup = 300;
-    bool allow_color = true;
-    bool run_ahead = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc)
-            frames = std::strtoull(argv[++i], nullptr, 10);
-        else if (arg == "--warmup" && i + 1 < argc)
-            warmup = std::strtoull(argv[++i], nullptr, 10);
-        else if (arg == "--dmg")
-            allow_color = false;
-        else if (arg == "--run-ahead")
-            run_ahead = true;
-    }
     std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
     std::vector<uint8_t> rom((std::istreambuf_iterator<char>(file)), {});
-    auto created = vorla::gb::GameBoyCore::create(rom, allow_color);
+    auto created = gb::GameBoyCore::create(rom, allow_color);
     if (!created) {
         std::fprintf(stderr, "gb-bench: %s\n", created.error().text().c_str());
         return 1;
@@ -78,7 +64,7 @@ int main(int argc, char** argv)
     core.save_state(state);
     float sink = 0;
     auto start = std::chrono::steady_clock::now();
-    double cpu_start = process_seconds();
+    double cpu_start = tools::process_seconds();
     for (uint64_t i = 0; i < frames; ++i, ++frame) {
         auto input = input_for(frame);
         if (run_ahead) {
@@ -86,7 +72,7 @@ int main(int argc, char** argv)
             core.save_state(state);
             audio.clear();
             core.run_frame(input, audio);
-            vorla::core::StateReader reader(state);
+            core::StateReader reader(state);
             if (!core.load_state(reader)) {
                 std::fprintf(stderr, "gb-bench: the run-ahead state did not load\n");
                 return 1;
@@ -97,12 +83,12 @@ int main(int argc, char** argv)
         for (float sample : audio)
             sink += sample;
     }
-    double cpu_seconds = process_seconds() - cpu_start;
+    double cpu_seconds = tools::process_seconds() - cpu_start;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s%s: %llu frames in %.3f s: %.0f frames per second, %.1fx real time (process time: %.0f frames per "
-                "second)%s\n",
+                "second), load average %s%s\n",
         argv[1], run_ahead ? " with run-ahead" : "", (unsigned long long)frames, seconds, double(frames) / seconds,
-        double(frames) / seconds / vorla::gb::GameBoyCore::frames_per_second, double(frames) / cpu_seconds,
-        sink == 12345.0f ? " " : "");
+        double(frames) / seconds / gb::GameBoyCore::frames_per_second, double(frames) / cpu_seconds,
+        tools::load_average().c_str(), sink == 12345.0f ? " " : "");
     return 0;
 }

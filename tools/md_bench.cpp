@@ -19,17 +19,6 @@
 
 using namespace vorla;
 
-namespace {
-
-std::string load_average()
-{
-    std::ifstream stream("/proc/loadavg");
-    std::string first;
-    return stream >> first ? first : std::string("?");
-}
-
-}
-
 int main(int argc, char** argv)
 {
     bool run_ahead = tools::take_flag(argc, argv, "--run-ahead");
@@ -85,6 +74,6 @@ int main(int argc, char** argv)
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%s%s: %llu frames in %.3f s: %.0f frames/s (process time: %.0f frames/s), load average %s%s\n", argv[1],
         run_ahead ? " with run-ahead" : "", (unsigned long long)frames, elapsed.count(), double(frames) / elapsed.count(),
-        double(frames) / cpu_seconds, load_average().c_str(), sink == 12345.0f ? " " : "");
+        double(frames) / cpu_seconds, tools::load_average().c_str(), sink == 12345.0f ? " " : "");
     return 0;
 }

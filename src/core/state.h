@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/result.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,18 @@ public:
         if (!destination.empty())
             std::memcpy(destination.data(), m_buffer.data() + m_pos, destination.size());
         m_pos += destination.size();
+        return {};
+    }
+
+    // Passes over `count` bytes; `view`, when given, then shows them (for as long as the
+    // buffer lives).
+    StateStatus skip(uint64_t count, std::span<uint8_t const>* view = nullptr)
+    {
+        if (remaining() < count)
+            return StateError::truncated(count);
+        if (view)
+            *view = m_buffer.subspan(m_pos, count);
+        m_pos += count;
         return {};
     }
 

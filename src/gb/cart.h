@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/result.h"
 #include "core/state.h"
+#include "gb/memories.h"
 
 #include <array>
 #include <cstdint>
@@ -78,8 +79,8 @@ public:
     void advance_clock(uint64_t seconds);
     void tick_clock(uint32_t clocks);
 
-    void save_state(core::StateWriter& writer) const;
-    core::StateStatus load_state(core::StateReader& reader);
+    void save_state(core::StateWriter& writer, Memories memories = Memories::Include) const;
+    core::StateStatus load_state(core::StateReader& reader, MemoryPass* memories = nullptr);
 
     // At least 32 KiB, a power of two, never more than the 8 MiB a bank number can reach.
     std::vector<uint8_t> rom;

@@ -55,7 +55,11 @@ void GbPpu::refresh_colours()
     if (!cgb)
         return;
     for (unsigned entry = 0; entry < 32; ++entry) {
-        bg_colours[entry] = cgb_colour(palette_word(bg_palette_ram, entry));
+        uint32_t colour = cgb_colour(palette_word(bg_palette_ram, entry));
+        // A state load keeps the tables of the palettes it did not change.
+        if (colour != bg_colours[entry])
+            quads_stale |= uint8_t(1u << (entry / 4));
+        bg_colours[entry] = colour;
         obj_colours[entry] = cgb_colour(palette_word(obj_palette_ram, entry));
     }
 }
@@ -66,6 +70,8 @@ void GbPpu::write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>
         ram[index & 0x3F] = value;
         unsigned entry = (index & 0x3E) / 2;
         colours[entry] = cgb_colour(palette_word(ram, entry));
+        if (&colours == &bg_colours)
+            quads_stale |= uint8_t(1u << (entry / 4));
     }
     // The index advances even when the store was blocked.
     if (index & 0x80)

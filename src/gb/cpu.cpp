@@ -117,7 +117,9 @@ void GbCpu::post_boot(bool cgb, uint8_t header_checksum)
     halted = stopped = halt_bug = locked = false;
 }
 
-void GbCpu::step(GbHardware& hw)
+// Inline in both callers, the opcode switch with it: the frame loop pays no call per
+// instruction.
+VORLA_CYCLE_INLINE inline void GbCpu::next(GbHardware& hw)
 {
     if (halted || stopped || locked) {
         hw.idle();
@@ -200,7 +202,7 @@ void GbCpu::daa()
     r[F] = uint8_t(zero_flag(a) | (f & N) | (carry ? Cf : 0));
 }
 
-void GbCpu::execute(GbHardware& hw, uint8_t opcode)
+VORLA_CYCLE_INLINE inline void GbCpu::execute(GbHardware& hw, uint8_t opcode)
 {
     auto read = [&](uint16_t address) VORLA_CYCLE_INLINE { return hw.read_cycle(address); };
     auto write = [&](uint16_t address, uint8_t value) VORLA_CYCLE_INLINE { hw.write_cycle(address, value); };
@@ -507,6 +509,14 @@ void GbCpu::execute_cb(GbHardware& hw)
     } else {
         r[index] = result;
     }
+}
+
+void GbCpu::step(GbHardware& hw) { next(hw); }
+
+void GbCpu::run_frame(GbHardware& hw)
+{
+    while (!hw.frame_done())
+        next(hw);
 }
 
 void GbCpu::save_state(core::StateWriter& writer) const

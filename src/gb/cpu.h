@@ -28,6 +28,8 @@ public:
 
     // One instruction, one interrupt dispatch or one idle step.
     void step(GbHardware& hw);
+    // Steps until the frame is done (GbHardware::frame_done), testing before each step.
+    void run_frame(GbHardware& hw);
 
     void save_state(core::StateWriter& writer) const;
     core::StateStatus load_state(core::StateReader& reader);
@@ -51,6 +53,7 @@ public:
     bool locked { false };
 
 private:
+    void next(GbHardware& hw);
     void execute(GbHardware& hw, uint8_t opcode);
     void execute_cb(GbHardware& hw);
     void dispatch_interrupt(GbHardware& hw);

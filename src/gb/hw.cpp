@@ -59,6 +59,7 @@ void GbHardware::reset()
     if (!cgb)
         draw_logo();
     recompute_divider_taps();
+    recheck_events();
 }
 
 // The DMG start-up program leaves the cartridge's logo and the registered mark in VRAM.
@@ -107,8 +108,10 @@ void GbHardware::advance_tima_reload()
 void GbHardware::oam_dma_step()
 {
     if (oam_dma_active) {
-        if (oam_dma_index < ppu.oam.size())
+        if (oam_dma_index < ppu.oam.size()) {
             ppu.oam[oam_dma_index] = dma_read(uint16_t(oam_dma_source + oam_dma_index));
+            ppu.oam_written();
+        }
         if (++oam_dma_index >= ppu.oam.size())
             oam_dma_active = false;
     }
@@ -154,24 +157,46 @@ void GbHardware::ppu_catch_up()
     }
 }
 
-void GbHardware::idle()
+void GbHardware::busy_tick()
 {
-    if (int_pending || tima_reload || oam_dma_active || oam_dma_delay) {
-        tick();
-        return;
+    // HDMA ticks from inside the picture unit's event: those ticks are busy ones too.
+    recheck_events();
+    if (int_pending) {
+        int_flag |= int_pending;
+        int_pending = 0;
     }
-    uint32_t cycles = 1;
-    if (ppu.next_event > ppu.dot)
-        cycles = (ppu.next_event - ppu.dot + cycle_clocks - 1) / cycle_clocks;
+    if (tima_reload)
+        advance_tima_reload();
+    uint16_t old = uint16_t(divider - 4);
+    if (uint16_t fell = old & ~divider & divider_taps)
+        divider_edges(fell);
+    if (ppu.dot >= ppu.next_event)
+        ppu_catch_up();
+    if (oam_dma_active || oam_dma_delay)
+        oam_dma_step();
+    quiet_cycles = cycles_to_event();
+}
+
+uint32_t GbHardware::cycles_to_event() const
+{
+    if (int_pending || tima_reload || oam_dma_active || oam_dma_delay || ppu.next_event <= ppu.dot)
+        return 1;
+    uint32_t cycles = (ppu.next_event - ppu.dot + cycle_clocks - 1) / cycle_clocks;
+    // A tap falls as the divider, 4 a cycle, reaches a multiple of twice the tap.
     for (uint32_t taps = divider_taps; taps; taps &= taps - 1) {
         uint32_t span = 2u * (taps & (0u - taps));
-        cycles = std::min(cycles, (span - (divider & (span - 1))) / 4);
+        cycles = std::min(cycles, (span - (divider & (span - 1)) + 3) / 4);
     }
-    if (cycles > 1) {
-        uint32_t skipped = cycles - 1;
+    return cycles;
+}
+
+void GbHardware::idle()
+{
+    if (uint32_t skipped = quiet_cycles - 1) {
         frame_clock += skipped * cycle_clocks;
         ppu.dot += skipped * cycle_clocks;
         divider = uint16_t(divider + 4 * skipped);
+        quiet_cycles = 1;
     }
     tick();
 }
@@ -184,11 +209,13 @@ bool GbHardware::stop()
         cycle_clocks = double_speed ? 2 : 4;
         divider = 0;
         recompute_divider_taps();
+        recheck_events();
         for (int i = 0; i < 2050; ++i)
             tick();
         return false;
     }
     divider = 0;
+    recheck_events();
     return pressed == 0;
 }
 
@@ -291,16 +318,63 @@ void GbHardware::hdma_block()
         tick();
 }
 
-uint8_t GbHardware::read_cycle(uint16_t address)
+uint8_t GbHardware::read_upper(uint16_t address)
 {
-    tick();
-    return read(address);
+    switch (address >> 12) {
+    case 0x8:
+    case 0x9:
+        return ppu.vram_locked ? 0xFF : ppu.vram[vram_index(address)];
+    case 0xA:
+    case 0xB:
+        return cart.read_ram(address);
+    case 0xC:
+    case 0xE:
+        return wram[address & 0xFFF];
+    case 0xD:
+        return wram[wram_bank_base() + (address & 0xFFF)];
+    default:
+        if (address < 0xFE00)
+            return wram[wram_bank_base() + (address & 0xFFF)];
+        return read_high(address);
+    }
 }
 
-void GbHardware::write_cycle(uint16_t address, uint8_t value)
+void GbHardware::write(uint16_t address, uint8_t value)
 {
-    tick();
-    write(address, value);
+    switch (address >> 12) {
+    case 0x0:
+    case 0x1:
+    case 0x2:
+    case 0x3:
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+        cart.write_control(address, value);
+        return;
+    case 0x8:
+    case 0x9:
+        if (ppu.mode != 3)
+            ppu.vram[vram_index(address)] = value;
+        return;
+    case 0xA:
+    case 0xB:
+        cart.write_ram(address, value);
+        return;
+    case 0xC:
+    case 0xE:
+        wram[address & 0xFFF] = value;
+        return;
+    case 0xD:
+        wram[wram_bank_base() + (address & 0xFFF)] = value;
+        return;
+    default:
+        if (address < 0xFE00)
+            wram[wram_bank_base() + (address & 0xFFF)] = value;
+        else
+            write_high(address, value);
+        return;
+    }
 }
 
 uint8_t GbHardware::dma_read(uint16_t address) const
@@ -334,8 +408,10 @@ void GbHardware::write_high(uint16_t address, uint8_t value)
     if (address < 0xFEA0) {
         // Mode 2 locks OAM except in the one dot between dot 80 and dot 81.
         bool locked = oam_dma_active || ppu.mode == 3 || (ppu.mode == 2 && ppu.step_state != StepModeThree);
-        if (!locked)
+        if (!locked) {
             ppu.oam[address - 0xFE00] = value;
+            ppu.oam_written();
+        }
     } else if (address < 0xFF00) {
         return;
     } else if (address < 0xFF80) {
@@ -398,6 +474,8 @@ uint8_t GbHardware::read_io(uint16_t address)
 
 void GbHardware::write_io(uint16_t address, uint8_t value)
 {
+    // Timer, serial, DMA and LCD writes all reschedule; the rest cost one busy tick.
+    recheck_events();
     if (address >= 0xFF10 && address <= 0xFF3F) {
         apu.write_register(address, value, frame_clock);
         return;
@@ -461,12 +539,12 @@ void GbHardware::write_io(uint16_t address, uint8_t value)
     }
 }
 
-void GbHardware::save_body(core::StateWriter& writer) const
+void GbHardware::save_body(core::StateWriter& writer, Memories memories) const
 {
-    cart.save_state(writer);
-    ppu.save_state(writer);
+    cart.save_state(writer, memories);
+    ppu.save_state(writer, memories);
     apu.save_state(writer);
-    writer.write_bytes(wram);
+    write_memory(writer, wram, memories);
     writer.write_bytes(hram);
     for (uint8_t value : { int_enable, int_flag, int_pending })
         writer.write_u8(value);
@@ -493,12 +571,13 @@ void GbHardware::save_body(core::StateWriter& writer) const
     writer.write_u32(cycle_clocks);
 }
 
-core::StateStatus GbHardware::load_body(core::StateReader& reader)
+core::StateStatus GbHardware::load_body(core::StateReader& reader, MemoryPass* memories)
 {
-    VORLA_TRY(cart.load_state(reader));
-    VORLA_TRY(ppu.load_state(reader));
+    recheck_events();
+    VORLA_TRY(cart.load_state(reader, memories));
+    VORLA_TRY(ppu.load_state(reader, memories));
     VORLA_TRY(apu.load_state(reader));
-    VORLA_TRY(reader.read_bytes(wram));
+    VORLA_TRY(read_memory(reader, wram, memories));
     VORLA_TRY(reader.read_bytes(hram));
     for (uint8_t* value : { &int_enable, &int_flag, &int_pending })
         VORLA_TRY(reader.read_u8(*value));

@@ -5,9 +5,9 @@
 // HDMA and the CGB speed switch.
 //
 // The CPU calls tick() once per machine cycle, before that cycle's memory access, then
-// read() or write(). tick() is the hot path: a few additions and compares, with the picture
-// unit entered only when its next event is due, the audio unit only on divider edges, and
-// OAM DMA only while it runs. The audio unit is caught up lazily from frame_clock.
+// read() or write(). tick() is the hot path: it counts the clocks and, only in a cycle in which
+// something is due (a divider edge, a picture-unit event, a pending request, a timer reload or
+// OAM DMA), runs the cycle's full work. The audio unit is caught up lazily from frame_clock.
 
 #include "core/state.h"
 #include "gb/apu.h"
@@ -52,92 +52,38 @@ public:
     void tick()
     {
         frame_clock += cycle_clocks;
-        if (int_pending) {
-            int_flag |= int_pending;
-            int_pending = 0;
-        }
-        if (tima_reload)
-            advance_tima_reload();
-        uint16_t old = divider;
-        divider = uint16_t(old + 4);
-        if (uint16_t fell = old & ~divider & divider_taps)
-            divider_edges(fell);
+        divider = uint16_t(divider + 4);
         ppu.dot += cycle_clocks;
-        if (ppu.dot >= ppu.next_event)
-            ppu_catch_up();
-        if (oam_dma_active || oam_dma_delay)
-            oam_dma_step();
+        if (--quiet_cycles == 0)
+            busy_tick();
     }
 
     uint8_t read(uint16_t address)
     {
-        // Most reads are opcodes and operands in ROM: a branch that predicts well ahead of the
-        // table jump.
+        // Most reads are opcodes and operands in ROM: they stay inline.
         if (address < 0x4000)
             return cart.rom[cart.rom_offset0 + address];
         if (address < 0x8000)
             return cart.rom[cart.rom_offset1 + (address & 0x3FFF)];
-        switch (address >> 12) {
-        case 0x8:
-        case 0x9:
-            return ppu.vram_locked ? 0xFF : ppu.vram[vram_index(address)];
-        case 0xA:
-        case 0xB:
-            return cart.read_ram(address);
-        case 0xC:
-        case 0xE:
-            return wram[address & 0xFFF];
-        case 0xD:
-            return wram[wram_bank_base() + (address & 0xFFF)];
-        default:
-            if (address < 0xFE00)
-                return wram[wram_bank_base() + (address & 0xFFF)];
-            return read_high(address);
-        }
+        return read_upper(address);
     }
-
-    void write(uint16_t address, uint8_t value)
-    {
-        switch (address >> 12) {
-        case 0x0:
-        case 0x1:
-        case 0x2:
-        case 0x3:
-        case 0x4:
-        case 0x5:
-        case 0x6:
-        case 0x7:
-            cart.write_control(address, value);
-            return;
-        case 0x8:
-        case 0x9:
-            if (ppu.mode != 3)
-                ppu.vram[vram_index(address)] = value;
-            return;
-        case 0xA:
-        case 0xB:
-            cart.write_ram(address, value);
-            return;
-        case 0xC:
-        case 0xE:
-            wram[address & 0xFFF] = value;
-            return;
-        case 0xD:
-            wram[wram_bank_base() + (address & 0xFFF)] = value;
-            return;
-        default:
-            if (address < 0xFE00)
-                wram[wram_bank_base() + (address & 0xFFF)] = value;
-            else
-                write_high(address, value);
-            return;
-        }
-    }
+    void write(uint16_t address, uint8_t value);
 
     // A machine cycle ending in a read or a write: every memory access of an instruction's
-    // operands. One call per cycle keeps the CPU's opcode cases small.
-    uint8_t read_cycle(uint16_t address);
-    void write_cycle(uint16_t address, uint8_t value);
+    // operands.
+    uint8_t read_cycle(uint16_t address)
+    {
+        tick();
+        return read(address);
+    }
+    void write_cycle(uint16_t address, uint8_t value)
+    {
+        tick();
+        write(address, value);
+    }
+
+    // The frame is over: the picture unit published one, or three frames' clocks passed.
+    bool frame_done() const { return ppu.frame_ready || frame_clock >= frame_clock_limit; }
 
     // The side-effect-free source read of OAM DMA and HDMA: VRAM regardless of its lock, and
     // C000-FFFF all work RAM (so E000-FFFF acts like the echo area).
@@ -152,6 +98,11 @@ public:
     // The STOP instruction; true when the CPU is to enter the stopped state.
     bool stop();
     void divider_edges(uint16_t fell);
+    // The rest of a cycle in which something may be due; it counts the quiet cycles anew.
+    void busy_tick();
+    // Makes the next tick a busy one: after anything that moves the divider, its taps, the
+    // picture unit's schedule or the clock length, or starts a request or a DMA.
+    void recheck_events() { quiet_cycles = 1; }
     void ppu_catch_up();
     void write_hdma5(uint8_t value);
     void hdma_block();
@@ -162,8 +113,8 @@ public:
     uint8_t pending_interrupts() const { return int_enable & int_flag & 0x1F; }
 
     // Work RAM, high RAM and the machine fields, after the cartridge, picture and audio units.
-    void save_body(core::StateWriter& writer) const;
-    core::StateStatus load_body(core::StateReader& reader);
+    void save_body(core::StateWriter& writer, Memories memories = Memories::Include) const;
+    core::StateStatus load_body(core::StateReader& reader, MemoryPass* memories = nullptr);
 
     GbCart cart;
     GbPpu ppu;
@@ -179,6 +130,8 @@ public:
 
     uint32_t frame_clock { 0 };
     uint32_t cycle_clocks { 4 };
+    // Ticks up to and including the next busy one; derived, never saved.
+    uint32_t quiet_cycles { 1 };
     uint16_t divider { 0 };
     uint16_t divider_taps { 0 };
     uint8_t tima { 0 };
@@ -210,9 +163,11 @@ private:
         unsigned bank = cgb ? (svbk & 7) : 1;
         return (bank ? bank : 1) * 4096u;
     }
+    uint8_t read_upper(uint16_t address);
     uint8_t read_high(uint16_t address);
     void write_high(uint16_t address, uint8_t value);
     void advance_tima_reload();
+    uint32_t cycles_to_event() const;
     void oam_dma_step();
     uint16_t serial_tap() const { return (cgb && (sc & 2)) ? 8 : 256; }
     uint16_t sequencer_tap() const { return double_speed ? 0x2000 : 0x1000; }

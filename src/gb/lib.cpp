@@ -95,8 +95,7 @@ void GameBoyCore::run_frame(core::CoreInput const& input, std::vector<float>& au
 {
     set_buttons(buttons_of(input));
     // Both tests come before each step, so the instruction that ends the frame completes.
-    while (frame_running())
-        cpu.step(hw);
+    cpu.run_frame(hw);
     finish_frame(audio);
 }
 
@@ -112,10 +111,10 @@ void GameBoyCore::reset(core::ResetKind)
     cpu.post_boot(hw.cgb, hw.cart.header.header_checksum);
 }
 
-void GameBoyCore::write_body(core::StateWriter& writer) const
+void GameBoyCore::write_body(core::StateWriter& writer, Memories memories) const
 {
     cpu.save_state(writer);
-    hw.save_body(writer);
+    hw.save_body(writer, memories);
 }
 
 void GameBoyCore::save_state(std::vector<uint8_t>& out) const
@@ -150,22 +149,25 @@ core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
 
     m_before_load.clear();
     core::StateWriter before(m_before_load);
-    write_body(before);
-    if (auto loaded = read_body(reader); !loaded) {
-        // The machine's own body always loads back.
+    write_body(before, Memories::Absent);
+    MemoryPass memories;
+    if (auto loaded = read_body(reader, &memories); !loaded) {
+        // The machine's own body always loads back; the large memories were never touched.
         core::StateReader restore(m_before_load);
-        (void)read_body(restore);
+        MemoryPass absent { .mode = MemoryPass::Absent };
+        (void)read_body(restore, &absent);
         return loaded;
     }
+    memories.copy_skipped();
     if (!std::exchange(m_state_loaded, true) && hw.cart.has_clock())
         hw.cart.catch_up_clock(m_wall_clock());
     return {};
 }
 
-core::StateStatus GameBoyCore::read_body(core::StateReader& reader)
+core::StateStatus GameBoyCore::read_body(core::StateReader& reader, MemoryPass* memories)
 {
     VORLA_TRY(cpu.load_state(reader));
-    auto loaded = hw.load_body(reader);
+    auto loaded = hw.load_body(reader, memories);
     hw.ppu.refresh_colours();
     return loaded;
 }

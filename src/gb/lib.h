@@ -45,7 +45,7 @@ public:
 
     // The three parts of run_frame, for runners that watch the CPU between instructions.
     void set_buttons(uint8_t pressed);
-    bool frame_running() const { return !hw.ppu.frame_ready && hw.frame_clock < frame_clock_limit; }
+    bool frame_running() const { return !hw.frame_done(); }
     void finish_frame(std::vector<float>& audio);
 
     // The joypad bits of pad 1 (see namespace joypad); opposite directions cancel out.
@@ -59,12 +59,12 @@ public:
 
 private:
     GameBoyCore(GbCart cart, bool cgb, WallClock wall_clock);
-    void write_body(core::StateWriter& writer) const;
-    core::StateStatus read_body(core::StateReader& reader);
+    void write_body(core::StateWriter& writer, Memories memories = Memories::Include) const;
+    core::StateStatus read_body(core::StateReader& reader, MemoryPass* memories = nullptr);
 
     uint32_t m_state_body_len { 0 };
     WallClock m_wall_clock;
-    // The machine as it was before the load in progress.
+    // The machine as it was before the load in progress, without its large memories.
     std::vector<uint8_t> m_before_load;
     bool m_state_loaded { false };
 };

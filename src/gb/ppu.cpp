@@ -22,6 +22,7 @@ void GbPpu::reset()
 {
     vram.fill(0);
     oam.fill(0);
+    oam_written();
     bg_palette_ram.fill(0xFF);
     obj_palette_ram.fill(0xFF);
     bcps = ocps = 0;
@@ -120,6 +121,8 @@ void GbPpu::start_vblank()
     if (!level && (stat & 0x20))
         irq |= 2;
     irq |= 1;
+    quads_built_this_frame = 0;
+    line_objects_built_this_frame = false;
     if (blank_next_frame) {
         blank_next_frame = false;
         fill_front(blank_colour());
@@ -351,9 +354,9 @@ void GbPpu::write_register(uint16_t address, uint8_t value)
     }
 }
 
-void GbPpu::save_state(core::StateWriter& writer) const
+void GbPpu::save_state(core::StateWriter& writer, Memories memories) const
 {
-    writer.write_bytes(vram);
+    write_memory(writer, vram, memories);
     writer.write_bytes(oam);
     for (uint8_t value : { vbk, lcdc, stat, scy, scx, ly, lyc, bgp, obp0, obp1, wy, wx })
         writer.write_u8(value);
@@ -387,9 +390,10 @@ void GbPpu::save_state(core::StateWriter& writer) const
     writer.write_bool(blank_next_frame);
 }
 
-core::StateStatus GbPpu::load_state(core::StateReader& reader)
+core::StateStatus GbPpu::load_state(core::StateReader& reader, MemoryPass* memories)
 {
-    VORLA_TRY(reader.read_bytes(vram));
+    VORLA_TRY(read_memory(reader, vram, memories));
+    oam_written();
     VORLA_TRY(reader.read_bytes(oam));
     for (uint8_t* value : { &vbk, &lcdc, &stat, &scy, &scx, &ly, &lyc, &bgp, &obp0, &obp1, &wy, &wx })
         VORLA_TRY(reader.read_u8(*value));

@@ -14,6 +14,7 @@
 // Pixels are produced a line at a time at the end of mode 3 unless a write splits the line.
 
 #include "core/state.h"
+#include "gb/memories.h"
 
 #include <array>
 #include <bit>
@@ -30,6 +31,10 @@ constexpr uint32_t rgba_pixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t 
     else
         return uint32_t(red) << 24 | uint32_t(green) << 16 | uint32_t(blue) << 8 | uint32_t(alpha);
 }
+
+// The output colours of four pixels of a tile row, leftmost first, indexed by their bits of
+// the low plane (leftmost in bit 3) with the high plane's above them.
+using QuadColours = std::array<std::array<uint32_t, 4>, 256>;
 
 inline constexpr int screen_width = 160;
 inline constexpr int screen_height = 144;
@@ -67,10 +72,11 @@ public:
     uint32_t cgb_colour(uint16_t value) const { return colour_table[value & 0x7FFF]; }
     uint32_t blank_colour() const { return cgb ? colour_table[0x7FFF] : dmg_shades[0]; }
 
-    void save_state(core::StateWriter& writer) const;
-    core::StateStatus load_state(core::StateReader& reader);
+    void save_state(core::StateWriter& writer, Memories memories = Memories::Include) const;
+    core::StateStatus load_state(core::StateReader& reader, MemoryPass* memories = nullptr);
 
     bool lcd_enabled() const { return lcdc & 0x80; }
+    void oam_written() { line_objects_current = false; }
 
     bool cgb;
     uint8_t lcdc { 0 };
@@ -90,6 +96,7 @@ public:
     uint8_t opri { 0 };
 
     std::array<uint8_t, 16384> vram {};
+    // Whoever writes it calls oam_written() after, which keeps the object index current.
     std::array<uint8_t, 160> oam {};
     std::array<uint8_t, 64> bg_palette_ram {};
     std::array<uint8_t, 64> obj_palette_ram {};
@@ -132,6 +139,23 @@ public:
     std::vector<uint32_t> back_buffer;
     std::vector<uint32_t> front_buffer;
 
+    // Background colours of whole tile rows, per CGB palette (the DMG's in 0), built when a
+    // line needs one that is out of date, at most once a frame each: a palette changed from
+    // line to line is drawn a pixel at a time instead.
+    std::array<QuadColours, 8> quads {};
+    // The BGP value the DMG table holds; above 0xFF: none.
+    uint16_t dmg_quads_bgp { 0x100 };
+    // Per CGB palette: the table no longer matches bg_colours.
+    uint8_t quads_stale { 0xFF };
+    uint8_t quads_built_this_frame { 0 };
+
+    // Per visible line, the OAM entries whose rows cover it (bit n: entry n), for objects 8
+    // and 16 pixels tall; out of date once OAM changed. Built at most once a frame: OAM changed
+    // again within the frame is searched entry by entry.
+    std::array<std::array<uint64_t, screen_height>, 2> line_objects {};
+    bool line_objects_current { false };
+    bool line_objects_built_this_frame { false };
+
 private:
     void recompute_stat_line();
     void set_stat_line(bool level);
@@ -140,8 +164,11 @@ private:
     void start_mode_three();
     uint32_t mode_three_length() const;
     void search_objects();
+    void index_objects();
+    template<bool Colour>
     void render_background(unsigned from, unsigned to, unsigned map_base, unsigned source_x, unsigned source_y);
-    void compose(unsigned from, unsigned to);
+    QuadColours const* background_quads(unsigned palette);
+    void draw_objects(unsigned from, unsigned to);
     void write_palette(std::array<uint8_t, 64>& ram, std::array<uint32_t, 32>& colours, uint8_t& index, uint8_t value);
     void build_colour_table();
     void fill_front(uint32_t colour);

@@ -63,16 +63,23 @@ void StepBuffer::drain(uint32_t clocks, std::vector<float>& out)
     size_t start = out.size();
     out.resize(start + size_t(count) * 2);
     float* samples = out.data() + start;
+    // In locals: the stores to the output could alias the members, which would put a memory
+    // round trip into the filter's dependency chain.
+    Stereo sum = integrator;
+    Stereo low = highpass;
+    float const k = factor;
     for (unsigned i = 0; i < count; ++i) {
-        integrator.left += buffer[2 * i];
-        integrator.right += buffer[2 * i + 1];
-        float left = integrator.left - highpass.left;
-        float right = integrator.right - highpass.right;
-        highpass.left = integrator.left - left * factor;
-        highpass.right = integrator.right - right * factor;
+        sum.left += buffer[2 * i];
+        sum.right += buffer[2 * i + 1];
+        float left = sum.left - low.left;
+        float right = sum.right - low.right;
+        low.left = sum.left - left * k;
+        low.right = sum.right - right * k;
         samples[2 * i] = left;
         samples[2 * i + 1] = right;
     }
+    integrator = sum;
+    highpass = low;
     // Steps that spill past the drained frames move to the front.
     std::memmove(buffer.data(), buffer.data() + count * 2, taps * 2 * sizeof(float));
     std::fill(buffer.begin() + taps * 2, buffer.begin() + (count + taps) * 2, 0.0f);
@@ -93,8 +100,7 @@ void StepBuffer::settle()
 
 void StepBuffer::save_state(core::StateWriter& writer) const
 {
-    for (unsigned i = 0; i < taps * 2; ++i)
-        writer.write_f32(buffer[i]);
+    writer.write_f32s(std::span(buffer).first(taps * 2));
     writer.write_u64(phase);
     for (float value : { integrator.left, integrator.right, highpass.left, highpass.right })
         writer.write_f32(value);
@@ -104,8 +110,7 @@ core::StateStatus StepBuffer::load_state(core::StateReader& reader)
 {
     std::fill(buffer.begin(), buffer.begin() + m_touched_frames * 2, 0.0f);
     m_touched_frames = taps;
-    for (unsigned i = 0; i < taps * 2; ++i)
-        VORLA_TRY(reader.read_f32(buffer[i]));
+    VORLA_TRY(reader.read_f32s(std::span(buffer).first(taps * 2)));
     VORLA_TRY(reader.read_u64(phase));
     for (float* value : { &integrator.left, &integrator.right, &highpass.left, &highpass.right })
         VORLA_TRY(reader.read_f32(*value));

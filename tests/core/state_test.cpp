@@ -214,3 +214,35 @@ TEST(StateStream, FloatArraysAreTheirValuesInARow)
     EXPECT_EQ(partial[2], values[2]);
     EXPECT_EQ(partial[3], 9.0f);
 }
+
+TEST(StateReader, FloatArraysAndSkips)
+{
+    std::vector<uint8_t> out;
+    StateWriter writer(out);
+    std::array<float, 3> written { 1.0f, -0.25f, 3.5f };
+    writer.write_f32s(written);
+    writer.write_u8(0x77);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), bytes({ 0x00, 0x00, 0x80, 0x3F }));
+    ASSERT_EQ(out.size(), 13u);
+
+    StateReader reader(out);
+    std::array<float, 3> read {};
+    ASSERT_TRUE(reader.read_f32s(read).ok());
+    EXPECT_EQ(read, written);
+    std::span<uint8_t const> view;
+    ASSERT_TRUE(reader.skip(1, &view).ok());
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_EQ(view[0], 0x77);
+    EXPECT_EQ(reader.skip(1).error().needed(), 1u);
+    EXPECT_EQ(reader.position(), 13u) << "a failed skip consumes nothing";
+
+    // Cut short in the third value: the first two are stored, as the scalar reads would.
+    std::vector<uint8_t> short_buffer(out.begin(), out.begin() + 10);
+    StateReader short_reader(short_buffer);
+    std::array<float, 3> partial { 9.0f, 9.0f, 9.0f };
+    auto status = short_reader.read_f32s(partial);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().needed(), 4u);
+    EXPECT_EQ(partial, (std::array<float, 3> { 1.0f, -0.25f, 9.0f }));
+    EXPECT_EQ(short_reader.position(), 8u);
+}

@@ -210,6 +210,102 @@ TEST(GbPpu, MidLineWritesChangeOnlyLaterPixels)
     }
 }
 
+TEST(GbPpu, BackgroundFollowsPaletteChangesFromLineToLine)
+{
+    for (bool cgb : { false, true }) {
+        SCOPED_TRACE(cgb ? "CGB" : "DMG");
+        PpuRig rig(cgb);
+        auto& ppu = rig.ppu;
+        // Tile 0 colour 1 everywhere, the map all tile 0 (and attribute 0, palette 0).
+        ppu.vram.fill(0);
+        for (int row = 0; row < 8; ++row)
+            ppu.vram[row * 2] = 0xFF;
+        ppu.lcdc = 0x91;
+        // Two frames: the colour tables are rebuilt at most once in each.
+        for (int frame = 0; frame < 2; ++frame) {
+            for (uint8_t line = 0; line < 24; ++line) {
+                rig.to_line(line);
+                uint32_t expected = 0;
+                uint8_t shade = uint8_t((line + frame) % 4);
+                if (cgb) {
+                    uint16_t colour = uint16_t(line * 1234 + frame);
+                    ppu.write_register(0xFF68, 0x82);
+                    ppu.write_register(0xFF69, uint8_t(colour));
+                    ppu.write_register(0xFF69, uint8_t(colour >> 8));
+                    expected = ppu.cgb_colour(colour);
+                } else {
+                    ppu.write_register(0xFF47, uint8_t(shade << 2));
+                    expected = ppu.dmg_shades[shade];
+                }
+                rig.run_until([&] { return ppu.mode == 3; });
+                rig.run_until([&] { return ppu.mode == 0; });
+                uint32_t const* row = ppu.back_buffer.data() + line * 160;
+                for (int x = 0; x < 160; ++x)
+                    ASSERT_EQ(row[x], expected) << "frame " << frame << ", line " << int(line) << ", column " << x;
+            }
+        }
+    }
+}
+
+TEST(GbPpu, ObjectSearchFollowsOamChangesWithinAFrame)
+{
+    PpuRig rig;
+    auto& ppu = rig.ppu;
+    ppu.lcdc = 0x93;
+    auto objects_on = [&](uint8_t line) {
+        rig.to_line(line);
+        rig.run_until([&] { return ppu.mode == 3; });
+        return ppu.obj_count;
+    };
+    ppu.oam[0] = 16 + 20;
+    ppu.oam[1] = 50;
+    ppu.oam_written();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(objects_on(20), 1);
+        EXPECT_EQ(objects_on(27), 1);
+        EXPECT_EQ(objects_on(28), 0);
+        ppu.oam[4] = 16 + 30;
+        ppu.oam_written();
+        EXPECT_EQ(objects_on(30), 1);
+        EXPECT_EQ(objects_on(37), 1);
+        ppu.write_register(0xFF40, 0x97);
+        EXPECT_EQ(objects_on(38), 1) << "16-pixel objects";
+        EXPECT_EQ(objects_on(45), 1);
+        ppu.write_register(0xFF40, 0x93);
+        ppu.oam[4] = 0;
+        ppu.oam_written();
+        EXPECT_EQ(objects_on(41), 0);
+    }
+}
+
+TEST(GbPpu, ObjectSearchOfTallObjectsPartlyAboveTheScreen)
+{
+    PpuRig rig;
+    auto& ppu = rig.ppu;
+    auto objects_on = [&](uint8_t line) {
+        rig.to_line(line);
+        rig.run_until([&] { return ppu.mode == 3; });
+        return ppu.obj_count;
+    };
+    // Rows -6 to 9 (or 1), and 100 to 115 (or 107).
+    ppu.oam[0] = 10;
+    ppu.oam[4] = 16 + 100;
+    ppu.oam_written();
+    ppu.lcdc = 0x97;
+    EXPECT_EQ(objects_on(0), 1);
+    EXPECT_EQ(objects_on(9), 1);
+    EXPECT_EQ(objects_on(10), 0);
+    EXPECT_EQ(objects_on(100), 1);
+    EXPECT_EQ(objects_on(115), 1);
+    EXPECT_EQ(objects_on(116), 0);
+    ppu.lcdc = 0x93;
+    EXPECT_EQ(objects_on(1), 1);
+    EXPECT_EQ(objects_on(2), 0);
+    EXPECT_EQ(objects_on(107), 1);
+    EXPECT_EQ(objects_on(108), 0);
+}
+
 TEST(GbColour, CorrectedColourTable)
 {
     GbPpu ppu(true);

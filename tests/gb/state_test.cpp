@@ -171,6 +171,34 @@ TEST(GbState, RefusedValuesLeaveTheMachineAsItWas)
     ASSERT_TRUE(load(*core, state).ok());
 }
 
+TEST(GbState, RefusedStateLeavesTheMemoriesAsTheyWere)
+{
+    auto core = build_core({ .type = 0x03, .ram_code = 0x02 });
+    auto& hw = core->hw;
+    ASSERT_EQ(hw.cart.ram.size(), 8192u);
+    auto mark = [&](uint8_t value) {
+        hw.wram[0x5123] = value;
+        hw.ppu.vram[0x1456] = value;
+        hw.cart.ram[0x789] = value;
+    };
+    mark(0x5A);
+    auto marked = save(*core);
+    mark(0x00);
+    auto before = save(*core);
+    // The last value, the machine cycle length, comes after every memory in the stream.
+    marked[marked.size() - 4] = 3;
+    auto loaded = load(*core, marked);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(std::string(loaded.error().label()), "machine cycle length");
+    EXPECT_EQ(save(*core), before) << "the memories are the machine's own";
+    marked[marked.size() - 4] = 4;
+    ASSERT_TRUE(load(*core, marked).ok());
+    EXPECT_EQ(hw.wram[0x5123], 0x5A);
+    EXPECT_EQ(hw.ppu.vram[0x1456], 0x5A);
+    EXPECT_EQ(hw.cart.ram[0x789], 0x5A);
+    EXPECT_EQ(save(*core), marked);
+}
+
 TEST(GbState, FirstLoadOfARunCatchesTheClockUp)
 {
     uint64_t now = 1'700'000'000;
