@@ -44,8 +44,15 @@ run_one() {
     for kept in "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target"; do
         [ -d "$kept" ] && find "$kept" -type f ! -name '.*' -exec cp {} "$folder/corpus/" \;
     done
+    # The NES machine runs whole frames of guest code and soon holds ~150,000 features; the
+    # entropic schedule's bookkeeping over that many costs five inputs in six, so it fuzzes
+    # with the plain schedule (which also reaches more coverage in the same time).
+    local extra=()
+    case $target in
+    fuzz-nes-core) extra=(-entropic=0) ;;
+    esac
     # Fork mode carries on past a finding, so one fault does not end the target's time.
-    (cd "$folder" && "$fuzzers/$target" corpus -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    (cd "$folder" && "$fuzzers/$target" corpus "${extra[@]}" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix=findings/ \
         -print_final_stats=1 >log 2>&1) || true
 }

@@ -62,10 +62,15 @@ uint32_t colour(unsigned index)
 
 PaletteTable build_palette_table()
 {
-    PaletteTable table {};
-    for (unsigned index = 0; index < table.size(); ++index)
-        table[index] = colour(index);
-    return table;
+    // The table never changes, and its 12,288 sines and cosines were most of the cost of
+    // building a machine: computed once, copied into each.
+    static PaletteTable const shared = [] {
+        PaletteTable table {};
+        for (unsigned index = 0; index < table.size(); ++index)
+            table[index] = colour(index);
+        return table;
+    }();
+    return shared;
 }
 
 void build_palette_cache(PaletteTable const& table, uint8_t const* palette_ram, uint8_t mask, uint32_t* cache)
