@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/result.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -71,8 +70,7 @@ private:
     void write_array(std::span<T const> values)
     {
         if constexpr (std::endian::native == std::endian::little) {
-            auto const* bytes = reinterpret_cast<uint8_t const*>(values.data());
-            m_out.insert(m_out.end(), bytes, bytes + values.size_bytes());
+            write_bytes({ reinterpret_cast<uint8_t const*>(values.data()), values.size_bytes() });
         } else {
             for (T value : values) {
                 if constexpr (std::is_same_v<T, float>)
@@ -188,12 +186,8 @@ private:
     StateStatus read_array(std::span<T> destination)
     {
         if constexpr (std::endian::native == std::endian::little) {
-            if (remaining() >= destination.size_bytes()) {
-                if (!destination.empty())
-                    std::memcpy(destination.data(), m_buffer.data() + m_pos, destination.size_bytes());
-                m_pos += destination.size_bytes();
-                return {};
-            }
+            if (remaining() >= destination.size_bytes())
+                return read_bytes({ reinterpret_cast<uint8_t*>(destination.data()), destination.size_bytes() });
         }
         for (T& value : destination) {
             if constexpr (std::is_same_v<T, float>)
