@@ -3,11 +3,11 @@
 // the state slot, rewind, fast-forward and run-ahead working on the real machine.
 
 #include "app/app.h"
-#include "gamedb/identify.h"
 #include "gamedb/title_table.h"
 #include "gb/lib.h"
 #include "gb/rom_builder.h"
 #include "support/app_harness.h"
+#include "support/game_images.h"
 #include "support/zip_builder.h"
 
 #include <fmt/format.h>
@@ -36,45 +36,6 @@ constexpr uint8_t counting_program[] = {
     0x18, 0xE5,
 };
 
-// Rewrites the four bytes at `at` so that the CRC-32 of the whole image is `wanted`: the CRC
-// is affine in the message bits, and any 32 consecutive bits reach every value.
-void force_crc32(std::vector<uint8_t>& bytes, size_t at, uint32_t wanted)
-{
-    std::fill_n(bytes.begin() + at, 4, 0);
-    uint32_t base = gamedb::crc32_of(bytes);
-    // Rows of (effect on the CRC, patch bits), brought to reduced echelon form.
-    std::array<std::pair<uint32_t, uint32_t>, 32> rows;
-    for (unsigned bit = 0; bit < 32; ++bit) {
-        bytes[at + bit / 8] = uint8_t(1u << (bit % 8));
-        rows[bit] = { gamedb::crc32_of(bytes) ^ base, 1u << bit };
-        bytes[at + bit / 8] = 0;
-    }
-    std::array<uint32_t, 32> pivots {};
-    size_t rank = 0;
-    for (unsigned bit = 0; bit < 32 && rank < 32; ++bit) {
-        auto found = std::find_if(rows.begin() + rank, rows.end(), [&](auto const& row) { return row.first >> bit & 1; });
-        if (found == rows.end())
-            continue;
-        std::swap(*found, rows[rank]);
-        for (size_t other = 0; other < 32; ++other) {
-            if (other != rank && (rows[other].first >> bit & 1)) {
-                rows[other].first ^= rows[rank].first;
-                rows[other].second ^= rows[rank].second;
-            }
-        }
-        pivots[rank++] = bit;
-    }
-    ASSERT_EQ(rank, 32u);
-    uint32_t change = base ^ wanted;
-    uint32_t patch = 0;
-    for (size_t row = 0; row < rank; ++row) {
-        if (change >> pivots[row] & 1)
-            patch ^= rows[row].second;
-    }
-    for (unsigned byte = 0; byte < 4; ++byte)
-        bytes[at + byte] = uint8_t(patch >> (8 * byte));
-}
-
 // Line `index` of a built-in title table: its key and its title; none without the tables.
 std::optional<std::pair<uint32_t, std::string>> table_line(SystemKind system, size_t index)
 {
@@ -101,9 +62,9 @@ Game counting_game(uint8_t colour_flag, size_t index)
 {
     Game game { test::build_image({ .type = 0x03, .ram_code = 2, .colour_flag = colour_flag, .program = counting_program }), {} };
     // Away from the program, in the last bytes of the second bank.
-    force_crc32(game.bytes, 0x7FF0, 0x1000 + uint32_t(index));
+    test::forge_crc_at(game.bytes, 0x7FF0, 0x1000 + uint32_t(index));
     if (auto line = table_line(colour_flag & 0x80 ? SystemKind::GameBoyColor : SystemKind::GameBoy, index)) {
-        force_crc32(game.bytes, 0x7FF0, line->first);
+        test::forge_crc_at(game.bytes, 0x7FF0, line->first);
         game.title = line->second;
     }
     return game;

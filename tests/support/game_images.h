@@ -52,9 +52,11 @@ inline std::vector<uint8_t> mega_drive_image(std::string_view domestic, std::str
     return bytes;
 }
 
-// Appends four bytes that make the CRC-32 of the whole image equal `target`: each backward
-// step of the reflected CRC is fixed by the top byte of the register.
-inline void forge_crc(std::vector<uint8_t>& bytes, uint32_t target)
+// Rewrites the four bytes at `at` so that the CRC-32 of the whole image is `target`: the
+// register wanted after them is found by stepping back from `target` over the bytes that
+// follow (each backward step of the reflected CRC is fixed by the top byte of the register),
+// and four such steps lead to it from the register before them.
+inline void forge_crc_at(std::vector<uint8_t>& bytes, size_t at, uint32_t target)
 {
     std::array<uint32_t, 256> table {};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -69,19 +71,28 @@ inline void forge_crc(std::vector<uint8_t>& bytes, uint32_t target)
                 return i;
         return 0u;
     };
-    uint32_t start = ~uint32_t(crc32_z(0, bytes.data(), bytes.size()));
-    uint32_t indexes[4];
     uint32_t reg = ~target;
+    for (size_t i = bytes.size(); i > at + 4; --i) {
+        uint32_t index = index_with_top(reg >> 24);
+        reg = (reg ^ table[index]) << 8 | ((index ^ bytes[i - 1]) & 0xFF);
+    }
+    uint32_t start = ~uint32_t(crc32_z(0, bytes.data(), at));
+    uint32_t indexes[4];
     for (int i = 3; i >= 0; --i) {
         indexes[i] = index_with_top(reg >> 24);
         reg = (reg ^ table[indexes[i]]) << 8;
     }
     reg = start;
     for (int i = 0; i < 4; ++i) {
-        uint8_t byte = uint8_t((reg ^ indexes[i]) & 0xFF);
-        bytes.push_back(byte);
+        bytes[at + size_t(i)] = uint8_t((reg ^ indexes[i]) & 0xFF);
         reg = (reg >> 8) ^ table[indexes[i]];
     }
 }
 
+// Appends four bytes that make the CRC-32 of the whole image equal `target`.
+inline void forge_crc(std::vector<uint8_t>& bytes, uint32_t target)
+{
+    bytes.resize(bytes.size() + 4);
+    forge_crc_at(bytes, bytes.size() - 4, target);
+}
 }
