@@ -6,11 +6,11 @@
 #include "fuzz/md_first_lines.h"
 #include "fuzz/seeds.h"
 #include "md/lib.h"
+#include "rom_builder.h"
 #include "support/game_images.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -43,17 +43,12 @@ Machine& machine_for(bool pal)
 // touches both sound chips and then counts into the colour forever.
 vorla::fuzz::Seeds seeds()
 {
-    std::vector<uint8_t> rom = vorla::test::mega_drive_image("SEED", "SEED");
-    rom.resize(0x1000, 0);
-    auto put = [&](uint32_t at, std::initializer_list<uint16_t> words) {
-        for (uint16_t word : words) {
-            rom[at++] = uint8_t(word >> 8);
-            rom[at++] = uint8_t(word);
-        }
-    };
-    put(0x000, { 0x00FF, 0xFE00, 0x0000, 0x0200 }); // stack in work RAM, start at 0x200
-    put(0x1B0, { 0x5241, 0xF820, 0x0020, 0x0001, 0x0020, 0x000F }); // "RA": 8 bytes of SRAM
-    put(0x200, {
+    vorla::test::MdRom built;
+    built.bytes = vorla::test::mega_drive_image("SEED", "SEED");
+    built.bytes.resize(0x1000, 0);
+    built.long_at(0, 0x00FFFE00).long_at(4, 0x200); // stack in work RAM, start at 0x200
+    built.sram(0xF8, 0x200001, 0x20000F);            // 8 bytes of SRAM
+    built.code(0x200, {
         0x41F9, 0x00C0, 0x0004,         // LEA $C00004,A0
         0x43F9, 0x00C0, 0x0000,         // LEA $C00000,A1
         0x30BC, 0x8164,                 // display and vertical interrupt on
@@ -71,8 +66,8 @@ vorla::fuzz::Seeds seeds()
         0x3280,                         // MOVE.W D0,(A1)
         0x60FA,                         // BRA.S loop
     });
-    put(0x078, { 0x0000, 0x0300 }); // vertical interrupt: RTE at 0x300
-    put(0x300, { 0x4E73 });
+    built.interrupt(6, 0x300, { 0x4E73 }); // vertical interrupt: RTE
+    std::vector<uint8_t> rom = std::move(built.bytes);
     std::vector<uint8_t> europe = rom;
     europe[0x1F0] = 'E';
     return { { "vdp-sound-sram", std::move(rom) }, { "europe", std::move(europe) } };

@@ -178,8 +178,6 @@ void Vdp::render_plane(Plane plane, uint32_t row, uint32_t line_width)
         uint32_t row_base = base + (y >> cell_shift) * cells_wide * 2;
         uint32_t fine_y = y & (geometry.cell_height - 1);
         uint32_t column = first_column;
-        uint32_t const row_offset = fine_y * 4;
-        uint32_t const flipped_offset = (geometry.cell_height - 1 - fine_y) * 4;
         // Neighbouring cells often name the same tile (a blank one above all): its row is
         // fetched once.
         uint32_t cached_entry = 0x10000;
@@ -188,9 +186,7 @@ void Vdp::render_plane(Plane plane, uint32_t row, uint32_t line_width)
             uint16_t const entry = name_entry(memory, row_base + (at_column & (cells_wide - 1)) * 2);
             if (entry != cached_entry) {
                 cached_entry = entry;
-                uint32_t const address
-                    = (uint32_t(entry & 0x7FF) << geometry.tile_shift) + ((entry & 0x1000) ? flipped_offset : row_offset);
-                cached_pixels = cell_pixels(entry, tile_row_pixels(memory, address, entry & 0x0800));
+                cached_pixels = cell_pixels(entry, fetch_tile_row(memory, geometry, entry, fine_y));
             }
             return cached_pixels;
         };

@@ -210,7 +210,7 @@ TEST_F(CrashSafety, ImportAndRemoveKeepTheShelfAndItsGames)
     for (int round = 0; round < 1000; ++round)
         scenario.script += "; key Delete; key Delete; frames 1; " + import + "; frames 1";
     scenario.files = {
-        { "library.json", [](std::span<uint8_t const> bytes) { return read_entries(bytes) ? std::string() : "not a valid library"; } },
+        { "library.json", parses(read_entries, "library") },
     };
     // Either shelf is right; a game on it must still have its whole file.
     scenario.next_start = [&](fs::path const& data) -> std::string {

@@ -6,6 +6,17 @@ using namespace vorla::md;
 
 namespace {
 
+// A small repeatable pseudo-random sequence for the randomised trials.
+struct Lcg {
+    uint32_t seed;
+
+    uint32_t operator()()
+    {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    }
+};
+
 // A VDP with the display on, 40 cells, planes at 0xC000 (A) and 0xE000 (B), sprites at
 // 0xF800, the window off, and colour k of palette line p at CRAM entry 16p + k holding
 // the value 2k.
@@ -251,11 +262,7 @@ uint8_t reference_plane_pixel(Vdp const& vdp, Plane plane, uint32_t row, uint32_
 
 TEST(MdVdpRender, PlanesMatchTheRulesUnderEveryScrollMode)
 {
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1664525 + 1013904223;
-        return seed >> 8;
-    };
+    Lcg next { 12345 };
     for (int trial = 0; trial < 200; ++trial) {
         Vdp vdp { false };
         for (auto& byte : vdp.vram)
@@ -327,11 +334,7 @@ uint32_t reference_composed(Vdp const& vdp, uint32_t x)
 
 TEST(MdVdpRender, CompositionMatchesTheRules)
 {
-    uint32_t seed = 777;
-    auto next = [&] {
-        seed = seed * 1664525 + 1013904223;
-        return seed >> 8;
-    };
+    Lcg next { 777 };
     Vdp vdp { false };
     for (unsigned i = 0; i < 64; ++i) {
         vdp.cram[i] = uint16_t(next() & 0x0EEE);
@@ -418,11 +421,7 @@ SpriteLine reference_sprites(Vdp const& vdp, uint32_t row, uint32_t width)
 
 TEST(MdVdpRender, SpritesMatchTheRules)
 {
-    uint32_t seed = 4242;
-    auto next = [&] {
-        seed = seed * 1664525 + 1013904223;
-        return seed >> 8;
-    };
+    Lcg next { 4242 };
     for (int trial = 0; trial < 300; ++trial) {
         Scene scene;
         Vdp& vdp = scene.vdp;

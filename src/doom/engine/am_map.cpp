@@ -390,9 +390,11 @@ void open_key_up(int32_t key)
 
 // Drawing.
 
+// Where a point lies outside the map area; the clipper reads the same bits.
+enum Outcode : uint8_t { LEFT = 1, RIGHT = 2, BOTTOM = 4, TOP = 8 };
+
 uint8_t outcode(ScreenPoint point)
 {
-    enum : uint8_t { LEFT = 1, RIGHT = 2, BOTTOM = 4, TOP = 8 };
     uint8_t code = 0;
     if (point.y < 0)
         code |= TOP;
@@ -408,7 +410,6 @@ uint8_t outcode(ScreenPoint point)
 // Cohen-Sutherland: first against the window in map units, then on the screen.
 bool AM_ClipLine(MapLine const& line, ScreenPoint* a, ScreenPoint* b)
 {
-    enum : uint8_t { LEFT = 1, RIGHT = 2, BOTTOM = 4, TOP = 8 };
     auto vertical = [](Fixed y) -> uint8_t { return y > view.top ? TOP : y < view.y ? BOTTOM : 0; };
     auto horizontal = [](Fixed x) -> uint8_t { return x < view.x ? LEFT : x > view.right ? RIGHT : 0; };
     uint8_t code_a = vertical(line.a.y);

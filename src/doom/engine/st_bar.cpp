@@ -40,8 +40,8 @@ constexpr int32_t STRAIGHT_FACE_TICS = 16;
 // A rise in health of more than this in a damaged tic shows the ouch face.
 constexpr int32_t OUCH_HEALTH_RISE = 20;
 
-// Shown for weapons without ammunition; the number widget draws nothing for it.
-int32_t const no_ammo = 1994;
+// What the ready-ammunition widget points at for weapons without ammunition.
+int32_t const no_ammo = ST_NO_AMMO;
 
 // The ammunition rows: bullets, shells, cells, rockets.
 constexpr int32_t AMMO_ROWS[NUM_AMMO] = { 173, 179, 191, 185 };

@@ -38,8 +38,7 @@ void drawNum(StNumber* number)
 
     int32_t x = number->x - digits * width;
     STlib_RestoreBackground(x, number->y, width * digits, height, "drawNum: n->y - ST_Y < 0");
-    // The ready-ammunition widget's value for weapons without ammunition.
-    if (value == 1994)
+    if (value == ST_NO_AMMO)
         return;
 
     x = number->x;

@@ -14,6 +14,8 @@ namespace vorla::doom::engine {
 inline constexpr int32_t ST_Y = 168;
 inline constexpr int32_t ST_WIDTH = 320;
 inline constexpr int32_t ST_HEIGHT = 32;
+// A number widget showing this value draws nothing: the ready ammunition of a weapon without any.
+inline constexpr int32_t ST_NO_AMMO = 1994;
 
 // The bare bar (320 x 32, row-major) that widgets are erased from.
 extern uint8_t* st_background;
