@@ -6,7 +6,8 @@
 // work on the machine disturbs it less. Allocations are counted only over frames in which a
 // running level advanced by one tic: setting a level up and the screen wipes allocate by
 // design. The hashes of every picture and every sound sample show whether a change to the
-// engine left its output as it was.
+// engine left its output as it was; the zone's largest free block at the end shows whether
+// blocks kept for good were left scattered through it.
 #include "doom/doom_core.h"
 #include "doom/engine/d_main.h"
 #include "doom/engine/g_state.h"
@@ -180,5 +181,8 @@ int main(int argc, char** argv)
             std::printf("per level frame: %.3f zone allocations (%llu frames)\n", double(level_zone) / frames,
                 (unsigned long long)level_frames);
     }
+    // What a level can still get without purging: the zone is fixed, so this shrinking over
+    // the run shows blocks kept for good scattering through it.
+    std::printf("zone: largest free block %d bytes\n", engine::Z_LargestFreeBlock());
     return 0;
 }

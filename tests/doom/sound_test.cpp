@@ -7,6 +7,7 @@
 #include "doom/engine/s_effects.h"
 #include "doom/engine/s_sound.h"
 #include "doom/engine/w_wad.h"
+#include "doom/engine/z_zone.h"
 
 #include "engine_support.h"
 
@@ -193,6 +194,46 @@ TEST_F(Sound, MixerRefusesBadLumpsAndChannels)
         effect.lump_number = int32_t(lump_count - 1);
         EXPECT_EQ(I_PlayOnChannel(&effect, 2, 127, 128), -1) << name;
     }
+}
+
+// The mixer reads a playing effect's lump between engine frames, so the lump is held in the
+// zone while any channel plays it; once none does, it is a purgeable cache block again, so
+// effects heard over a long session do not stay pinned all over the zone.
+TEST_F(Sound, AnEffectLumpIsHeldOnlyWhileAChannelPlaysIt)
+{
+    int32_t const lump = W_GetNumForName("DSPLPAIN");
+    auto tag = [lump] { return Z_BlockOf(lump_info[lump].cache)->tag; };
+    struct Case {
+        char const* how;
+        void (*end)(int32_t channel);
+    };
+    Case const cases[] = {
+        { "stopped", [](int32_t channel) { I_HaltChannel(channel); } },
+        { "replaced", [](int32_t channel) { I_PlayOnChannel(row(SFX_SHOTGN), channel, 127, 128); } },
+    };
+    for (Case const& c : cases) {
+        ASSERT_EQ(I_PlayOnChannel(row(SFX_PLPAIN), 0, 127, 128), 0);
+        ASSERT_EQ(I_PlayOnChannel(row(SFX_PLPAIN), 1, 127, 128), 1);
+        EXPECT_EQ(tag(), PU_STATIC) << c.how;
+        c.end(0);
+        EXPECT_EQ(tag(), PU_STATIC) << c.how << ": the other channel still plays it";
+        c.end(1);
+        EXPECT_EQ(tag(), PU_CACHE) << c.how;
+        I_HaltChannel(0);
+        I_HaltChannel(1);
+    }
+
+    // Played to its last sample: 100 samples at 48 kHz are done within 100 output frames.
+    ASSERT_EQ(I_PlayOnChannel(row(SFX_PLPAIN), 4, 127, 128), 4);
+    mix(100);
+    EXPECT_FALSE(I_ChannelBusy(4));
+    EXPECT_EQ(tag(), PU_CACHE);
+
+    // A lump the mixer refuses is not held either.
+    SoundEffect refused {};
+    refused.lump_number = W_GetNumForName("DSOFORMAT");
+    EXPECT_EQ(I_PlayOnChannel(&refused, 2, 127, 128), -1);
+    EXPECT_EQ(Z_BlockOf(lump_info[refused.lump_number].cache)->tag, PU_CACHE);
 }
 
 TEST_F(Sound, MusicModuleKeepsOneSongAndPlaysNothing)

@@ -105,6 +105,27 @@ TEST_F(Wad, CachedLumpsStayUntilPurged)
     EXPECT_EQ(lump_text(int32_t(first)), std::string(1000, 'd'));
 }
 
+// A block is rounded up and may keep a small remainder, so it can be longer than its lump;
+// the drawers read up to the block's end, and what they find there must not depend on what
+// the zone held at that place before.
+TEST_F(Wad, BytesPastALumpToItsBlocksEndReadZero)
+{
+    register_file("odd.wad", WadBuilder().lump("ODD", "abc").build());
+    W_AddWadFile("odd.wad");
+    int32_t lump = W_GetNumForName("ODD");
+    // Litter the place the next block will take.
+    void* litter = Z_Malloc(64, PU_STATIC, nullptr);
+    std::memset(litter, 0xFF, 64);
+    Z_Free(litter);
+    auto const* bytes = static_cast<uint8_t const*>(W_CacheLumpNum(lump, PU_STATIC));
+    EXPECT_EQ(bytes, litter);
+    int32_t block_bytes = Z_BlockOf(const_cast<uint8_t*>(bytes))->size - int32_t(sizeof(ZoneBlock));
+    ASSERT_GT(block_bytes, 3);
+    EXPECT_EQ(std::string(bytes, bytes + 3), "abc");
+    EXPECT_EQ(std::vector<uint8_t>(bytes + 3, bytes + block_bytes), std::vector<uint8_t>(size_t(block_bytes - 3), 0));
+    W_ReleaseLumpNum(lump);
+}
+
 TEST_F(Wad, BrokenFilesStopWithAClearMessage)
 {
     register_file("noid.wad", std::vector<uint8_t>(40, 0));

@@ -92,6 +92,24 @@ TEST_F(ZoneTest, PurgesCacheBlocksAndClearsTheirOwners)
     Z_CheckHeap();
 }
 
+TEST_F(ZoneTest, LargestFreeBlockAndRewoundSearch)
+{
+    int32_t const whole = 6 * 1048576 - 56;
+    EXPECT_EQ(Z_LargestFreeBlock(), whole);
+    void* kept = Z_Malloc(1000, PU_STATIC, nullptr);
+    void* cache = nullptr;
+    Z_Malloc(100000, PU_CACHE, &cache);
+    EXPECT_EQ(Z_LargestFreeBlock(), whole - 1040 - 100040);
+
+    // The search would start past the cache block; rewound, it starts at the zone's first
+    // block and purges the cache block to sit right after the block kept before.
+    Z_RewindRover();
+    void* next = Z_Malloc(1000, PU_STATIC, nullptr);
+    EXPECT_EQ(address(next), address(kept) + 1040);
+    EXPECT_EQ(cache, nullptr);
+    Z_CheckHeap();
+}
+
 TEST_F(ZoneTest, FreeTagRangeLeavesOtherTags)
 {
     void* level = nullptr;

@@ -58,6 +58,32 @@ int32_t mixer_effect_lump(SoundEffect* effect)
     return W_GetNumForName(name);
 }
 
+// A playing channel keeps its effect's lump locked in the zone (static), since the mixer
+// reads it between engine frames; once no channel plays it, the lump is a purgeable cache
+// block again, so effects cached over a long session cannot pin the zone into pieces.
+bool lump_playing(int32_t lump)
+{
+    for (MixChannel const& channel : mix_channels) {
+        if (channel.data && channel.lump == lump)
+            return true;
+    }
+    return false;
+}
+
+void release_unplayed(int32_t lump)
+{
+    if (!lump_playing(lump))
+        W_ReleaseLumpNum(lump);
+}
+
+void end_channel(MixChannel& channel)
+{
+    if (!channel.data)
+        return;
+    channel.data = nullptr;
+    release_unplayed(channel.lump);
+}
+
 void mixer_set_params(int32_t number, int32_t volume, int32_t separation)
 {
     if (valid_channel(number))
@@ -70,26 +96,31 @@ int32_t mixer_start(SoundEffect* effect, int32_t number, int32_t volume, int32_t
         return -1;
     auto const* lump = static_cast<uint8_t const*>(W_CacheLumpNum(effect->lump_number, PU_STATIC));
     int64_t length = W_LumpLength(effect->lump_number);
-    if (length < DMX_HEADER || M_ReadU16(lump) != DMX_FORMAT)
+    bool usable = length >= DMX_HEADER && M_ReadU16(lump) == DMX_FORMAT;
+    int64_t samples = usable ? M_ReadU32(lump + 4) : 0;
+    if (!usable || samples <= 3 * DMX_PADDING || samples > length - DMX_HEADER) {
+        release_unplayed(effect->lump_number);
         return -1;
+    }
     uint32_t rate = M_ReadU16(lump + 2);
-    int64_t samples = M_ReadU32(lump + 4);
-    if (samples <= 3 * DMX_PADDING || samples > length - DMX_HEADER)
-        return -1;
     MixChannel& channel = mix_channels[number];
+    int32_t replaced = channel.data ? channel.lump : -1;
+    channel.lump = effect->lump_number;
     channel.data = lump + DMX_HEADER + DMX_PADDING;
     channel.end = uint32_t(samples - 2 * DMX_PADDING);
     channel.position = 0;
     channel.step = uint32_t(uint64_t(rate) * 65536 / MIX_RATE);
     channel.effect = effect;
     gains(channel, volume, separation);
+    if (replaced >= 0)
+        release_unplayed(replaced);
     return number;
 }
 
 void mixer_stop(int32_t number)
 {
     if (valid_channel(number))
-        mix_channels[number].data = nullptr;
+        end_channel(mix_channels[number]);
 }
 
 int32_t mixer_busy(int32_t number) { return valid_channel(number) && mix_channels[number].data ? 1 : 0; }
@@ -180,7 +211,7 @@ void I_SndMix(float* output, uint64_t frames)
         for (uint64_t frame = 0; frame < frames; ++frame, out += 2) {
             uint64_t i = channel.position >> 16;
             if (i + 1 >= channel.end) {
-                channel.data = nullptr;
+                end_channel(channel);
                 break;
             }
             float s0 = float(int32_t(channel.data[i]) - 128) / 128.0f;

@@ -54,6 +54,7 @@ struct MixChannel {
     float left_gain;
     float right_gain;
     SoundEffect* effect;
+    int32_t lump; // the lump data points into, kept static while the channel plays
 };
 
 extern SoundModule const mixer_sound_module;

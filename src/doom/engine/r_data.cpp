@@ -363,6 +363,10 @@ void R_LoadRenderData()
         flat_translation[i] = i;
     print_dot();
     R_LoadSpriteLumps();
+    // Caching every patch and sprite carried the rover to the zone's far end; the blocks the
+    // start-up keeps from here on pack in after the texture tables instead, so a level finds
+    // the rest of the zone in one piece.
+    Z_RewindRover();
     print_dot();
     int32_t lump = W_GetNumForName("COLORMAP");
     colormap_count = W_LumpLength(lump) / 256;

@@ -133,9 +133,14 @@ int32_t map_episode()
     M_FormatV(name, sizeof name, format, arguments);
     va_end(arguments);
     int32_t lump = W_GetNumForName(name);
-    if (loaded_count == MAX_LOADED_LUMPS)
-        I_FatalError("WI_LoadGraphics: too many pictures");
-    loaded_lumps[loaded_count++] = lump;
+    // A picture already held for good (the status bar's faces) stays held: releasing it at the
+    // end would leave its holder pointing into a block the zone may purge.
+    void* cached = lump_info[lump].cache;
+    if (!cached || Z_BlockOf(cached)->tag >= PU_PURGELEVEL) {
+        if (loaded_count == MAX_LOADED_LUMPS)
+            I_FatalError("WI_LoadGraphics: too many pictures");
+        loaded_lumps[loaded_count++] = lump;
+    }
     return static_cast<Patch const*>(W_CacheLumpNum(lump, PU_STATIC));
 }
 

@@ -6,6 +6,8 @@
 #include "doom/engine/rt_string.h"
 #include "doom/host.h"
 
+#include <algorithm>
+
 namespace vorla::doom::engine {
 
 uint64_t zone_allocations = 0;
@@ -173,6 +175,18 @@ void Z_CheckHeap()
         if (is_free(block) && is_free(block->next))
             I_FatalError("Z_CheckHeap: two consecutive free blocks\n");
     }
+}
+
+void Z_RewindRover() { zone->rover = zone->head.next; }
+
+int32_t Z_LargestFreeBlock()
+{
+    int32_t largest = 0;
+    for (ZoneBlock* block = zone->head.next; block != &zone->head; block = block->next) {
+        if (is_free(block))
+            largest = std::max(largest, block->size);
+    }
+    return largest;
 }
 
 void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line)

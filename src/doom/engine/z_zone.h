@@ -51,6 +51,13 @@ void Z_CheckHeap();
 // file and line name the caller in the error messages.
 void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line);
 void Z_ChangeUser(void* data, void** user);
+// The largest free block, header included: how big a block the zone can still give without
+// purging anything.
+int32_t Z_LargestFreeBlock();
+// Starts the next search at the zone's first block. After a run of caching has carried the
+// rover to the far end, blocks kept for good then pack in after the earlier ones (purging the
+// caches in their way) instead of landing at the far end and cutting the free space in two.
+void Z_RewindRover();
 
 // "-mb" MiB (6 without the option) from host_malloc; fatal when the host refuses.
 uint8_t* I_AllocZone(int32_t* size);

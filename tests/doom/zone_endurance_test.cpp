@@ -1,0 +1,251 @@
+// The zone over a long evening: the title loop left running for many passes of its demos, and
+// one game taken through every map of the IWAD, each map played for a while with its sounds.
+// A block that stays pinned once used (a sound lump, a texture composite) ends up scattered
+// through the fixed zone until a level's large allocation finds no hole big enough.
+
+#include "doom/engine/d_main.h"
+#include "doom/engine/g_demo.h"
+#include "doom/engine/g_game.h"
+#include "doom/engine/i_clock.h"
+#include "doom/engine/i_sound.h"
+#include "doom/engine/w_wad.h"
+#include "doom/engine/z_zone.h"
+
+#include "engine_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vorla::doom::engine {
+
+namespace {
+
+// The sanitizer build runs a few times slower; it checks memory safety over fewer passes.
+#if defined(VORLA_SANITIZE_BUILD)
+constexpr int32_t title_passes = 3;
+#else
+constexpr int32_t title_passes = 12;
+#endif
+constexpr int32_t tics_per_map = 350;
+
+struct Iwad {
+    char const* name;
+    bool freedoom;
+};
+
+void PrintTo(Iwad const& iwad, std::ostream* out) { *out << iwad.name; }
+
+std::string iwad_case_name(::testing::TestParamInfo<Iwad> const& info)
+{
+    std::string name = info.param.name;
+    return name.substr(0, name.find('.'));
+}
+
+class ZoneEndurance : public vorla::test::EngineRun, public ::testing::WithParamInterface<Iwad> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().freedoom)
+            start_freedoom(GetParam().name);
+        else
+            start(GetParam().name, vorla::test::shareware_iwad());
+    }
+
+    // Frames until `reached` holds; false after `limit`.
+    template<typename Condition>
+    bool frames_until(Condition reached, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (reached())
+                return true;
+            frame();
+        }
+        return reached();
+    }
+
+    // The engine's clock counts the frames run: one tic each.
+    void report(char const* what, int32_t count, char const* unit)
+    {
+        std::printf("%s %s: %d %s, %d frames, largest free block %d bytes\n", GetParam().name, what, count, unit,
+            I_TicCount(), Z_LargestFreeBlock());
+    }
+};
+
+// Demos the title loop plays in one pass.
+int32_t title_demos()
+{
+    bool seven_steps = game_version == GameVersion::Ultimate || game_version == GameVersion::Final;
+    return seven_steps ? 4 : 3;
+}
+
+// Maps in the order one game meets them: the secret exit of the map that has one leads to the
+// secret map, which returns to the map after.
+struct Stop {
+    int32_t episode, map;
+    bool secret_exit;
+};
+
+std::vector<Stop> tour()
+{
+    std::vector<Stop> stops;
+    char name[9];
+    if (game_mode == GameMode::Commercial) {
+        bool secret_maps = W_FindLump("MAP31") >= 0;
+        for (int32_t map = 1; map <= 30; ++map) {
+            std::snprintf(name, sizeof name, "MAP%02d", map);
+            if (W_FindLump(name) < 0)
+                break;
+            stops.push_back({ 1, map, secret_maps && map == 15 });
+            if (secret_maps && map == 15) {
+                stops.push_back({ 1, 31, W_FindLump("MAP32") >= 0 });
+                if (W_FindLump("MAP32") >= 0)
+                    stops.push_back({ 1, 32, false });
+            }
+        }
+        return stops;
+    }
+    constexpr int32_t secret_exit_map[] = { 3, 5, 6, 2 };
+    for (int32_t episode = 1; episode <= 4; ++episode) {
+        std::snprintf(name, sizeof name, "E%dM1", episode);
+        if (W_FindLump(name) < 0)
+            break;
+        int32_t from = secret_exit_map[episode - 1];
+        for (int32_t map = 1; map <= 8; ++map) {
+            stops.push_back({ episode, map, map == from });
+            if (map == from)
+                stops.push_back({ episode, 9, false });
+        }
+    }
+    return stops;
+}
+
+bool any_channel_playing()
+{
+    for (MixChannel const& channel : mix_channels) {
+        if (channel.data)
+            return true;
+    }
+    return false;
+}
+
+}
+
+// The title loop runs pass after pass: every demo of every pass loads its level and plays.
+TEST_P(ZoneEndurance, TheTitleLoopRunsPassAfterPass)
+{
+    int32_t const demos_per_pass = title_demos();
+    int32_t passes = 0;
+    int32_t demos = 0;
+    int32_t last_step = title_step;
+    bool was_playing = demo_playback;
+    std::string error;
+    try {
+        while (passes < title_passes) {
+            frame();
+            if (demo_playback && !was_playing)
+                ++demos;
+            was_playing = demo_playback;
+            if (title_step == 0 && last_step != 0)
+                ++passes;
+            last_step = title_step;
+            ASSERT_LT(I_TicCount(), title_passes * 40000) << "the title loop stopped advancing";
+        }
+    } catch (vorla::test::EngineFatal const& fatal) {
+        error = fatal.text.substr(0, fatal.text.find('\n', 12));
+    }
+    report("title loop", passes, "passes");
+    ASSERT_EQ(error, "") << "after " << passes << " passes";
+    EXPECT_EQ(demos, passes * demos_per_pass);
+    Z_CheckHeap();
+}
+
+// One game on the default skill through every map in the order the game meets them, each map
+// played for a while with the trigger held, so shots, monsters and doors fill the channels.
+TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
+{
+    press(KEY_ESCAPE);
+    press('n');
+    press(KEY_ENTER);
+    if (game_mode != GameMode::Commercial)
+        press(KEY_ENTER); // the first episode
+    press(KEY_ENTER); // the skill the cursor starts on
+    frame();
+    finish_wipe();
+    ASSERT_EQ(game_state, GameState::Level);
+    int32_t const skill = game_skill;
+    EXPECT_EQ(skill, 2);
+
+    std::vector<Stop> const stops = tour();
+    int32_t maps = 0;
+    std::string error;
+    try {
+        for (size_t i = 0; i < stops.size(); ++i) {
+            Stop const& stop = stops[i];
+            char where[16];
+            std::snprintf(where, sizeof where, "E%dM%d", stop.episode, stop.map);
+            SCOPED_TRACE(where);
+            if (game_episode != stop.episode) {
+                // A new episode is a new game from the menu's episode choice, on the same skill.
+                G_RequestNewGame(skill, stop.episode, stop.map);
+                ASSERT_TRUE(frames_until([&] { return game_state == GameState::Level && game_episode == stop.episode; },
+                    400));
+                finish_wipe();
+            }
+            ASSERT_EQ(game_state, GameState::Level);
+            ASSERT_EQ(game_map, stop.map);
+            ++maps;
+
+            // Kept alive and armed, so the map runs its full time with the trigger held.
+            Player& player = players[console_player];
+            player.cheats |= CF_GOD_MODE;
+            for (int32_t ammo = 0; ammo < NUM_AMMO; ++ammo)
+                player.ammo[ammo] = player.max_ammo[ammo];
+            bool heard = false;
+            D_EnginePostEvent(int32_t(EventType::KeyDown), key_fire, 0, 0, 0);
+            for (int32_t tic = 0; tic < tics_per_map; ++tic) {
+                frame();
+                heard = heard || any_channel_playing();
+            }
+            D_EnginePostEvent(int32_t(EventType::KeyUp), key_fire, 0, 0, 0);
+            EXPECT_TRUE(heard);
+
+            if (stop.secret_exit)
+                G_LeaveLevelSecret();
+            else
+                G_LeaveLevel();
+            bool last_of_episode = i + 1 == stops.size() || stops[i + 1].episode != stop.episode;
+            // The intermission's counting, its last screen and a story screen between maps
+            // each end with the use key.
+            bool moved_on = frames_until(
+                [&] {
+                    if (last_of_episode && game_state == GameState::Finale)
+                        return true;
+                    // Held for a few tics at a time, so the tic commands see it.
+                    if (game_state != GameState::Level && I_TicCount() % 16 == 0)
+                        D_EnginePostEvent(int32_t(EventType::KeyDown), key_use, 0, 0, 0);
+                    if (I_TicCount() % 16 == 8)
+                        D_EnginePostEvent(int32_t(EventType::KeyUp), key_use, 0, 0, 0);
+                    return !last_of_episode && game_state == GameState::Level && game_map == stops[i + 1].map;
+                },
+                4000);
+            ASSERT_TRUE(moved_on) << "the next map never came";
+            if (last_of_episode)
+                frame(200); // some of the story
+        }
+    } catch (vorla::test::EngineFatal const& fatal) {
+        error = fatal.text.substr(0, fatal.text.find('\n', 12));
+    }
+    report("map tour", maps, "maps");
+    ASSERT_EQ(error, "") << "after " << maps << " maps";
+    EXPECT_EQ(maps, int32_t(stops.size()));
+    Z_CheckHeap();
+}
+
+INSTANTIATE_TEST_SUITE_P(Iwads, ZoneEndurance,
+    ::testing::Values(Iwad { "doom1.wad", false }, Iwad { "freedoom1.wad", true }, Iwad { "freedoom2.wad", true }),
+    iwad_case_name);
+
+}
