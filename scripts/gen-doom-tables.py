@@ -1,25 +1,26 @@
 #!/usr/bin/env python3
 """Writes src/doom/engine/tables.cpp: the engine's fine trigonometry tables and gamma curves.
 
-The engine's stored tables were computed in single precision: each angle is rounded to a 32-bit
-float before its sine or tangent is taken, and each result passes through a 32-bit float before
-it is truncated to an integer. Computing them the same way reproduces the entries where they
-differ from the exact rule (the tangent's ends, the arctangent's large rows, a few dozen sines),
-which recorded demos depend on.
+The engine's stored tables differ from their exact rules in a few entries (a few dozen sines,
+the tangent's ends, the arctangent's large rows), and recorded demos depend on those entries.
+They are reproduced by computing as the tables were computed: pi taken as 3.141592657, each
+angle rounded to a 32-bit float before its sine or tangent is taken; the sine scaled in double
+precision, the tangent and the arctangent passed through a 32-bit float; every value then
+truncated to an integer.
 """
 import math
 import pathlib
 import struct
 
 FINE = 8192
-TURN = 2 * math.pi
+TURN = 2 * 3.141592657
 
 
 def single(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
-fine_sine = [int(single(math.sin(single((i + 0.5) * TURN / FINE)) * 65536)) for i in range(FINE * 5 // 4)]
+fine_sine = [int(math.sin(single((i + 0.5) * TURN / FINE)) * 65536) for i in range(FINE * 5 // 4)]
 fine_tangent = [int(single(math.tan(single((i - FINE // 4 + 0.5) * TURN / FINE)) * 65536)) for i in range(FINE // 2)]
 tan_to_angle = [int(single(math.atan(i / 2048) * 2**32 / TURN)) for i in range(2049)]
 

@@ -89,6 +89,33 @@ TEST(TrigTables, FollowTheirRules)
     }
 }
 
+// Demos recorded elsewhere replay only over the engine's own data, which departs from the
+// rules in known places: 33 sines one unit off, 12 entries of the fifth quarter unlike the
+// first quarter they repeat, and a tangent whose float angles err most at its ends.
+TEST(TrigTables, DepartFromTheirRulesWhereTheEngineDataDoes)
+{
+    double const step = 2 * M_PI / FINE_ANGLES;
+    int sines_off_rule = 0;
+    for (int i = 0; i < FINE_SINE_COUNT; ++i)
+        sines_off_rule += fine_sine[i] != Fixed(std::trunc(std::sin((i + 0.5) * step) * 65536));
+    EXPECT_EQ(sines_off_rule, 33);
+    int repeats_off = 0;
+    for (int i = 0; i < FINE_ANGLES / 4; ++i) {
+        ASSERT_LE(std::abs(fine_sine[FINE_ANGLES + i] - fine_sine[i]), 1) << i;
+        repeats_off += fine_sine[FINE_ANGLES + i] != fine_sine[i];
+    }
+    EXPECT_EQ(repeats_off, 12);
+
+    auto tangent_error = [&](int i) { return std::abs(fine_tangent[i] - std::tan((i - 2048 + 0.5) * step) * 65536); };
+    int worst = 0;
+    for (int i = 1; i < FINE_TANGENT_COUNT; ++i) {
+        if (tangent_error(i) > tangent_error(worst))
+            worst = i;
+    }
+    EXPECT_TRUE(worst == 0 || worst == FINE_TANGENT_COUNT - 1) << worst;
+    EXPECT_EQ(-int64_t(fine_tangent[0]) - int64_t(-std::trunc(std::tan((0.5 - 2048) * step) * 65536)), 18994);
+}
+
 TEST(Random, PlaySequenceWrapsAfter256)
 {
     RNG_Clear();
