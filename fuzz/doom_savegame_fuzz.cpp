@@ -1,10 +1,17 @@
 // Loads damaged savegames: a real save of E1M8 (made once, over the shareware IWAD of the
 // repository) with the input written into it: three bytes give the place after the header,
-// the rest the bytes to put there. A file either loads or is reported; an engine error while
-// loading means the check let a bad file through.
+// the rest the bytes to put there. A file either loads or is reported; an engine error means
+// the check let a bad file through. A file that loads is played for a second with the fire and
+// use buttons held and weapons changing, and every tic the view, the automap (showing every
+// line and thing), the status bar and the messages are drawn, or the screen that replaced the
+// level: what a file sets must hold up in play, not only while it is read.
+#include "doom/engine/am_map.h"
+#include "doom/engine/d_loop.h"
 #include "doom/engine/d_main.h"
 #include "doom/engine/d_mode.h"
+#include "doom/engine/f_finale.h"
 #include "doom/engine/g_game.h"
+#include "doom/engine/g_state.h"
 #include "doom/engine/hu_messages.h"
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_config.h"
@@ -19,6 +26,7 @@
 #include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
 #include "doom/engine/w_wad.h"
+#include "doom/engine/wi_intermission.h"
 #include "doom/engine/z_zone.h"
 #include "doom/host.h"
 #include "fuzz/seeds.h"
@@ -108,6 +116,44 @@ vorla::fuzz::Seeds seeds()
     return out;
 }
 
+// One tic of play as the tic loop runs it, then a frame as the main loop draws it, the view
+// and the automap both.
+void play_tic(int32_t tic)
+{
+    engine::TicCommand command {};
+    command.forward = 25;
+    command.turn = int16_t(tic & 4 ? 512 : -512);
+    command.buttons = engine::BTN_ATTACK | (tic & 1 ? engine::BTN_USE : 0);
+    if (tic % 8 == 4)
+        command.buttons |= uint8_t(engine::BTN_CHANGE | ((tic / 8) % 8) << engine::BTN_WEAPON_SHIFT);
+    engine::TicCommand commands[engine::TIC_RING_PLAYERS] = { command };
+    int32_t in_game[engine::TIC_RING_PLAYERS] = { 1 };
+    engine::G_RunTic(commands, in_game);
+    ++engine::game_tic;
+
+    switch (engine::game_state) {
+    case engine::GameState::Level:
+        if (!engine::players[engine::console_player].thing)
+            break;
+        if (!engine::automap_active)
+            engine::AM_Open();
+        engine::automap_cheat_level = 2;
+        engine::AM_Draw();
+        engine::R_DrawPlayerView(&engine::players[engine::display_player]);
+        engine::ST_DrawBar(false, tic == 0);
+        engine::HU_DrawAll();
+        break;
+    case engine::GameState::Intermission:
+        engine::WI_Draw();
+        break;
+    case engine::GameState::Finale:
+        engine::F_Draw();
+        break;
+    case engine::GameState::DemoScreen:
+        break;
+    }
+}
+
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
@@ -122,7 +168,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         std::copy_n(data + 3, size - 3, bytes.begin() + ptrdiff_t(at));
     }
     engine::MF_WriteFile("doomsav1.dsg", bytes.data(), bytes.size());
+    // Every input starts from a level in play with no menu open, whatever the one before left.
+    engine::menu_active = false;
+    if (engine::game_state != engine::GameState::Level)
+        engine::G_BeginGame(2, 1, 8);
     engine::G_RequestLoad(engine::P_SlotSaveName(1));
+    // The check pass leaves the pass at Check when it refuses the file.
+    engine::save_read_pass = engine::SaveReadPass::Check;
     engine::G_LoadSavedGame();
+    if (engine::save_read_pass != engine::SaveReadPass::Load)
+        return 0;
+    for (int32_t tic = 0; tic < 35; ++tic)
+        play_tic(tic);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -209,6 +210,8 @@ TEST_F(IntermissionScreen, ASkipShowsTheFinalValues)
         { "no monsters", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
         { "a part of each", 7, 9, 1, 3, 2, 3, 754 * TICRATE + 20, 90 * TICRATE, 77, 33, 66, 754, 90 },
         { "over an hour", 5, 5, 0, 4, 0, 1, 65 * 60 * TICRATE, 30 * TICRATE, 100, 0, 0, 3900, 30 },
+        // A hundred times these overflows 32 bits.
+        { "tallies beyond 21 million", 25000000, 1000, 24000000, 3, 30000000, 1, 0, 0, 2500000, 800000000, INT32_MAX, 0, 0 },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

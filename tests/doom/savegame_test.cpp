@@ -110,6 +110,43 @@ void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
         bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
+int32_t get32(std::vector<uint8_t> const& bytes, size_t at)
+{
+    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16
+        | uint32_t(bytes[at + 3]) << 24);
+}
+
+size_t aligned(size_t at) { return (at + 3) & ~size_t(3); }
+
+// The first special record of each class in a savegame: its place among the specials and
+// where its fields begin (after the class byte and the padding).
+struct SpecialRecord {
+    int32_t index = -1;
+    size_t at = 0;
+};
+
+std::vector<SpecialRecord> first_specials(std::vector<uint8_t> const& bytes, size_t first_object)
+{
+    constexpr size_t OBJECT_SIZE = 154;
+    constexpr size_t SPECIAL_SIZES[] = { 48, 40, 42, 56, 36, 36, 28 };
+    size_t at = first_object;
+    while (bytes[at] == 1)
+        at = aligned(at + 1) + OBJECT_SIZE;
+    ++at; // the end of the map objects
+    std::vector<SpecialRecord> found(std::size(SPECIAL_SIZES));
+    for (int32_t index = 0; bytes[at] < std::size(SPECIAL_SIZES); ++index) {
+        uint8_t kind = bytes[at];
+        at = aligned(at + 1);
+        if (found[kind].index < 0)
+            found[kind] = { index, at };
+        at += SPECIAL_SIZES[kind];
+    }
+    return found;
+}
+
+// The classes of the specials section.
+enum : int32_t { CLASS_CEILING, CLASS_DOOR, CLASS_FLOOR, CLASS_PLAT, CLASS_FLASH, CLASS_STROBE, CLASS_GLOW };
+
 // Where the sections of a single-player savegame of the running level begin.
 struct SaveLayout {
     size_t player = 52; // after the 50-byte header and 2 bytes of padding
@@ -200,6 +237,49 @@ TEST_F(Savegames, ALoadedGameIsTheSavedGame)
     EXPECT_EQ(game_state, GameState::Level);
 }
 
+// The load's checks take every level of the game as play leaves it, its things awake and
+// moving, at every skill's own number of things.
+TEST_F(Savegames, EveryLevelLoadsBackAsItWasSaved)
+{
+    for (int32_t skill : { 0, 2, 4 }) {
+        for (int32_t map = 1; map <= 9; ++map) {
+            SCOPED_TRACE("skill " + std::to_string(skill) + ", E1M" + std::to_string(map));
+            G_BeginGame(skill, 1, map);
+            for (int32_t i = 0; i < 70; ++i)
+                vorla::test::run_tic({ 25, 0, 0, 0, BTN_ATTACK, 0 });
+            std::vector<int64_t> saved_game = game_fingerprint();
+            save(3);
+            load(P_SlotSaveName(3));
+            EXPECT_STREQ(save_fault, "");
+            EXPECT_EQ(game_fingerprint(), saved_game);
+        }
+    }
+}
+
+// A map with a second start for a player leaves a doll that also belongs to the player,
+// earlier in the thinker list than the body; the file keeps both, and the body stays the body.
+TEST_F(Savegames, ADollOfThePlayerLoadsBack)
+{
+    MapObject* body = players[console_player].thing;
+    MapObject* doll = P_ThingCreate(body->x + 64 * FIXED_ONE, body->y, SPAWN_ON_FLOOR, THING_PLAYER);
+    doll->player = &players[console_player];
+    Thinker* thinker = &doll->thinker;
+    thinker->prev->next = thinker->next;
+    thinker->next->prev = thinker->prev;
+    thinker->prev = &thinker_head;
+    thinker->next = thinker_head.next;
+    thinker_head.next->prev = thinker;
+    thinker_head.next = thinker;
+    std::vector<int64_t> saved_game = game_fingerprint();
+    save(0);
+    load(P_SlotSaveName(0));
+    EXPECT_STREQ(save_fault, "");
+    EXPECT_EQ(game_fingerprint(), saved_game);
+    ASSERT_TRUE(P_IsMapObject(thinker_head.next));
+    EXPECT_EQ(P_AsMapObject(thinker_head.next)->player, &players[console_player]);
+    EXPECT_NE(players[console_player].thing, P_AsMapObject(thinker_head.next));
+}
+
 TEST_F(Savegames, AFileOfAnotherVersionIsPassedOverSilently)
 {
     save(0);
@@ -220,14 +300,37 @@ TEST_F(Savegames, AFileOfAnotherVersionIsPassedOverSilently)
 // stays as it is.
 TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
 {
+    // A special of each kind with counters, so the file has a record of each to damage.
+    auto* door = P_NewSpecialThinker<DoorMover>(P_DoorThink);
+    *door = { door->thinker, DOOR_NORMAL, &sectors[1], sectors[1].ceiling_height, 2 * FIXED_ONE, 0, 150, 100 };
+    auto* plat = P_NewSpecialThinker<PlatMover>(P_PlatThink);
+    *plat = { plat->thinker, &sectors[2], FIXED_ONE, sectors[2].floor_height, sectors[2].floor_height, 105, 50,
+        PLAT_WAITING, PLAT_UP, 0, 0, PLAT_DOWN_WAIT_UP };
+    P_AddActivePlat(plat);
+    auto* floor = P_NewSpecialThinker<FloorMover>(P_FloorThink);
+    *floor = { floor->thinker, FLOOR_RAISE_TO_NEXT, 0, &sectors[3], 1, 0, sectors[3].floor_pic,
+        sectors[3].floor_height + 8 * FIXED_ONE, FIXED_ONE };
+    P_LightFlashStart(&sectors[4]);
+    P_StrobeStart(&sectors[5], 15, false);
     save(0);
     std::vector<uint8_t> const good = file_bytes(P_SlotSaveName(0));
     SaveLayout const layout = layout_of_running_level();
-    size_t const object = (layout.first_object + 4) & ~size_t(3); // the first map object's record
+    size_t const object = aligned(layout.first_object + 1); // the first map object's record
+    std::string const object_type = std::to_string(get32(good, object + 88));
+    std::string const object_state = std::to_string(get32(good, object + 100));
+    size_t const first_line = layout.world + size_t(sector_count) * 14;
+    std::vector<SpecialRecord> const special = first_specials(good, layout.first_object);
+    auto index_of = [&](int32_t kind) { return std::to_string(special[size_t(kind)].index); };
+    int32_t const line_flags = int16_t(good[first_line] | good[first_line + 1] << 8);
+    // The console player's body among the map objects.
+    size_t body = object;
+    while (get32(good, body + 132) != 1)
+        body = aligned(body + 154 + 1);
+    std::string const body_z = std::to_string(get32(good, body + 20));
     struct Case {
         char const* what;
         std::function<void(std::vector<uint8_t>&)> damage;
-        char const* fault;
+        std::string fault;
     };
     Case const cases[] = {
         { "empty", [](auto& b) { b.clear(); }, "the file ends inside its header" },
@@ -246,6 +349,75 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
         { "object direction", [&](auto& b) { put32(b, object + 112, 9); }, "map object 0 walks in direction 9" },
         { "object player", [&](auto& b) { put32(b, object + 132, 3); }, "map object 0 belongs to player 3, who is not in the game" },
         { "object look start", [&](auto& b) { put32(b, object + 136, 0x7FFFFFFF); }, "map object 0 looks first for player 2147483648" },
+        // Values no game makes, which the screens and play would carry out of their tables or
+        // past 32 bits.
+        { "damage count below 0", [&](auto& b) { put32(b, layout.player + 220, uint32_t(-5)); }, "player 1 has a damage count of -5" },
+        { "damage count above 100", [&](auto& b) { put32(b, layout.player + 220, 101); }, "player 1 has a damage count of 101" },
+        { "bonus count below 0", [&](auto& b) { put32(b, layout.player + 224, uint32_t(-1)); }, "player 1 has a count of -1" },
+        { "weapon owned twice", [&](auto& b) { put32(b, layout.player + 120 + 4 * WP_SHOTGUN, 2); }, "player 1 owns weapon 2 2 times" },
+        { "weapon owned below none", [&](auto& b) { put32(b, layout.player + 120 + 4 * WP_CHAINGUN, uint32_t(-2)); },
+            "player 1 owns weapon 3 -2 times" },
+        { "health below 0", [&](auto& b) { put32(b, layout.player + 32, uint32_t(-1)); }, "player 1 has health -1" },
+        { "health above 200", [&](auto& b) { put32(b, layout.player + 32, 201); }, "player 1 has health 201" },
+        { "armour", [&](auto& b) { put32(b, layout.player + 36, 201); put32(b, layout.player + 40, 1); },
+            "player 1 has 201 armour of kind 1" },
+        { "armour kind", [&](auto& b) { put32(b, layout.player + 36, 100); put32(b, layout.player + 40, 3); },
+            "player 1 has 100 armour of kind 3" },
+        { "invulnerability", [&](auto& b) { put32(b, layout.player + 44, 30 * 35 + 1); }, "player 1 has power 0 at 1051" },
+        { "strength below 0", [&](auto& b) { put32(b, layout.player + 48, uint32_t(-1)); }, "player 1 has power 1 at -1" },
+        { "frags", [&](auto& b) { put32(b, layout.player + 100, 0x80000000); }, "player 1 has -2147483648 frags of player 2" },
+        { "ammunition above its maximum", [&](auto& b) { put32(b, layout.player + 156, 201); put32(b, layout.player + 172, 200); },
+            "player 1 has 201 of at most 200 ammunition of kind 0" },
+        { "maximum above a backpack's", [&](auto& b) { put32(b, layout.player + 160, 0); put32(b, layout.player + 176, 101); },
+            "player 1 has 0 of at most 101 ammunition of kind 1" },
+        { "kills", [&](auto& b) { put32(b, layout.player + 204, 1 << 24); }, "player 1 has a count of 16777216" },
+        { "extra light", [&](auto& b) { put32(b, layout.player + 232, 3); }, "player 1 has extra light 3" },
+        { "weapon sprite tics", [&](auto& b) { put32(b, layout.player + 248, uint32_t(-2)); }, "player 1 has a weapon sprite of -2 tics" },
+        { "weapon sprite far off", [&](auto& b) { put32(b, layout.player + 252, 0x7FFFFFF0); put32(b, layout.player + 256, 0); },
+            "player 1 has a weapon sprite at (2147483632, 0)" },
+        { "a weapon the one-episode game cannot draw", [&](auto& b) { put32(b, layout.player + 112, WP_PLASMA); },
+            "player 1 holds weapon 5, which this game cannot draw" },
+        { "a weapon state it cannot draw", [&](auto& b) { put32(b, layout.player + 244, 74); },
+            "player 1 has weapon state 74, which this game cannot draw" },
+        { "the eye far above the body", [&](auto& b) { put32(b, layout.player + 20, 200 * FIXED_ONE); put32(b, layout.player + 24, 0); },
+            "player 1 has the eye at 13107200 moving by 0" },
+        { "a view far from the body", [&](auto& b) { put32(b, layout.player + 16, 0x7FFF0000); },
+            "player 1 sees from height 2147418112, its body is at " + body_z },
+        { "object height below 0", [&](auto& b) { put32(b, object + 68, uint32_t(-1)); },
+            "map object 0 of height -1 is at height " + std::to_string(get32(good, object + 20)) },
+        { "object above every ceiling", [&](auto& b) { put32(b, object + 20, 0x7FFF0000); },
+            "map object 0 of height " + std::to_string(get32(good, object + 68)) + " is at height 2147418112" },
+        { "object tics", [&](auto& b) { put32(b, object + 96, uint32_t(-2)); }, "map object 0 waits -2 tics" },
+        { "object radius", [&](auto& b) { put32(b, object + 64, 129 * FIXED_ONE); }, "map object 0 has radius 8454144" },
+        { "object health", [&](auto& b) { put32(b, object + 108, 1 << 24); }, "map object 0 has health 16777216" },
+        { "object move count", [&](auto& b) { put32(b, object + 116, 0x80000000); }, "map object 0 has a move count of -2147483648" },
+        { "object reaction", [&](auto& b) { put32(b, object + 124, uint32_t(-1)); put32(b, object + 128, 0); },
+            "map object 0 waits -1 tics to react and 0 to change target" },
+        { "a player's body of another type", [&](auto& b) { put32(b, object + 88, THING_IMP); put32(b, object + 132, 1); },
+            "map object 0 of type 11 is the body of player 1" },
+        { "a type the one-episode game cannot draw", [&](auto& b) { put32(b, object + 88, THING_CYBERDEMON); put32(b, object + 132, 0); },
+            "map object 0 of type 21 in state " + object_state + " shows frames this game cannot draw" },
+        { "a state the one-episode game cannot draw", [&](auto& b) { put32(b, object + 100, 74); },
+            "map object 0 of type " + object_type + " in state 74 shows frames this game cannot draw" },
+        { "a sector special the game does not know", [&](auto& b) { b[layout.world + 10] = 99; b[layout.world + 11] = 0; },
+            "sector 0 has special 99" },
+        { "a light special the level start clears", [&](auto& b) { b[layout.world + 10] = 1; b[layout.world + 11] = 0; },
+            "sector 0 has special 1" },
+        { "a flat marker", [&](auto& b) { b[layout.world + 4] = 0; b[layout.world + 5] = 0; }, "sector 0 has flat 0" },
+        { "a line made two-sided", [&](auto& b) { b[first_line] ^= LINE_TWO_SIDED; },
+            "line 0 has flags " + std::to_string(line_flags ^ LINE_TWO_SIDED) },
+        { "door countdown", [&](auto& b) { put32(b, special[CLASS_DOOR].at + 32, 150); put32(b, special[CLASS_DOOR].at + 36, uint32_t(-1)); },
+            "door " + index_of(CLASS_DOOR) + " waits 150 tics, -1 left" },
+        { "plat count", [&](auto& b) { put32(b, special[CLASS_PLAT].at + 28, 30); put32(b, special[CLASS_PLAT].at + 32, 0x80000000); },
+            "plat " + index_of(CLASS_PLAT) + " waits 30 tics, -2147483648 left" },
+        { "light flash count", [&](auto& b) { put32(b, special[CLASS_FLASH].at + 16, uint32_t(-1)); },
+            "light flash " + index_of(CLASS_FLASH) + " counts -1 tics" },
+        { "strobe dark time", [&](auto& b) { put32(b, special[CLASS_STROBE].at + 28, 0x80000000); },
+            "strobe " + index_of(CLASS_STROBE) + " counts -2147483648 tics" },
+        { "floor special", [&](auto& b) { put32(b, special[CLASS_FLOOR].at + 28, 99); },
+            "floor " + index_of(CLASS_FLOOR) + " leaves special 99" },
+        { "floor flat marker", [&](auto& b) { b[special[CLASS_FLOOR].at + 32] = 0; b[special[CLASS_FLOOR].at + 33] = 0; },
+            "floor " + index_of(CLASS_FLOOR) + " leaves flat 0" },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +427,7 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
         players[console_player].message = nullptr;
         std::vector<int64_t> before = game_fingerprint();
         load(P_SlotSaveName(5));
-        EXPECT_STREQ(save_fault, c.fault);
+        EXPECT_EQ(save_fault, c.fault);
         EXPECT_STREQ(players[console_player].message, "bad savegame: not loaded.");
         EXPECT_EQ(game_fingerprint(), before);
         EXPECT_EQ(file_bytes(P_SlotSaveName(5)), bytes);

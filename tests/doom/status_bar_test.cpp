@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -229,6 +230,12 @@ TEST_F(StatusBar, FaceFollowsHealthDamageAndWeapons)
              player().weapon_owned[WP_CHAINGUN] = !player().weapon_owned[WP_CHAINGUN];
          },
             70, ST_FACE_EVIL_GRIN },
+        { "hurt while healed from the level start's mark to the most", [] {
+             ST_StartLevel();
+             player().health = INT32_MAX;
+             player().damage_count = 5;
+         },
+            1, ST_FACE_OUCH },
         { "god mode", [] { player().cheats = CF_GOD_MODE; }, 1, ST_FACE_GOD },
         { "invulnerable", [] { player().powers[PW_INVULNERABILITY] = 100; }, 1, ST_FACE_GOD },
         { "firing a while", [] { player().attack_down = 1; }, 71, ST_FACE_RAMPAGE },
@@ -333,6 +340,11 @@ TEST_F(StatusBar, PaletteTintsInOrderAndStrength)
         { "suit running out, on", 0, 0, 0, 104, GameVersion::V1_9, 13 },
         { "a pick-up wins over the suit", 0, 3, 0, 1000, GameVersion::V1_9, 10 },
         { "the green game's damage", 20, 0, 0, 0, GameVersion::Chex, 13 },
+        // Counts play never makes pick no palette outside PLAYPAL and no overflowing sum.
+        { "a damage count below 0", -100, 0, 0, 0, GameVersion::V1_9, 0 },
+        { "a bonus count below 0", 0, -5, 0, 0, GameVersion::V1_9, 0 },
+        { "the most damage", INT32_MAX, 0, 0, 0, GameVersion::V1_9, 8 },
+        { "the most pick-ups", 0, INT32_MAX, 0, 0, GameVersion::V1_9, 12 },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,14 @@
 #include "doom/engine/f_wipe.h"
+#include "doom/engine/hu_messages.h"
 #include "doom/engine/i_video.h"
 #include "doom/engine/m_bbox.h"
 #include "doom/engine/m_config.h"
 #include "doom/engine/m_random.h"
 #include "doom/engine/mf_file.h"
 #include "doom/engine/p_level.h"
+#include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
+#include "doom/engine/w_wad.h"
 
 #include "render_support.h"
 
@@ -108,6 +111,49 @@ TEST_F(Video, BrokenPatchesStopWithTheirColumn)
         Patch const* patch = vorla::test::zone_patch(*bytes);
         EXPECT_EQ(engine_error([&] { V_DrawPatch(0, 0, patch); }), "DOOM error: V_DrawPatch: broken patch column 1");
     }
+}
+
+// Pictures come from the WAD checked whole before anything reads them: a lump too short for
+// what its header says is refused by name, wherever the engine asks for it.
+TEST_F(Video, PicturesAreCheckedWholeWhenTheyAreGot)
+{
+    vorla::test::add_shareware();
+    std::vector<uint8_t> const good = vorla::test::solid_patch(4, 3, 7);
+    std::vector<uint8_t> bad_column = good;
+    bad_column[12] = 0xFF; // column 1 starts past the end
+    std::vector<uint8_t> long_post = good;
+    long_post[long_post.size() - 7] = 9; // the last post claims 9 pixels
+    std::vector<uint8_t> unended = good;
+    unended.pop_back(); // the last column has no end mark
+    std::vector<uint8_t> negative = good;
+    negative[3] = 0x80; // a height below 0
+    // A header, stating 320 columns, and nothing after it.
+    std::vector<uint8_t> const bare_header { 0x40, 0x01, 0x20, 0x00, 0, 0, 0, 0 };
+    static bool added = [&] {
+        vorla::test::register_file("pictures.wad", vorla::test::WadBuilder()
+                                                        .lump("PICGOOD", good)
+                                                        .lump("PICSHORT", std::vector<uint8_t> { 4, 0, 3, 0, 0, 0 })
+                                                        .lump("PICTABLE", std::vector<uint8_t>(good.begin(), good.begin() + 20))
+                                                        .lump("PICCOL", bad_column)
+                                                        .lump("PICPOST", long_post)
+                                                        .lump("PICEND", unended)
+                                                        .lump("PICNEG", negative)
+                                                        // The heads-up font's first glyph and the bar.
+                                                        .lump("STCFN033", std::vector<uint8_t> { 4, 0 })
+                                                        .lump("STBAR", bare_header)
+                                                        .build());
+        bool loaded = W_AddWadFile("pictures.wad") != nullptr;
+        W_BuildHashTable();
+        return loaded;
+    }();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(engine_error([] { V_CachePatchByName("PICGOOD", PU_CACHE); }), "no error");
+    for (char const* name : { "PICSHORT", "PICTABLE", "PICCOL", "PICPOST", "PICEND", "PICNEG" }) {
+        EXPECT_EQ(engine_error([&] { V_CachePatchByName(name, PU_CACHE); }),
+            std::string("DOOM error: V_CachePatch: ") + name + " is not a picture");
+    }
+    EXPECT_EQ(engine_error([] { HU_Init(); }), "DOOM error: V_CachePatch: STCFN033 is not a picture");
+    EXPECT_EQ(engine_error([] { ST_Init(); }), "DOOM error: V_CachePatch: STBAR is not a picture");
 }
 
 TEST_F(Video, RectanglesAndBlocks)

@@ -17,6 +17,7 @@
 #include "doom/engine/s_sound.h"
 #include "doom/engine/st_bar.h"
 #include "doom/engine/v_video.h"
+#include "doom/engine/w_wad.h"
 #include "doom/engine/wi_intermission.h"
 
 namespace vorla::test::doom_fakes {
@@ -102,6 +103,8 @@ int32_t R_FlatNumForName(char const* name) { return number_of(calls.flats, name)
 int32_t R_TextureNumForName(char const* name) { return name[0] == '-' ? 0 : 1 + number_of(calls.textures, name); }
 void R_PreloadLevelGraphics() { ++calls.preloads; }
 
+// The fake drawer never reads the picture, so it is fetched unchecked.
+Patch const* V_CachePatchByName(char const* name, int32_t tag) { return static_cast<Patch const*>(W_CacheLumpByName(name, tag)); }
 void V_DrawPatch(int32_t, int32_t, Patch const*) { ++calls.frames_drawn; }
 void V_ResetTarget() {}
 void V_DrawMouseGauge(int32_t) {}

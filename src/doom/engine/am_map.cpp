@@ -302,7 +302,7 @@ void load_mark_digits()
     char name[9];
     for (int32_t i = 0; i < AM_MARK_COUNT; ++i) {
         M_Format(name, sizeof name, "AMMNUM%d", i);
-        mark_digits[i] = static_cast<Patch const*>(W_CacheLumpByName(name, PU_STATIC));
+        mark_digits[i] = V_CachePatchByName(name, PU_STATIC);
     }
 }
 

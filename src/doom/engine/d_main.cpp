@@ -531,7 +531,7 @@ void D_DrawFrame()
         F_Draw();
         break;
     case GameState::DemoScreen:
-        V_DrawPatch(0, 0, static_cast<Patch const*>(W_CacheLumpByName(title_page, PU_CACHE)));
+        V_DrawPatch(0, 0, V_CachePatchByName(title_page, PU_CACHE));
         break;
     }
 
@@ -569,7 +569,7 @@ void D_DrawFrame()
     if (paused) {
         int32_t y = automap_active ? 4 : view_window_y + 4;
         V_DrawPatch((scaled_view_width - 68) / 2 + view_window_x, y,
-            static_cast<Patch const*>(W_CacheLumpByName("M_PAUSE", PU_CACHE)));
+            V_CachePatchByName("M_PAUSE", PU_CACHE));
     }
 
     M_DrawMenu();

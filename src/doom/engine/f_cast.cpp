@@ -187,7 +187,7 @@ bool F_HandleEvent(EngineEvent const& event)
 
 void F_DrawCast()
 {
-    V_DrawPatch(0, 0, static_cast<Patch const*>(W_CacheLumpByName("BOSSBACK", PU_CACHE)));
+    V_DrawPatch(0, 0, V_CachePatchByName("BOSSBACK", PU_CACHE));
     draw_name(cast_members[finale.member].name);
 
     ThingState const& state = thing_states[finale.state];
@@ -195,7 +195,7 @@ void F_DrawCast()
     if (state.sprite < 0 || state.sprite >= sprite_count || frame >= sprites[state.sprite].frame_count)
         I_FatalError("F_DrawCast: invalid sprite frame %i : %i", state.sprite, state.frame);
     SpriteFrame const& sprite_frame = sprites[state.sprite].frames[frame];
-    auto const* patch = static_cast<Patch const*>(W_CacheLumpNum(sprite_frame.lump[0] + first_sprite_lump, PU_CACHE));
+    auto const* patch = V_CachePatch(sprite_frame.lump[0] + first_sprite_lump, PU_CACHE);
     if (sprite_frame.flip[0])
         V_DrawPatchFlipped(SPRITE_X, SPRITE_Y, patch);
     else

@@ -79,7 +79,7 @@ void draw_art()
     default:
         return;
     }
-    V_DrawPatch(0, 0, static_cast<Patch const*>(W_CacheLumpByName(name, PU_CACHE)));
+    V_DrawPatch(0, 0, V_CachePatchByName(name, PU_CACHE));
 }
 
 }
@@ -198,8 +198,8 @@ void F_DrawText()
 
 void F_DrawScroll()
 {
-    auto const* left = static_cast<Patch const*>(W_CacheLumpByName("PFUB2", PU_LEVEL));
-    auto const* right = static_cast<Patch const*>(W_CacheLumpByName("PFUB1", PU_LEVEL));
+    auto const* left = V_CachePatchByName("PFUB2", PU_LEVEL);
+    auto const* right = V_CachePatchByName("PFUB1", PU_LEVEL);
     int32_t scrolled = WIDTH - (finale.counter - SCROLL_START) / 2;
     scrolled = scrolled > WIDTH ? WIDTH : scrolled < 0 ? 0 : scrolled;
     for (int32_t x = 0; x < WIDTH; ++x) {
@@ -213,7 +213,7 @@ void F_DrawScroll()
     if (finale.counter < END_FIRST)
         return;
     if (finale.counter < END_GROWS) {
-        V_DrawPatch(END_X, END_Y, static_cast<Patch const*>(W_CacheLumpByName("END0", PU_CACHE)));
+        V_DrawPatch(END_X, END_Y, V_CachePatchByName("END0", PU_CACHE));
         finale.last_end_stage = 0;
         return;
     }
@@ -226,7 +226,7 @@ void F_DrawScroll()
     }
     char name[9];
     M_Format(name, sizeof name, "END%i", stage);
-    V_DrawPatch(END_X, END_Y, static_cast<Patch const*>(W_CacheLumpByName(name, PU_CACHE)));
+    V_DrawPatch(END_X, END_Y, V_CachePatchByName(name, PU_CACHE));
 }
 
 }

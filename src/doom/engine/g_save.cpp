@@ -86,6 +86,7 @@ void G_LoadSavedGame()
     save_error = false;
     save_fault[0] = 0;
     bool passed = P_ReadSaveHeader() && check_whole_file();
+    P_EndSaveCheck();
     if (!passed) {
         close_save();
         // A file of another version is passed over without a word.

@@ -170,7 +170,7 @@ void HU_Init()
     char name[9];
     for (int32_t i = 0; i < HU_FONT_SIZE; ++i) {
         M_Format(name, sizeof name, "STCFN%.3d", HU_FONT_START + i);
-        hu_font[i] = static_cast<Patch const*>(W_CacheLumpByName(name, PU_STATIC));
+        hu_font[i] = V_CachePatchByName(name, PU_STATIC);
     }
 }
 

@@ -228,7 +228,7 @@ bool commercial() { return game_mode == GameMode::Commercial; }
 
 void play(int32_t sound) { S_PlayEffect(nullptr, sound); }
 
-Patch const* patch(char const* name) { return static_cast<Patch const*>(W_CacheLumpByName(name, PU_CACHE)); }
+Patch const* patch(char const* name) { return V_CachePatchByName(name, PU_CACHE); }
 
 void draw(int32_t x, int32_t y, char const* name) { V_DrawPatch(x, y, patch(name)); }
 

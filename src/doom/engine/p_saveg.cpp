@@ -7,8 +7,10 @@
 #include "doom/engine/m_bytes.h"
 #include "doom/engine/m_config.h"
 #include "doom/engine/m_misc.h"
+#include "doom/engine/p_inter.h"
 #include "doom/engine/p_maputl.h"
 #include "doom/engine/p_mobj.h"
+#include "doom/engine/p_pspr.h"
 #include "doom/engine/p_setup.h"
 #include "doom/engine/p_spec.h"
 #include "doom/engine/r_data.h"
@@ -18,6 +20,7 @@
 #include "doom/engine/w_wad.h"
 #include "doom/engine/z_zone.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <initializer_list>
@@ -48,14 +51,40 @@ enum SpecialClass : uint8_t {
 
 // The colormaps a player's view can be fixed to.
 constexpr int32_t COLORMAP_COUNT = 34;
+// Tallies, health and tic counters from a file stay below this: no game comes near it (it is
+// 133 hours of tics), and a hundred times it still fits in 32 bits, so the percentages, sums
+// and steps the game makes of them cannot overflow.
+constexpr int32_t COUNT_LIMIT = 1 << 24;
+// How far from the screen's origin a weapon sprite may be placed; its steps of a few units
+// then stay far from overflowing.
+constexpr Fixed WEAPON_REACH = 1024 * FIXED_ONE;
+// How far a player's eye may be from the body's feet, and how fast it may move: the view sits
+// 41 units up, sinks to 6 when dead and dips by a step or a hard landing.
+constexpr Fixed EYE_REACH = 128 * FIXED_ONE;
+// The gun flashes light the view by up to two steps.
+constexpr int32_t MOST_EXTRA_LIGHT = 2;
+// The largest damage count: the palette shows at most this much pain.
+constexpr int32_t MOST_DAMAGE_COUNT = 100;
+// Health and armour never go above this.
+constexpr int32_t MOST_HEALTH = 200;
+constexpr int32_t MOST_ARMOR = 200;
+// Armour kinds: none, green, blue.
+constexpr int32_t ARMOR_KINDS = 3;
+// How long each power lasts when picked up; strength and the computer map are held for the
+// rest of the level (strength counts the tics since; the map is 1).
+constexpr int32_t POWER_LIMIT[NUM_POWERS] = { 30 * 35, COUNT_LIMIT, 60 * 35, 60 * 35, 1, 120 * 35 };
 // Map lumps after the level's marker.
 constexpr int32_t MAP_LINEDEFS = 2;
 constexpr int32_t MAP_SECTORS = 8;
 constexpr int32_t MAP_LUMPS = 10;
 constexpr int32_t LINEDEF_SIZE = 14;
 constexpr int32_t SECTOR_SIZE = 26;
+constexpr int32_t SECTOR_SPECIAL_AT = 22;
+constexpr int32_t FLAT_BYTES = 64 * 64;
 
 bool loading() { return save_read_pass == SaveReadPass::Load; }
+
+bool in_range(int32_t value, int32_t low, int32_t high) { return value >= low && value < high; }
 
 // Records the first fault; always false, so a reader can return it.
 [[gnu::format(printf, 1, 2)]] bool fault(char const* format, ...)
@@ -88,6 +117,8 @@ struct LevelShape {
     int32_t lines;
     uint8_t const* linedefs; // check pass: the LINEDEFS lump
     int32_t linedefs_lump;
+    uint8_t const* sector_records; // check pass: the SECTORS lump
+    int32_t sectors_lump;
 };
 LevelShape shape;
 
@@ -96,6 +127,80 @@ bool line_has_side(int32_t line, int32_t side)
     if (loading())
         return lines[line].side_num[side] != NO_SIDE;
     return M_ReadU16(shape.linedefs + int64_t(line) * LINEDEF_SIZE + 10 + 2 * side) != NO_SIDE;
+}
+
+// Flat numbers run over the lumps between the flat markers, the markers too.
+bool real_flat(int32_t flat) { return in_range(flat, 0, flat_count) && W_LumpLength(first_flat + flat) >= FLAT_BYTES; }
+
+// The map's own flags of a line (check pass).
+int16_t map_line_flags(int32_t line) { return int16_t(M_ReadU16(shape.linedefs + int64_t(line) * LINEDEF_SIZE + 4)); }
+
+// Whether a sector may carry this special in play. Standing on a sector runs its special, and
+// a kind the game does not know there stops the engine; the level's start clears the light
+// and door kinds, so a running level holds only the kinds below, and whatever unknown kinds
+// its map gives (left to play as the map has them). Floors that change a sector's kind copy
+// it from another sector, so any sector's map kind will do.
+bool sector_special_allowed(int32_t special)
+{
+    switch (special) {
+    case 0: case 4: case 5: case 7: case 9: case 11: case 16:
+        return true;
+    case 1: case 2: case 3: case 8: case 10: case 12: case 13: case 14: case 17:
+        return false;
+    default:
+        break;
+    }
+    // Only the check pass asks: the load pass takes what the check passed.
+    for (int32_t i = 0; i < shape.sectors; ++i) {
+        if (int16_t(M_ReadU16(shape.sector_records + int64_t(i) * SECTOR_SIZE + SECTOR_SPECIAL_AT)) == special)
+            return true;
+    }
+    return false;
+}
+
+bool frame_exists(ThingState const& row)
+{
+    return !sprites || (in_range(row.sprite, 0, NUM_SPRITES) && (row.frame & FRAME_MASK) < sprites[row.sprite].frame_count);
+}
+
+// Whether a state and every state it leads to show frames the game's sprites have: the
+// renderer stops the engine on a frame it cannot find, and an IWAD may lack whole sprites
+// (the one-episode IWAD has no plasma gun).
+bool state_drawable(int32_t state)
+{
+    // A chain ends in the null state or comes round again within the table's length. A state
+    // of no tics is passed through at once, never shown.
+    for (int32_t step = 0; step < NUM_STATES && state != STATE_NULL; ++step) {
+        ThingState const& row = thing_states[state];
+        if (row.tics != 0 && !frame_exists(row))
+            return false;
+        state = row.next_state;
+        if (!in_range(state, 0, NUM_STATES))
+            return false;
+    }
+    return true;
+}
+
+// The states a thing of this type can be sent to besides its current chain.
+bool type_drawable(int32_t type)
+{
+    ThingInfo const& info = thing_infos[type];
+    for (int32_t state : { info.spawn_state, info.see_state, info.pain_state, info.melee_state, info.missile_state,
+             info.death_state, info.gib_state, info.raise_state }) {
+        if (!state_drawable(state))
+            return false;
+    }
+    return true;
+}
+
+bool weapon_drawable(int32_t weapon)
+{
+    WeaponInfo const& info = weapon_infos[weapon];
+    for (int32_t state : { info.up_state, info.down_state, info.ready_state, info.attack_state, info.flash_state }) {
+        if (!state_drawable(state))
+            return false;
+    }
+    return true;
 }
 
 // Links are stored as opaque words; a present link is written as 1 so that equal games give
@@ -127,8 +232,6 @@ void load_pad()
     for (int32_t i = (4 - (position & 3)) & 3; i > 0; --i)
         saveg_read8();
 }
-
-bool in_range(int32_t value, int32_t low, int32_t high) { return value >= low && value < high; }
 
 int32_t sector_count_now() { return loading() ? sector_count : shape.sectors; }
 int32_t sector_number(Sector const* sector) { return int32_t(sector - sectors); }
@@ -170,10 +273,61 @@ bool load_weapon_sprite(WeaponSprite& sprite, int32_t player)
     int32_t state = load_i32();
     if (!in_range(state, 0, NUM_STATES))
         return fault("player %i has weapon state %i", player + 1, state);
+    // A weapon sprite shows its state's frame, even one the sprite would pass through.
+    if (!state_drawable(state) || (state != STATE_NULL && !frame_exists(thing_states[state])))
+        return fault("player %i has weapon state %i, which this game cannot draw", player + 1, state);
     sprite.state = state > 0 ? &thing_states[state] : nullptr;
     sprite.tics = load_i32();
     sprite.x = load_i32();
     sprite.y = load_i32();
+    // -1 is for ever; the count falls by one a tic.
+    if (!in_range(sprite.tics, -1, COUNT_LIMIT))
+        return fault("player %i has a weapon sprite of %i tics", player + 1, sprite.tics);
+    if (!in_range(sprite.x, -WEAPON_REACH, WEAPON_REACH + 1) || !in_range(sprite.y, -WEAPON_REACH, WEAPON_REACH + 1))
+        return fault("player %i has a weapon sprite at (%i, %i)", player + 1, sprite.x, sprite.y);
+    return true;
+}
+
+// The player's tallies, counters and possessions, each within what play can make of it.
+bool check_player(Player const& player, int32_t number)
+{
+    int32_t const shown = number + 1;
+    if (!in_range(player.eye_height, -EYE_REACH, EYE_REACH + 1) || !in_range(player.eye_height_delta, -EYE_REACH, EYE_REACH + 1))
+        return fault("player %i has the eye at %i moving by %i", shown, player.eye_height, player.eye_height_delta);
+    if (!in_range(player.health, 0, MOST_HEALTH + 1))
+        return fault("player %i has health %i", shown, player.health);
+    if (!in_range(player.armor_points, 0, MOST_ARMOR + 1) || !in_range(player.armor_type, 0, ARMOR_KINDS))
+        return fault("player %i has %i armour of kind %i", shown, player.armor_points, player.armor_type);
+    for (int32_t i = 0; i < NUM_POWERS; ++i) {
+        if (!in_range(player.powers[i], 0, POWER_LIMIT[i] + 1))
+            return fault("player %i has power %i at %i", shown, i, player.powers[i]);
+    }
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+        if (!in_range(player.frags[i], 0, COUNT_LIMIT))
+            return fault("player %i has %i frags of player %i", shown, player.frags[i], i + 1);
+    }
+    if (!weapon_drawable(player.ready_weapon))
+        return fault("player %i holds weapon %i, which this game cannot draw", shown, player.ready_weapon);
+    if (player.pending_weapon != WEAPON_NONE && !weapon_drawable(player.pending_weapon))
+        return fault("player %i changes to weapon %i, which this game cannot draw", shown, player.pending_weapon);
+    // Owned or not: the status bar shows one of two pictures for each.
+    for (int32_t i = 0; i < NUM_WEAPONS; ++i) {
+        if (!in_range(player.weapon_owned[i], 0, 2))
+            return fault("player %i owns weapon %i %i times", shown, i, player.weapon_owned[i]);
+    }
+    for (int32_t i = 0; i < NUM_AMMO; ++i) {
+        // A backpack doubles what can be carried.
+        if (!in_range(player.max_ammo[i], 0, 2 * default_max_ammo[i] + 1) || !in_range(player.ammo[i], 0, player.max_ammo[i] + 1))
+            return fault("player %i has %i of at most %i ammunition of kind %i", shown, player.ammo[i], player.max_ammo[i], i);
+    }
+    for (int32_t value : { player.refire, player.kill_count, player.item_count, player.secret_count, player.bonus_count }) {
+        if (!in_range(value, 0, COUNT_LIMIT))
+            return fault("player %i has a count of %i", shown, value);
+    }
+    if (!in_range(player.damage_count, 0, MOST_DAMAGE_COUNT + 1))
+        return fault("player %i has a damage count of %i", shown, player.damage_count);
+    if (!in_range(player.extra_light, 0, MOST_EXTRA_LIGHT + 1))
+        return fault("player %i has extra light %i", shown, player.extra_light);
     return true;
 }
 
@@ -272,7 +426,7 @@ bool load_player(Player& player, int32_t number)
     if (!load_weapon_sprite(player.weapon_sprites[0], number) || !load_weapon_sprite(player.weapon_sprites[1], number))
         return false;
     player.did_secret = load_i32();
-    return true;
+    return !truncated("the players") && check_player(player, number);
 }
 
 void save_map_object(MapObject const& thing)
@@ -309,8 +463,33 @@ void save_map_object(MapObject const& thing)
     save_reference(thing.homing_target);
 }
 
-// Which players the map objects read so far belong to.
+// Which players the map objects read so far belong to, and the height of the last thing
+// read for each: the body (the earlier ones are the dolls a map's extra starts leave, which
+// also belong to the player).
 bool has_body[MAX_PLAYERS];
+Fixed body_heights[MAX_PLAYERS];
+// The players' views, checked against their bodies.
+Fixed view_heights[MAX_PLAYERS];
+// The lowest floor and the highest ceiling of the world section read.
+int64_t world_bottom;
+int64_t world_top;
+
+Fixed largest_radius()
+{
+    Fixed largest = 0;
+    for (ThingInfo const& info : thing_infos)
+        largest = info.radius > largest ? info.radius : largest;
+    return largest;
+}
+
+// Things keep their type's height, a quarter of it as corpses, none as remains.
+Fixed largest_height()
+{
+    Fixed largest = 0;
+    for (ThingInfo const& info : thing_infos)
+        largest = info.height > largest ? info.height : largest;
+    return largest;
+}
 
 bool load_map_object(int32_t index)
 {
@@ -366,10 +545,33 @@ bool load_map_object(int32_t index)
     if (player > 0) {
         if (!save_header.in_game[player - 1])
             return fault("map object %i belongs to player %i, who is not in the game", index, player);
-        if (has_body[player - 1])
-            return fault("map object %i is a second body of player %i", index, player);
+        // The player's tic runs the player's states and actions on it.
+        if (thing.type != THING_PLAYER)
+            return fault("map object %i of type %i is the body of player %i", index, thing.type, player);
         has_body[player - 1] = true;
+        body_heights[player - 1] = thing.z;
     }
+    // The renderer draws every state a thing goes on to or its type sends it to.
+    if (!state_drawable(state) || !type_drawable(thing.type))
+        return fault("map object %i of type %i in state %i shows frames this game cannot draw", index, thing.type, state);
+    // -1 is for ever; the others fall by one a tic.
+    if (!in_range(thing.tics_left, -1, COUNT_LIMIT))
+        return fault("map object %i waits %i tics", index, thing.tics_left);
+    // The radius sets how many blocks of the map a move looks through.
+    if (!in_range(thing.radius, 0, largest_radius() + 1))
+        return fault("map object %i has radius %i", index, thing.radius);
+    // Play keeps a thing between the floors and ceilings (one that does not fit hangs from the
+    // ceiling), so the views and the sprites the renderer is given stay within the level.
+    if (!in_range(thing.height, 0, largest_height() + 1) || thing.z < world_bottom - largest_height() || thing.z > world_top)
+        return fault("map object %i of height %i is at height %i", index, thing.height, thing.z);
+    if (!in_range(thing.health, -COUNT_LIMIT, COUNT_LIMIT))
+        return fault("map object %i has health %i", index, thing.health);
+    // Monsters count their steps down below 0 when they cannot move.
+    if (!in_range(thing.move_count, -COUNT_LIMIT, COUNT_LIMIT))
+        return fault("map object %i has a move count of %i", index, thing.move_count);
+    if (!in_range(thing.reaction_tics, 0, COUNT_LIMIT) || !in_range(thing.chase_lock, 0, COUNT_LIMIT))
+        return fault("map object %i waits %i tics to react and %i to change target", index, thing.reaction_tics,
+            thing.chase_lock);
     if (!loading())
         return true;
 
@@ -527,6 +729,11 @@ bool load_door(int32_t index)
         return false;
     for (int32_t* value : { &mover.top_height, &mover.speed, &mover.direction, &mover.top_wait, &mover.top_countdown })
         *value = load_i32();
+    if (truncated("the specials"))
+        return false;
+    // The countdown falls by one a tic while the door waits, and starts again from the wait.
+    if (!in_range(mover.top_wait, 0, COUNT_LIMIT) || !in_range(mover.top_countdown, 0, COUNT_LIMIT))
+        return fault("door %i waits %i tics, %i left", index, mover.top_wait, mover.top_countdown);
     if (DoorMover* live = place_special(mover, P_DoorThink))
         live->sector->special_data = &live->thinker;
     return !save_error;
@@ -543,10 +750,15 @@ bool load_floor(int32_t index)
     mover.direction = load_i32();
     mover.new_special = load_i32();
     mover.texture = load_i16();
-    if (!in_range(mover.texture, 0, flat_count))
-        return fault("floor %i leaves flat %i", index, int32_t(mover.texture));
     mover.dest_height = load_i32();
     mover.speed = load_i32();
+    if (truncated("the specials"))
+        return false;
+    if (!real_flat(mover.texture))
+        return fault("floor %i leaves flat %i", index, int32_t(mover.texture));
+    // The sector takes the kind when the floor arrives (as 16 bits).
+    if (!loading() && !sector_special_allowed(int16_t(mover.new_special)))
+        return fault("floor %i leaves special %i", index, mover.new_special);
     if (FloorMover* live = place_special(mover, P_FloorThink))
         live->sector->special_data = &live->thinker;
     return !save_error;
@@ -563,6 +775,10 @@ bool load_plat(int32_t index)
     for (int32_t* value : { &mover.speed, &mover.low, &mover.high, &mover.wait, &mover.count, &mover.status,
              &mover.old_status, &mover.crush, &mover.tag, &mover.type })
         *value = load_i32();
+    if (truncated("the specials"))
+        return false;
+    if (!in_range(mover.wait, 0, COUNT_LIMIT) || !in_range(mover.count, 0, COUNT_LIMIT))
+        return fault("plat %i waits %i tics, %i left", index, mover.wait, mover.count);
     if (++plats_read > MAX_ACTIVE_PLATS)
         return fault("more than %i plats move", MAX_ACTIVE_PLATS);
     if (PlatMover* live = place_special(mover, think ? P_PlatThink : nullptr)) {
@@ -572,8 +788,10 @@ bool load_plat(int32_t index)
     return !save_error;
 }
 
+// `counters` are the fields that count tics down or start such a count.
 template<class T>
-bool load_light(int32_t index, char const* what, ThinkFn think, std::initializer_list<int32_t T::*> fields)
+bool load_light(int32_t index, char const* what, ThinkFn think, std::initializer_list<int32_t T::*> fields,
+    std::initializer_list<int32_t T::*> counters)
 {
     T light {};
     load_thinker();
@@ -581,6 +799,12 @@ bool load_light(int32_t index, char const* what, ThinkFn think, std::initializer
         return false;
     for (int32_t T::*field : fields)
         light.*field = load_i32();
+    if (truncated("the specials"))
+        return false;
+    for (int32_t T::*counter : counters) {
+        if (!in_range(light.*counter, 0, COUNT_LIMIT))
+            return fault("%s %i counts %i tics", what, index, light.*counter);
+    }
     place_special(light, think);
     return !save_error;
 }
@@ -690,6 +914,15 @@ bool P_ReadSaveHeader()
     return true;
 }
 
+void P_EndSaveCheck()
+{
+    if (shape.linedefs)
+        W_ReleaseLumpNum(shape.linedefs_lump);
+    if (shape.sector_records)
+        W_ReleaseLumpNum(shape.sectors_lump);
+    shape = {};
+}
+
 bool P_BeginSaveCheck()
 {
     int32_t skill = save_header.skill;
@@ -705,6 +938,8 @@ bool P_BeginSaveCheck()
     shape.lines = W_LumpLength(shape.linedefs_lump) / LINEDEF_SIZE;
     shape.sectors = W_LumpLength(marker + MAP_SECTORS) / SECTOR_SIZE;
     shape.linedefs = static_cast<uint8_t const*>(W_CacheLumpNum(shape.linedefs_lump, PU_STATIC));
+    shape.sectors_lump = marker + MAP_SECTORS;
+    shape.sector_records = static_cast<uint8_t const*>(W_CacheLumpNum(shape.sectors_lump, PU_STATIC));
     bool any_player = false;
     for (bool in_game : save_header.in_game)
         any_player = any_player || in_game;
@@ -732,6 +967,7 @@ bool P_LoadPlayers()
         Player player;
         if (!load_player(player, i) || truncated("the players"))
             return false;
+        view_heights[i] = player.view_z;
         if (loading())
             players[i] = player;
     }
@@ -766,14 +1002,23 @@ void P_SaveWorld()
 bool P_LoadWorld()
 {
     int32_t line_total = loading() ? line_count : shape.lines;
+    world_bottom = INT32_MAX;
+    world_top = INT32_MIN;
     for (int32_t i = 0; i < sector_count_now(); ++i) {
         int16_t values[7];
         for (int16_t& value : values)
             value = load_i16();
+        // Past the end the values read are zeros, which need not pass the checks.
+        if (truncated("the world"))
+            return false;
         for (int32_t flat : { 2, 3 }) {
-            if (!in_range(values[flat], 0, flat_count))
+            if (!real_flat(values[flat]))
                 return fault("sector %i has flat %i", i, int32_t(values[flat]));
         }
+        if (!loading() && !sector_special_allowed(values[5]))
+            return fault("sector %i has special %i", i, int32_t(values[5]));
+        world_bottom = std::min<int64_t>(world_bottom, int64_t(values[0]) << FIXED_BITS);
+        world_top = std::max<int64_t>(world_top, int64_t(values[1]) << FIXED_BITS);
         if (!loading())
             continue;
         Sector& sector = sectors[i];
@@ -791,6 +1036,12 @@ bool P_LoadWorld()
         int16_t flags = load_i16();
         int16_t special = load_i16();
         int16_t tag = load_i16();
+        if (truncated("the world"))
+            return false;
+        // Play never changes which lines are two-sided; a one-sided line taken for two-sided
+        // would be looked through into a sector it does not have.
+        if (!loading() && (flags & LINE_TWO_SIDED) != (map_line_flags(i) & LINE_TWO_SIDED))
+            return fault("line %i has flags %i", i, int32_t(flags));
         if (loading()) {
             lines[i].flags = flags;
             lines[i].special = special;
@@ -802,6 +1053,8 @@ bool P_LoadWorld()
             int16_t values[5];
             for (int16_t& value : values)
                 value = load_i16();
+            if (truncated("the world"))
+                return false;
             for (int32_t texture : { 2, 3, 4 }) {
                 if (!in_range(values[texture], 0, texture_count))
                     return fault("line %i has texture %i", i, int32_t(values[texture]));
@@ -816,8 +1069,6 @@ bool P_LoadWorld()
             side.mid_texture = values[4];
         }
     }
-    if (!loading())
-        W_ReleaseLumpNum(shape.linedefs_lump);
     return !truncated("the world");
 }
 
@@ -863,8 +1114,14 @@ bool P_LoadMapObjects()
             return false;
     }
     for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
-        if (save_header.in_game[i] && !has_body[i])
+        if (!save_header.in_game[i])
+            continue;
+        if (!has_body[i])
             return fault("player %i has no body", i + 1);
+        // A view of 1 marks a level whose first tic has not run: that tic places the view.
+        Fixed view = view_heights[i];
+        if (view != 1 && (int64_t(view) < int64_t(body_heights[i]) - EYE_REACH || int64_t(view) > int64_t(body_heights[i]) + EYE_REACH))
+            return fault("player %i sees from height %i, its body is at %i", i + 1, view, body_heights[i]);
     }
     return true;
 }
@@ -905,14 +1162,16 @@ bool P_UnarchiveSpecials()
         case CLASS_FLASH:
             read = load_light<LightFlash>(index, "light flash", P_LightFlashThink,
                 { &LightFlash::count, &LightFlash::max_light, &LightFlash::min_light, &LightFlash::max_time,
-                    &LightFlash::min_time });
+                    &LightFlash::min_time },
+                { &LightFlash::count });
             break;
         case CLASS_STROBE:
             read = load_light<Strobe>(index, "strobe", P_StrobeThink,
-                { &Strobe::count, &Strobe::min_light, &Strobe::max_light, &Strobe::dark_time, &Strobe::bright_time });
+                { &Strobe::count, &Strobe::min_light, &Strobe::max_light, &Strobe::dark_time, &Strobe::bright_time },
+                { &Strobe::count, &Strobe::dark_time, &Strobe::bright_time });
             break;
         case CLASS_GLOW:
-            read = load_light<Glow>(index, "glow", P_GlowThink, { &Glow::min_light, &Glow::max_light, &Glow::direction });
+            read = load_light<Glow>(index, "glow", P_GlowThink, { &Glow::min_light, &Glow::max_light, &Glow::direction }, {});
             break;
         }
         if (!read)

@@ -54,6 +54,8 @@ bool P_ReadSaveHeader();
 // The check pass's view of the level the header names: false (a fault) when that level is not
 // among the loaded WADs.
 bool P_BeginSaveCheck();
+// Lets go of the map lumps the check pass held, however far it got.
+void P_EndSaveCheck();
 // The section readers check in the check pass and load in the load pass; false at the first
 // fault.
 void P_SavePlayers();

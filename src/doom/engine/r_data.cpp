@@ -339,13 +339,7 @@ void R_LoadSpriteLumps()
     for (int32_t i = 0; i < sprite_lump_count; ++i) {
         if (i % 64 == 0)
             print_dot();
-        int32_t lump = first_sprite_lump + i;
-        if (W_LumpLength(lump) < int32_t(sizeof(Patch))) {
-            char name[9] = {};
-            std::memcpy(name, lump_info[lump].name, 8);
-            I_FatalError("R_LoadSpriteLumps: %s is not a picture", name);
-        }
-        auto const* patch = static_cast<Patch const*>(W_CacheLumpNum(lump, PU_CACHE));
+        Patch const* patch = V_CachePatch(first_sprite_lump + i, PU_CACHE);
         sprite_width[i] = Fixed(patch->width) << FIXED_BITS;
         sprite_left_offset[i] = Fixed(patch->leftoffset) << FIXED_BITS;
         sprite_top_offset[i] = Fixed(patch->topoffset) << FIXED_BITS;

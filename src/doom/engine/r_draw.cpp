@@ -295,7 +295,7 @@ void R_FillBackground()
     W_ReleaseLumpNum(flat_lump);
 
     V_SetTarget(background_buffer, BACKGROUND_ROWS);
-    auto border = [](char const* name) { return static_cast<Patch const*>(W_CacheLumpByName(name, PU_CACHE)); };
+    auto border = [](char const* name) { return V_CachePatchByName(name, PU_CACHE); };
     int32_t left = view_window_x - 8;
     int32_t right = view_window_x + scaled_view_width;
     int32_t top = view_window_y - 8;

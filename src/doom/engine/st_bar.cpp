@@ -92,10 +92,7 @@ Patch const* load_patch(char const* format, int32_t a = 0, int32_t b = 0)
 {
     char name[9];
     M_Format(name, sizeof name, format, a, b);
-    int32_t lump = W_GetNumForName(name);
-    if (W_LumpLength(lump) < int32_t(sizeof(Patch)))
-        I_FatalError("ST_Init: %s is not a picture", name);
-    return static_cast<Patch const*>(W_CacheLumpNum(lump, PU_STATIC));
+    return V_CachePatchByName(name, PU_STATIC);
 }
 
 void load_graphics()
@@ -132,10 +129,17 @@ void load_graphics()
 
 void load_palette(int32_t number)
 {
-    if (int64_t(W_LumpLength(palette_lump)) < int64_t(number + 1) * PALETTE_BYTES)
+    if (number < 0 || int64_t(W_LumpLength(palette_lump)) < (int64_t(number) + 1) * PALETTE_BYTES)
         I_FatalError("ST_PaletteEffects: PLAYPAL has no palette %d", number);
     auto const* palettes = static_cast<uint8_t const*>(W_CacheLumpNum(palette_lump, PU_CACHE));
-    I_LoadPalette(palettes + number * PALETTE_BYTES);
+    I_LoadPalette(palettes + int64_t(number) * PALETTE_BYTES);
+}
+
+// Palette `first` + (count + 7) / 8, at most `first` + `steps` - 1; the count is at least 1.
+int32_t tint(int32_t count, int32_t first, int32_t steps)
+{
+    int64_t step = (int64_t(count) + 7) >> 3;
+    return int32_t(step > steps - 1 ? steps - 1 : step) + first;
 }
 
 int32_t const* ready_ammo_value()
@@ -208,7 +212,7 @@ void ST_UpdateFace()
         return;
     }
     int32_t pain = face_pain_offset();
-    bool rising = player->health - previous_health > OUCH_HEALTH_RISE;
+    bool rising = int64_t(player->health) - previous_health > OUCH_HEALTH_RISE;
 
     bool new_weapon = false;
     if (face_priority < 9 && player->bonus_count) {
@@ -292,16 +296,14 @@ void ST_PaletteEffects()
         if (berserk > count)
             count = berserk;
     }
+    // Counts only fall to 0 in play; one below would pick a palette before the first.
     int32_t palette = 0;
-    if (count) {
-        palette = (count + 7) >> 3;
-        palette = (palette > DAMAGE_PALETTES - 1 ? DAMAGE_PALETTES - 1 : palette) + FIRST_DAMAGE_PALETTE;
-    } else if (player->bonus_count) {
-        palette = (player->bonus_count + 7) >> 3;
-        palette = (palette > BONUS_PALETTES - 1 ? BONUS_PALETTES - 1 : palette) + FIRST_BONUS_PALETTE;
-    } else if (player->powers[PW_IRON_FEET] > 4 * 32 || (player->powers[PW_IRON_FEET] & 8)) {
+    if (count > 0)
+        palette = tint(count, FIRST_DAMAGE_PALETTE, DAMAGE_PALETTES);
+    else if (player->bonus_count > 0)
+        palette = tint(player->bonus_count, FIRST_BONUS_PALETTE, BONUS_PALETTES);
+    else if (player->powers[PW_IRON_FEET] > 4 * 32 || (player->powers[PW_IRON_FEET] & 8))
         palette = SUIT_PALETTE;
-    }
     if (game_version == GameVersion::Chex && palette >= FIRST_DAMAGE_PALETTE && palette < FIRST_BONUS_PALETTE)
         palette = SUIT_PALETTE;
     if (palette != st_palette) {

@@ -55,7 +55,7 @@ void drawNum(StNumber* number)
 
 }
 
-void STlib_Init() { minus_sign = static_cast<Patch const*>(W_CacheLumpByName("STTMINUS", PU_STATIC)); }
+void STlib_Init() { minus_sign = V_CachePatchByName("STTMINUS", PU_STATIC); }
 
 void STlib_RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height, char const* who)
 {

@@ -87,7 +87,45 @@ void draw_patch(int32_t x, int32_t y, Patch const* patch, bool flipped)
     }
 }
 
+// Whether `size` bytes hold a whole picture: header, column table, and columns of posts that
+// end before the lump does.
+bool whole_picture(uint8_t const* bytes, int64_t size)
+{
+    if (size < int64_t(sizeof(Patch)))
+        return false;
+    auto const* patch = reinterpret_cast<Patch const*>(bytes);
+    if (patch->width < 0 || patch->height < 0 || int64_t(sizeof(Patch)) + 4 * int64_t(patch->width) > size)
+        return false;
+    for (int32_t column = 0; column < patch->width; ++column) {
+        int64_t post = M_ReadI32(bytes + sizeof(Patch) + 4 * column);
+        // Each post moves on by at least four bytes, so the walk ends.
+        for (;;) {
+            if (post < 0 || post >= size)
+                return false;
+            if (bytes[post] == POST_END)
+                break;
+            if (size - post < 2 || size - post < POST_HEADER + int64_t(bytes[post + 1]))
+                return false;
+            post += bytes[post + 1] + POST_OVERHEAD;
+        }
+    }
+    return true;
 }
+
+}
+
+Patch const* V_CachePatch(int32_t lump, int32_t tag)
+{
+    auto const* bytes = static_cast<uint8_t const*>(W_CacheLumpNum(lump, tag));
+    if (!whole_picture(bytes, W_LumpLength(lump))) {
+        char name[9] = {};
+        std::memcpy(name, lump_info[lump].name, 8);
+        I_FatalError("V_CachePatch: %s is not a picture", name);
+    }
+    return reinterpret_cast<Patch const*>(bytes);
+}
+
+Patch const* V_CachePatchByName(char const* name, int32_t tag) { return V_CachePatch(W_GetNumForName(name), tag); }
 
 void V_SetTarget(uint8_t* buffer, int32_t rows)
 {

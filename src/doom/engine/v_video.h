@@ -40,6 +40,12 @@ extern int32_t draw_target_rows;
 void V_SetTarget(uint8_t* buffer, int32_t rows);
 void V_ResetTarget();
 
+// A picture lump, checked before anything reads it: its header, its column table and every
+// column's posts lie inside the lump. Any other lump is the fatal error "V_CachePatch: NAME is
+// not a picture". Every picture the engine draws in 2-D is got this way.
+Patch const* V_CachePatch(int32_t lump, int32_t tag);
+Patch const* V_CachePatchByName(char const* name, int32_t tag);
+
 // The byte after the last one a patch may occupy. Patches are lumps in the zone's cache, so
 // their zone block bounds them.
 uint8_t const* V_PatchLimit(Patch const* patch);

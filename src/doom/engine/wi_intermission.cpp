@@ -141,7 +141,7 @@ int32_t map_episode()
             I_FatalError("WI_LoadGraphics: too many pictures");
         loaded_lumps[loaded_count++] = lump;
     }
-    return static_cast<Patch const*>(W_CacheLumpNum(lump, PU_STATIC));
+    return V_CachePatch(lump, PU_STATIC);
 }
 
 void load_anims(int32_t episode)

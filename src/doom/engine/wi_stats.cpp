@@ -10,6 +10,8 @@
 #include "doom/engine/s_sound.h"
 #include "doom/engine/v_video.h"
 
+#include <algorithm>
+
 namespace vorla::doom::engine {
 
 namespace {
@@ -79,7 +81,11 @@ void pause_stage()
     }
 }
 
-int32_t percent_of(int32_t count, int32_t most) { return count * 100 / most; }
+// In 64 bits: a tally of more than 21 million would overflow the product.
+int32_t percent_of(int32_t count, int32_t most)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(count) * 100 / most, -INT32_MAX, INT32_MAX));
+}
 
 int32_t kills_percent(int32_t player)
 {
