@@ -4,6 +4,7 @@
 #include "app/scene_paint.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fmt/format.h>
 #include <limits>
 
@@ -163,6 +164,11 @@ static void load_preview(App& app, Renderer& renderer)
     app.preview_id = id ? std::optional<std::string>(*id) : std::nullopt;
     app.preview_ready = false;
     if (!id)
+        return;
+    // Only a core with save states leaves a resume state; a game without one starts afresh
+    // at Enter, so its last picture must not promise to go on from there.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(app.game_library.resume_path(*id), error))
         return;
     auto thumb = read_thumb(app.game_library, *id);
     if (!thumb)

@@ -71,7 +71,10 @@ namespace vorla::app {
     X(PFNGLCOLORMASKPROC, ColorMask)                                \
     X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)            \
     X(PFNGLREADPIXELSPROC, ReadPixels)                              \
-    X(PFNGLFINISHPROC, Finish)
+    X(PFNGLFINISHPROC, Finish)                                      \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                      \
+    X(PFNGLDELETESYNCPROC, DeleteSync)
 
 // The context's function lookup: eglGetProcAddress, SDL_GL_GetProcAddress.
 using GlProcLookup = void* (*)(char const* name);

@@ -180,6 +180,15 @@ uint64_t largest_game_file(std::string_view name)
     return 64 * mib;
 }
 
+uint64_t largest_game(core::SystemKind system)
+{
+    // A WAD may be as large as the folder search takes one; a cartridge as large as its
+    // largest extension allows.
+    if (system == core::SystemKind::Doom)
+        return largest_game_file("x.wad");
+    return largest_game_file("x.nes");
+}
+
 // Every game in the games folder becomes a built-in entry, in byte order of the names.
 static void add_games_folder(std::vector<Entry>& entries, fs::path const& folder)
 {
@@ -195,7 +204,7 @@ static void add_games_folder(std::vector<Entry>& entries, fs::path const& folder
         if (!bytes)
             continue;
         auto info = gamedb::identify(bytes.value(), name);
-        if (!info)
+        if (!info || bytes->size() > largest_game(info->system))
             continue;
         Entry entry { info->short_id(), info->title, core::system_name(info->system), info->region, path_text(item), true, 0, 0, 0 };
         auto lower = gamedb::ascii_lowercase(name);
@@ -313,21 +322,28 @@ Result<std::vector<uint8_t>, std::string> Library::read_game(Entry const& entry)
         auto iwad = shareware_iwad();
         return std::vector<uint8_t>(iwad.begin(), iwad.end());
     }
+    // The file's name says nothing of its size: an import keeps any name's copy as .bin.
+    auto largest = largest_game(system_code(entry));
     fs::path path(entry.file);
     if (path.is_absolute()) {
         // Only games-folder entries point outside the data folder.
         if (!entry.builtin)
             return fail(fmt::format("{} is missing from the library", entry.file));
-        auto bytes = read_file(path, largest_game_file(entry.file));
+        auto bytes = read_file(path, largest);
         if (!bytes)
             return fail(fmt::format("can't read {}: {}", entry.file, bytes.error()));
         return std::move(bytes.value());
     }
     if (!is_user_id(entry.id) || !is_own_rom_file(entry.id, entry.file))
         return fail(fmt::format("{} is missing from the library", entry.file));
-    auto bytes = read_file(dir / path, largest_game_file(entry.file));
-    if (!bytes)
-        return fail(fmt::format("{} is missing from the library", entry.file));
+    auto bytes = read_file(dir / path, largest);
+    if (!bytes) {
+        // Missing only when it is not there; a file that is there says what kept it from being read.
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(dir / path, error)))
+            return fail(fmt::format("{} is missing from the library", entry.file));
+        return fail(fmt::format("can't read {}: {}", entry.file, bytes.error()));
+    }
     return std::move(bytes.value());
 }
 

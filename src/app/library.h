@@ -65,6 +65,9 @@ std::optional<fs::path> games_folder_beside_executable();
 // The largest game file taken for a file name with this extension (any name: the largest
 // of all), so no read of a game can grow without bound.
 uint64_t largest_game_file(std::string_view name);
+// The largest game of a system, whatever its file is named: what an import keeps and what a
+// launch reads.
+uint64_t largest_game(core::SystemKind);
 
 // Where a file to import comes from. The user's own choice (a drop, Add, the command line) is
 // taken by its extension when its content says nothing; a file the folder search comes across

@@ -39,6 +39,9 @@ ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, Impor
         && !gamedb::shows_mega_drive_image(bytes);
     if (!info || named_only)
         return ImportResult::failed(fmt::format("{} isn't a game Vorla knows", name));
+    // A game larger than its system takes would be added but never start.
+    if (auto largest = largest_game(info->system); bytes.size() > largest)
+        return ImportResult::failed(fmt::format("{} is too large: a game of its kind is at most {} bytes", name, largest));
     auto id = info->short_id();
     if (auto const* existing = find(id))
         return ImportResult::already_on_shelf(*existing);

@@ -29,8 +29,28 @@ static void report_engine_error(std::string const& text)
     std::exit(1);
 }
 
+// Where SDL can reach no display it falls back to a driver that draws nowhere.
+static Status<std::string> open_video()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fmt::format("vorla: event loop: {}", SDL_GetError());
+    char const* driver = SDL_GetCurrentVideoDriver();
+    char const* requested = std::getenv("SDL_VIDEODRIVER");
+    auto reason = no_display_reason(driver ? driver : "", requested ? std::optional<std::string_view>(requested) : std::nullopt);
+    if (reason) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return *reason;
+    }
+    return {};
+}
+
 int run(std::vector<std::string> const& args)
 {
+    // Before anything is imported or launched: without a display nobody would see it.
+    if (auto video = open_video(); !video) {
+        fmt::print(stderr, "{}\n", video.error());
+        return 1;
+    }
     doom::set_fatal_handler(report_engine_error);
     auto executable = executable_path();
     // Not created here: the first write makes it.
@@ -44,10 +64,6 @@ int run(std::vector<std::string> const& args)
     if (arguments.play_id)
         front_end->start_entry(*arguments.play_id);
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        fmt::print(stderr, "vorla: event loop: {}\n", SDL_GetError());
-        return 1;
-    }
     int exit_code = 0;
     {
         SdlWindow window;

@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/thumbnail.h"
+#include "gamedb/text.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -12,11 +13,18 @@ using namespace vorla::core;
 // Battery and state files are small; this only keeps a stray huge file from being read.
 static constexpr uint64_t largest_save_file = 64ull << 20;
 
+// The engine reads a WAD's directory only from a file whose name ends in "wad"; any other
+// name would be taken as one lump. An IWAD kept under another name (an import of "doom2"
+// is kept as .bin) is started as a .wad of the same stem.
 static std::string wad_name_of(Entry const& entry)
 {
     if (entry.file == shareware_file)
         return "doom1.wad";
-    return path_text(fs::path(entry.file).filename());
+    auto name = fs::path(entry.file).filename();
+    auto text = gamedb::ascii_lowercase(path_text(name));
+    if (!text.ends_with("wad"))
+        name.replace_extension(".wad");
+    return path_text(name);
 }
 
 // False when either time cannot be read.

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/shot.h"
+#include "gamedb/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,26 @@ int main_entry(std::vector<std::string> const& args)
         return 0;
     }
     return run(args);
+}
+
+static bool same_name_ignoring_case(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return gamedb::ascii_lower(x) == gamedb::ascii_lower(y); });
+}
+
+std::optional<std::string> no_display_reason(std::string_view driver, std::optional<std::string_view> requested)
+{
+    if (!same_name_ignoring_case(driver, "offscreen") && !same_name_ignoring_case(driver, "dummy"))
+        return std::nullopt;
+    for (auto rest = requested.value_or(""); !rest.empty();) {
+        auto comma = rest.find(',');
+        if (same_name_ignoring_case(rest.substr(0, comma), driver))
+            return std::nullopt;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return fmt::format("no display: found no X11 or Wayland display to open a window on (is DISPLAY or WAYLAND_DISPLAY "
+                       "set?); SDL's \"{0}\" video driver would show nothing (set SDL_VIDEODRIVER={0} to run anyway)",
+        driver);
 }
 
 RunArguments parse_run_arguments(std::vector<std::string> const& args)

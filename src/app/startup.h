@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorla::app {
@@ -22,6 +23,12 @@ struct RunArguments {
 // (a later one replaces an earlier; a trailing "--play" clears it), other "--" options
 // ignored, everything else a file to import.
 RunArguments parse_run_arguments(std::vector<std::string> const& args);
+
+// Why the interactive player will not start on the video driver SDL opened: SDL falls back to
+// a driver that draws nowhere ("offscreen", "dummy") where there is no display, and a window
+// nobody sees would only keep the processor busy. None when the driver shows its window, or
+// when the user named it in $SDL_VIDEODRIVER (`requested`, a comma-separated list).
+std::optional<std::string> no_display_reason(std::string_view driver, std::optional<std::string_view> requested);
 
 // The interactive application; returns when the window closes, with the exit code (not 0
 // only when the window cannot be opened or a restart of the program failed).

@@ -195,6 +195,36 @@ TEST_F(DoomPlayer, FromTheFloppyToE1M1AndBackToTheShelf)
     EXPECT_GT(h.app->game_library.find(shareware_id)->last_played, 0u);
 }
 
+// An IWAD added under a name that does not end in "wad" (a copy named doom2, a backup named
+// DOOM2.WAD~) is kept as roms/{id}.bin. It starts all the same: the launch reads it whole,
+// past the 8 MiB a cartridge's .bin is kept to, and hands it to the engine under a .wad name,
+// which is what makes the engine read its lump directory.
+TEST_F(DoomPlayer, AnIwadAddedWithoutAWadNameStarts)
+{
+    // The shareware IWAD grown past 8 MiB by a gap before its lump directory.
+    auto shareware = shareware_iwad();
+    std::vector<uint8_t> iwad(shareware.begin(), shareware.end());
+    auto u32_at = [&](size_t at) { return uint32_t(iwad[at]) | uint32_t(iwad[at + 1]) << 8 | uint32_t(iwad[at + 2]) << 16 | uint32_t(iwad[at + 3]) << 24; };
+    uint32_t directory = u32_at(8);
+    ASSERT_LE(directory, iwad.size());
+    constexpr uint32_t gap = 5u << 20;
+    iwad.insert(iwad.begin() + directory, gap, 0);
+    for (int i = 0; i < 4; ++i)
+        iwad[8 + size_t(i)] = uint8_t((directory + gap) >> (8 * i));
+    ASSERT_GT(iwad.size(), 8u << 20);
+    write_file(h.data.path / "doom2", iwad);
+
+    h.build();
+    h.app->import_paths({ h.data.path / "doom2" });
+    ASSERT_EQ(h.toast_text(), "Added doom2");
+    auto id = std::string(h.app->selected_id().value_or(""));
+    auto const* entry = h.app->game_library.find(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->file, "roms/" + id + ".bin");
+    start(id);
+    EXPECT_EQ(screen_crc(), title_crc);
+}
+
 namespace {
 
 // A run of the real player over the data folder: Enter on the floppy, a new game, a walk

@@ -620,12 +620,13 @@ TEST_F(FrameDrawing, InfoCardAndAddPanel)
     EXPECT_EQ(play_line->y, 150 + 396 - 34);
     EXPECT_EQ(run("NES")->y, 150 + 26 + 29 * 3 + 2);
 
-    // With a thumbnail of the last session the play line grows and starts 6 units higher,
-    // and the thumbnail is copied once for this selection.
+    // With a thumbnail of the last session (and the state it was left in) the play line grows
+    // and starts 6 units higher, and the thumbnail is copied once for this selection.
     std::string thumb(8 + 4 * 4 * 2, '\x7f');
     thumb[0] = 4, thumb[1] = thumb[2] = thumb[3] = 0;
     thumb[4] = 2, thumb[5] = thumb[6] = thumb[7] = 0;
     vorla::test::write_file(app->game_library.thumb_path(id), thumb);
+    vorla::test::write_file(app->game_library.resume_path(id), std::string("state"));
     app->preview_id.reset();
     draw();
     EXPECT_TRUE(app->preview_ready);
@@ -650,6 +651,50 @@ TEST_F(FrameDrawing, InfoCardAndAddPanel)
     auto const* extensions = run(".md  .gen  .bin");
     ASSERT_TRUE(extensions);
     EXPECT_NEAR(extensions->x + extensions->width, 924 + 262 - 22, 1e-3);
+}
+
+// Every game played and put back leaves its last picture, but only a core with save states
+// goes on from there at Enter. Any other game (DOOM's engine has none) starts afresh, so its
+// card shows the plain play line and the television its title on the snow.
+TEST_F(FrameDrawing, OnlyGamesWithSaveStatesPromiseToPickUp)
+{
+    vorla::test::FakeConsoles consoles;
+    make(consoles.factory());
+    struct Case {
+        char const* id;
+        char const* system;
+        bool core_has_states; // a DOOM core never has them
+        bool promised;
+    };
+    Case const cases[] = {
+        { "00000000000000a1", "nes", true, true },
+        { "00000000000000a2", "nes", false, false },
+        { "00000000000000a3", "doom", true, false },
+    };
+    for (auto const& test : cases) {
+        consoles.base.supports_states = test.core_has_states;
+        auto title = fmt::format("Game {}", test.id);
+        add_game(test.id, title, test.system);
+        if (std::string_view(test.system) == "doom")
+            vorla::test::write_file(folder.path / "roms" / (std::string(test.id) + ".bin"), vorla::test::iwad_image());
+        play(test.id);
+        for (int frame = 0; frame < 10; ++frame)
+            app->update(1.0f / 60);
+        app->to_shelf();
+        for (int frame = 0; frame < 300 && app->mode != UiMode::Shelf; ++frame)
+            app->update(1.0f / 60);
+        ASSERT_EQ(app->mode, UiMode::Shelf) << test.id;
+        ASSERT_EQ(app->selected_id(), std::string(test.id));
+        ASSERT_TRUE(fs::exists(app->game_library.thumb_path(test.id))) << test.id;
+
+        draw();
+        EXPECT_EQ(app->preview_ready, test.promised) << test.id;
+        auto play_line = std::ranges::find_if(recording.log->text_runs, [](auto const& run) { return run.text.starts_with("Enter to play"); });
+        ASSERT_NE(play_line, recording.log->text_runs.end()) << test.id;
+        EXPECT_EQ(play_line->text != "Enter to play", test.promised) << test.id << ": " << play_line->text;
+        auto tv = test.promised ? TvView::preview("CONTINUE") : TvView::snow(title);
+        EXPECT_EQ(choose_tv_view(*app), tv) << test.id;
+    }
 }
 
 TEST_F(FrameDrawing, ToastFadesInItsLastFourTenths)

@@ -138,6 +138,57 @@ TEST(Import, FailuresSayWhy)
     EXPECT_EQ(results[1].message, "b.txt isn't a game Vorla knows");
 }
 
+// A file named without a plain extension is kept as roms/{id}.bin whatever it is. The launch
+// reads it as the game its entry says it is, so a 9 MiB IWAD added that way starts (the .bin
+// of a cartridge is kept only to 8 MiB), and a game too large for its kind is refused at once
+// instead of being added to fail at every start.
+TEST(Import, WhatIsAddedUnderAnyNameCanBeRead)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    auto large = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    constexpr size_t mib = 1 << 20;
+    struct Case {
+        char const* name;
+        std::vector<uint8_t> bytes;
+        char const* refusal; // empty: added, and read back whole
+    };
+    Case const cases[] {
+        { "doom2", large(iwad(1), 9 * mib), "" },
+        { "DOOM2.WAD~", large(iwad(2), 9 * mib), "" },
+        { "game", large(nes_image(16, 1), 9 * mib), "" },
+        { "huge", large(nes_image(16, 2), 16 * mib + 1), "huge is too large: a game of its kind is at most 16777216 bytes" },
+        { "huge.wad", large(iwad(3), 64 * mib + 1), "huge.wad is too large: a game of its kind is at most 67108864 bytes" },
+    };
+    for (auto const& c : cases) {
+        auto result = library.import(c.name, c.bytes);
+        if (*c.refusal) {
+            EXPECT_EQ(result.kind, ImportResult::Kind::Failed) << c.name;
+            EXPECT_EQ(result.message, c.refusal);
+            EXPECT_FALSE(fs::exists(data.path / "roms" / (short_id(c.bytes) + ".bin"))) << c.name;
+            continue;
+        }
+        ASSERT_EQ(result.kind, ImportResult::Kind::Added) << c.name << ": " << result.message;
+        EXPECT_EQ(result.entry.file, "roms/" + short_id(c.bytes) + ".bin") << c.name;
+        auto read = library.read_game(result.entry);
+        ASSERT_TRUE(read) << c.name << ": " << read.error();
+        EXPECT_EQ(read->size(), c.bytes.size()) << c.name;
+    }
+
+    // A copy grown past its kind's largest is there: the launch says what is wrong with it.
+    auto game = library.import("grown", nes_image(16, 3));
+    ASSERT_EQ(game.kind, ImportResult::Kind::Added) << game.message;
+    fs::resize_file(data.path / game.entry.file, 16 * mib + 1);
+    auto grown = library.read_game(game.entry);
+    ASSERT_FALSE(grown);
+    EXPECT_EQ(grown.error(), "can't read " + game.entry.file + ": larger than 16777216 bytes");
+    fs::remove(data.path / game.entry.file);
+    EXPECT_EQ(library.read_game(game.entry).error(), game.entry.file + " is missing from the library");
+}
+
 TEST(Import, RemoveTouchesOnlyTheEntrysOwnFile)
 {
     TempFolder data;

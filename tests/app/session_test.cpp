@@ -164,10 +164,23 @@ TEST(SessionStart, EachSystemRunsAtItsOwnRate)
         EXPECT_EQ(session.supports_save_states(), test.save_states) << test.name;
         EXPECT_EQ(session.profile->name, test.profile) << test.name;
     }
-    SessionFixture fixture;
-    auto wad = fixture.add_game("doom", iwad_image());
-    auto session = fixture.start(wad);
-    EXPECT_EQ(fixture.consoles.requests.back().wad_name, wad.id + ".bin") << "a WAD runs under its file name";
+    // A WAD runs under its file name; a name the engine would take for a single lump (one not
+    // ending in "wad", as an IWAD imported as "doom2" is kept) runs with ".wad" in place of its
+    // extension.
+    struct Named {
+        char const* extension;
+        char const* started_as;
+    };
+    Named const names[] = { { "wad", "wad" }, { "bin", "wad" }, { "", "wad" } };
+    for (auto const& name : names) {
+        SessionFixture fixture;
+        auto wad = fixture.add_game("doom", iwad_image());
+        auto stored = wad.file;
+        wad.file = fmt::format("roms/{}.{}", wad.id, name.extension);
+        fs::rename(fixture.temp.path / stored, fixture.temp.path / wad.file);
+        auto session = fixture.start(wad);
+        EXPECT_EQ(fixture.consoles.requests.back().wad_name, fmt::format("{}.{}", wad.id, name.started_as)) << wad.file;
+    }
 }
 
 TEST(SessionBattery, WrittenOnlyWhenChangedAtTheTwoSecondCheck)

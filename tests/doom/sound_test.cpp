@@ -3,6 +3,7 @@
 #include "doom/engine/i_sound.h"
 #include "doom/engine/m_argv.h"
 #include "doom/engine/m_config.h"
+#include "doom/engine/m_menu.h"
 #include "doom/engine/p_mobj.h"
 #include "doom/engine/s_effects.h"
 #include "doom/engine/s_sound.h"
@@ -12,6 +13,10 @@
 #include "engine_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <vector>
 
@@ -254,6 +259,30 @@ TEST_F(Sound, MusicModuleKeepsOneSongAndPlaysNothing)
     S_StartLevelSound();
     EXPECT_STREQ(music_playing->name, "runnin");
     EXPECT_EQ(engine_error([] { S_SwitchTrack(68, true); }), "DOOM error: Bad music number 68");
+}
+
+// The README tells a new player what DOOM here does: as many save slots as the menus have,
+// and sound effects without music for as long as the one music module plays nothing.
+TEST_F(Sound, TheReadmeSaysWhatTheEngineDoes)
+{
+    std::ifstream in(VORLA_SOURCE_DIR "/README.md");
+    std::string readme((std::istreambuf_iterator<char>(in)), {});
+    constexpr std::string_view before_count = "(Save Game and Load Game, or F2 and F3): ";
+    auto sentence = readme.find(before_count);
+    ASSERT_NE(sentence, std::string::npos);
+    std::istringstream words(readme.substr(sentence + before_count.size()));
+    std::string count;
+    words >> count;
+    constexpr std::string_view numbers[] = { "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten" };
+    auto named = std::ranges::find(numbers, count) - std::begin(numbers);
+    EXPECT_EQ(named, SAVE_SLOT_COUNT) << "the README names " << count;
+    EXPECT_EQ(LoadPage.item_count, SAVE_SLOT_COUNT);
+    EXPECT_EQ(SavePage.item_count, SAVE_SLOT_COUNT);
+
+    ASSERT_EQ(music_module, &silent_music_module);
+    std::string flowing = readme;
+    std::ranges::replace(flowing, '\n', ' ');
+    EXPECT_NE(flowing.find("DOOM plays its sound effects but no music"), std::string::npos);
 }
 
 TEST_F(Sound, VolumeAndSeparationFollowTheListener)

@@ -123,15 +123,6 @@ std::string player_log(KillLoop const& loop)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string status_text(int status)
-{
-    if (WIFEXITED(status))
-        return fmt::format("exit code {}", WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return fmt::format("signal {}", WTERMSIG(status));
-    return fmt::format("status {}", status);
-}
-
 // Starts `vorla --shot` with its output in the work folder's player.log; -1 when it cannot.
 pid_t start_player(KillLoop const& loop, std::string const& script, uint32_t save_every, PlayerShot const& shot = {})
 {
@@ -167,6 +158,15 @@ pid_t start_player(KillLoop const& loop, std::string const& script, uint32_t sav
     return error == 0 ? pid : -1;
 }
 
+}
+
+std::string status_text(int status)
+{
+    if (WIFEXITED(status))
+        return fmt::format("exit code {}", WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return fmt::format("signal {}", WTERMSIG(status));
+    return fmt::format("status {}", status);
 }
 
 std::optional<std::string> run_player(KillLoop const& loop, std::string const& script, PlayerShot const& shot)

@@ -68,6 +68,9 @@ struct PlayerShot {
     std::string size { "64x36" };
 };
 
+// A wait status as the tests report it: "exit code 1", "signal 9".
+std::string status_text(int status);
+
 // Runs `vorla --shot` over the loop's data folder to its end; none when it succeeded, else
 // what went wrong with the player's own output.
 std::optional<std::string> run_player(KillLoop const&, std::string const& script, PlayerShot const& shot = {});

@@ -1,0 +1,336 @@
+// The real player started as a user starts it, with and without a display. Without one it
+// says so and ends before anything starts; with one (a virtual X server, or SDL's off-screen
+// driver when asked for by name) SIGTERM and SIGINT end it as closing its window does, the
+// running game saved.
+
+#include "app/library.h"
+#include "nes/nes_core.h"
+#include "support/kill_loop.h"
+#include "support/nes_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace vorla::app;
+using namespace vorla::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Far longer than any start, even under the sanitizers on a busy machine.
+constexpr auto patience = std::chrono::seconds(180);
+// Far longer than any close, which waits for at most the frame being drawn; a player that
+// queued frames without bound would still be drawing them.
+constexpr auto closing_patience = std::chrono::seconds(60);
+
+// The process environment without the variables a test sets itself, plus `extra`.
+std::vector<std::string> environment_with(std::vector<std::string> const& extra)
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        std::string_view text(*variable);
+        auto name = text.substr(0, text.find('='));
+        bool replaced = std::ranges::any_of(extra, [&](std::string const& e) { return e.starts_with(fmt::format("{}=", name)); });
+        bool display = name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER" || name == "VORLA_CLOSE_AFTER_FRAMES";
+        if (!replaced && !display)
+            environment.emplace_back(text);
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (auto& text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// A program with default signal handling, its standard output and error in `log` (or, with
+// `fd_out`, that descriptor of ours as its descriptor 3). -1 when it cannot be started.
+pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment, fs::path const& log, int fd_out = -1)
+{
+    auto argv = pointers(arguments);
+    auto envp = pointers(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // A descriptor already numbered 3 would keep its close-on-exec flag through the dup.
+    int passed = fd_out == 3 ? ::fcntl(fd_out, F_DUPFD_CLOEXEC, 4) : fd_out;
+    if (passed >= 0)
+        posix_spawn_file_actions_adddup2(&actions, passed, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (passed != fd_out)
+        ::close(passed);
+    return error == 0 ? pid : -1;
+}
+
+// The wait status, or none when the process still runs after `limit` (it is then killed).
+std::optional<int> wait_for_end(pid_t pid, std::chrono::seconds limit = patience)
+{
+    auto deadline = Clock::now() + limit;
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return std::nullopt;
+}
+
+// A virtual X server on a free display, for as long as the object lives.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(fs::path const& log)
+    {
+        int pipe_ends[2];
+        if (::pipe2(pipe_ends, O_CLOEXEC) != 0)
+            return;
+        m_pid = spawn({ "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }, environment_with({}), log, pipe_ends[1]);
+        ::close(pipe_ends[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (m_pid > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd wanted { pipe_ends[0], POLLIN, 0 };
+            if (::poll(&wanted, 1, 100) <= 0)
+                continue;
+            char chunk[16];
+            auto got = ::read(pipe_ends[0], chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            number.append(chunk, size_t(got));
+        }
+        ::close(pipe_ends[0]);
+        if (number.find('\n') != std::string::npos)
+            m_display = fmt::format(":{}", number.substr(0, number.find('\n')));
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            wait_for_end(m_pid);
+        }
+    }
+
+    // Empty when the server did not start.
+    std::string const& display() const { return m_display; }
+
+private:
+    pid_t m_pid { -1 };
+    std::string m_display;
+};
+
+bool on_path(std::string_view program)
+{
+    char const* path = std::getenv("PATH");
+    for (std::string_view rest = path ? path : ""; !rest.empty();) {
+        auto colon = rest.find(':');
+        auto folder = rest.substr(0, colon);
+        if (::access((fs::path(folder) / program).c_str(), X_OK) == 0)
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+
+// A player's home: its data folder is Vorla in here, and nothing of the user's is reached.
+struct Home {
+    TempFolder folder;
+    fs::path data() const { return folder.path / "Vorla"; }
+    std::vector<std::string> variables() const
+    {
+        auto runtime = folder.path / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        return { "HOME=" + folder.path.string(), "XDG_DATA_HOME=" + folder.path.string(), "XDG_CONFIG_HOME=" + folder.path.string(),
+            "XDG_RUNTIME_DIR=" + runtime.string() };
+    }
+    std::string log() const { return read_text(folder.path / "player.log"); }
+};
+
+// A NES game with battery RAM that counts frames into it, so the battery file the player saves
+// every two seconds of play shows that the game runs.
+std::vector<uint8_t> counting_game()
+{
+    Program program;
+    program.battery = true;
+    // Two vertical blanks for the picture unit to warm up, then NMIs on and an idle loop.
+    program.reset = { 0x78, 0xD8, 0xA2, 0xFF, 0x9A, 0x2C, 0x02, 0x20, 0x10, 0xFB, 0x2C, 0x02, 0x20, 0x10, 0xFB, 0xA9, 0x80,
+        0x8D, 0x00, 0x20, 0x4C, 0x14, 0xC0 };
+    program.nmi = { 0xEE, 0x00, 0x60, 0x40 }; // INC $6000; RTI
+    return program_image(program);
+}
+
+}
+
+// As from a text console or an SSH session: no X11 or Wayland display. The player says why in
+// one line and ends before it imports, launches or writes anything.
+TEST(PlayerWindow, WithoutADisplayItSaysSoAndEnds)
+{
+    Home home;
+    write_file(home.folder.path / "game.nes", counting_game());
+    auto environment = environment_with(home.variables());
+    pid_t pid = spawn({ VORLA_PLAYER, (home.folder.path / "game.nes").string() }, environment, home.folder.path / "player.log");
+    ASSERT_GT(pid, 0);
+    auto status = wait_for_end(pid);
+    ASSERT_TRUE(status) << "still running after " << patience.count() << " s:\n" << home.log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << status_text(*status) << ":\n" << home.log();
+    auto log = home.log();
+    auto line = log.find("no display: ");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_TRUE(line == 0 || log[line - 1] == '\n') << "a line of its own:\n" << log;
+    EXPECT_FALSE(fs::exists(home.data())) << "nothing imported, nothing written";
+}
+
+namespace {
+
+struct StopCase {
+    char const* name;
+    bool virtual_display; // else SDL's off-screen driver, asked for by name
+    bool playing;         // a game runs; else the shelf is drawn
+    int signal;
+};
+
+void PrintTo(StopCase const& c, std::ostream* out) { *out << c.name; }
+
+// The player takes the signal once its handler is in place; before that it would just die.
+bool catches(pid_t pid, int signal)
+{
+    auto status = read_text(fmt::format("/proc/{}/status", pid));
+    auto at = status.find("\nSigCgt:");
+    if (at == std::string::npos)
+        return false;
+    auto caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    return (caught >> (signal - 1)) & 1;
+}
+
+}
+
+class PlayerStop : public testing::TestWithParam<StopCase> {
+protected:
+    // Waits until `ready` holds; false (the player killed) when the player ended or it never did.
+    template<typename Ready>
+    bool wait_until(Ready ready)
+    {
+        auto deadline = Clock::now() + patience;
+        while (Clock::now() < deadline) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ADD_FAILURE() << "the player ended by itself with " << status_text(status) << ":\n" << home.log();
+                return false;
+            }
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "not ready in " << patience.count() << " s:\n" << home.log();
+        return false;
+    }
+
+    Home home;
+    pid_t pid { -1 };
+    int status { 0 };
+};
+
+// The signal comes while a game plays (its battery saved once) or while the shelf is drawn,
+// and the player ends with exit code 0, leaving what closing the window leaves: the game's
+// resume state, thumbnail and time played, and the library and settings. The off-screen
+// driver presents without waiting, so frames must not pile up for the close to wait on.
+TEST_P(PlayerStop, EndsAsClosingTheWindowDoes)
+{
+    auto const& c = GetParam();
+    std::vector<std::string> extra = home.variables();
+    extra.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    // The window system's libraries keep what they allocate until the process ends.
+    char const* asan = std::getenv("ASAN_OPTIONS");
+    extra.push_back(fmt::format("ASAN_OPTIONS={}{}detect_leaks=0", asan ? asan : "", asan && *asan ? ":" : ""));
+    std::optional<VirtualDisplay> display;
+    if (c.virtual_display) {
+        if (!on_path("Xvfb"))
+            GTEST_SKIP() << "no Xvfb (scripts/install-deps.sh installs it)";
+        display.emplace(home.folder.path / "xvfb.log");
+        ASSERT_FALSE(display->display().empty()) << "Xvfb did not start:\n" << read_text(home.folder.path / "xvfb.log");
+        extra.push_back("DISPLAY=" + display->display());
+    } else {
+        extra.push_back("SDL_VIDEODRIVER=offscreen");
+    }
+
+    auto game = counting_game();
+    std::vector<std::string> arguments { VORLA_PLAYER };
+    std::string id;
+    if (c.playing) {
+        auto added = Library::load(home.data(), std::nullopt).import("counter.nes", game);
+        ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+        id = added.entry.id;
+        arguments.insert(arguments.end(), { "--play", id });
+    }
+    auto library = Library::load(home.data(), std::nullopt);
+
+    pid = spawn(arguments, environment_with(extra), home.folder.path / "player.log");
+    ASSERT_GT(pid, 0);
+    if (c.playing) {
+        ASSERT_TRUE(wait_until([&] { return fs::exists(library.battery_path(id)); }));
+        EXPECT_FALSE(fs::exists(library.resume_path(id))) << "written only when the game is left";
+    } else {
+        ASSERT_TRUE(wait_until([&] { return catches(pid, c.signal); }));
+        // Ten seconds of shelf: about six hundred frames presented.
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        EXPECT_FALSE(fs::exists(home.data() / "library.json")) << "written only when the player ends";
+    }
+
+    ::kill(pid, c.signal);
+    auto end = wait_for_end(pid, closing_patience);
+    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after the signal:\n" << home.log();
+    EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << status_text(*end) << ":\n" << home.log();
+    EXPECT_TRUE(fs::exists(home.data() / "library.json"));
+    EXPECT_TRUE(fs::exists(home.data() / "settings.json"));
+    if (!c.playing)
+        return;
+    auto resume = read_text(library.resume_path(id));
+    auto core = vorla::nes::NesCore::load(game);
+    ASSERT_TRUE(core);
+    vorla::core::StateReader reader(std::span(reinterpret_cast<uint8_t const*>(resume.data()), resume.size()));
+    EXPECT_TRUE((*core)->load_state(reader)) << "the resume state loads";
+    EXPECT_TRUE(fs::exists(library.thumb_path(id)));
+    auto after = Library::load(home.data(), std::nullopt);
+    auto const* played = after.find(id);
+    ASSERT_TRUE(played);
+    EXPECT_GT(played->last_played, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
+    testing::Values(StopCase { "TermWhilePlayingOnX", true, true, SIGTERM }, StopCase { "InterruptWhilePlayingOnX", true, true, SIGINT },
+        StopCase { "TermOnTheShelfOffscreen", false, false, SIGTERM }),
+    [](testing::TestParamInfo<StopCase> const& info) { return std::string(info.param.name); });
