@@ -1,9 +1,9 @@
-#include "doom/engine/d_engine.h"
+#include "doom/engine/game/d_engine.h"
 
-#include "doom/engine/d_event.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/m_menu.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/screens/m_menu.h"
 
 namespace vorla::doom::engine {
 

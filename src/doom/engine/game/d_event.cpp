@@ -1,4 +1,4 @@
-#include "doom/engine/d_event.h"
+#include "doom/engine/game/d_event.h"
 
 namespace vorla::doom::engine {
 

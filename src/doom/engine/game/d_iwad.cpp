@@ -1,10 +1,10 @@
-#include "doom/engine/d_iwad.h"
+#include "doom/engine/game/d_iwad.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/rt_string.h"
-#include "doom/engine/w_wad.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/rt_string.h"
+#include "doom/engine/system/w_wad.h"
 #include "doom/host.h"
 
 #include <iterator>

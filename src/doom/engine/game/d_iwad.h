@@ -2,7 +2,7 @@
 
 // Finding the IWAD and the extra WADs by name, and naming the games.
 
-#include "doom/engine/d_mode.h"
+#include "doom/engine/game/d_mode.h"
 
 #include <cstdint>
 

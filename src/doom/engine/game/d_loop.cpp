@@ -1,11 +1,11 @@
-#include "doom/engine/d_loop.h"
+#include "doom/engine/game/d_loop.h"
 
-#include "doom/engine/d_main.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_clock.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/mf_file.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/system/i_clock.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/mf_file.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // per stored command; when no tic is due it waits by moving the virtual clock forward. Also
 // the single local player's game settings, settled at start-up.
 
-#include "doom/engine/d_ticcmd.h"
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/game/d_ticcmd.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

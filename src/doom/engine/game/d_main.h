@@ -4,7 +4,7 @@
 // then one engine frame per host frame), game identification, frame drawing, and the title
 // sequence of pages and demos shown when no game runs.
 
-#include "doom/engine/d_loop.h"
+#include "doom/engine/game/d_loop.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "doom/engine/d_mode.h"
+#include "doom/engine/game/d_mode.h"
 
 namespace vorla::doom::engine {
 

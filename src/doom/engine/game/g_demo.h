@@ -5,7 +5,7 @@
 // then per tic and player in game forward, side, turn (one byte, or two in the long-turn
 // form) and buttons; the byte 0x80 where a command would start ends it.
 
-#include "doom/engine/d_ticcmd.h"
+#include "doom/engine/game/d_ticcmd.h"
 
 #include <cstdint>
 

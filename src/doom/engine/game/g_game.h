@@ -5,10 +5,10 @@
 // game. A request only records a pending game action; it runs at the start of the next tic.
 // The game's process-wide values are in g_state.h; demos in g_demo.h, savegames in p_saveg.h.
 
-#include "doom/engine/d_event.h"
-#include "doom/engine/d_ticcmd.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/game/d_ticcmd.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/level/p_level.h"
 
 #include <cstdint>
 

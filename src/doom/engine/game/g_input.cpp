@@ -1,17 +1,17 @@
 // The player's input: events update the held keys, buttons, axes and mouse motion; once per
 // tic they become the console player's tic command.
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/d_loop.h"
-#include "doom/engine/d_main.h"
-#include "doom/engine/d_mode.h"
-#include "doom/engine/f_finale.h"
-#include "doom/engine/g_game.h"
-#include "doom/engine/hu_messages.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/m_menu.h"
-#include "doom/engine/st_bar.h"
+#include "doom/engine/game/d_loop.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/screens/f_finale.h"
+#include "doom/engine/screens/hu_messages.h"
+#include "doom/engine/screens/m_menu.h"
+#include "doom/engine/screens/st_bar.h"
 
 namespace vorla::doom::engine {
 

@@ -1,15 +1,15 @@
 // The savegame workers of the game actions: open the file and run the sections in order.
 
-#include "doom/engine/g_game.h"
+#include "doom/engine/game/g_game.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_menu.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_saveg.h"
-#include "doom/engine/r_draw.h"
-#include "doom/engine/r_main.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/game/p_saveg.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_draw.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/screens/m_menu.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_misc.h"
 
 namespace vorla::doom::engine {
 

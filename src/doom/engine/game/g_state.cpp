@@ -1,4 +1,4 @@
-#include "doom/engine/g_state.h"
+#include "doom/engine/game/g_state.h"
 
 namespace vorla::doom::engine {
 

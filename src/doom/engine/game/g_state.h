@@ -4,7 +4,7 @@
 // loop, the level setup and the intermission. One engine runs per process, so these are
 // plain globals, defined once in g_state.cpp.
 
-#include "doom/engine/d_player.h"
+#include "doom/engine/play/d_player.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "doom/engine/m_config.h"
+#include "doom/engine/game/m_config.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/mf_file.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/rt_string.h"
 
 namespace vorla::doom::engine {
 

@@ -1,4 +1,4 @@
-#include "doom/engine/m_controls.h"
+#include "doom/engine/game/m_controls.h"
 
 namespace vorla::doom::engine {
 

@@ -9,7 +9,7 @@
 // names and touches nothing; only a file that passes is read again into the restarted level.
 // A damaged file thus leaves the running game as it was.
 
-#include "doom/engine/mf_file.h"
+#include "doom/engine/system/mf_file.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // Ceiling movers and crushers, and platforms (lifts), with their active lists that stop and
 // resume specials use.
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
 
 namespace vorla::doom::engine {
 

@@ -1,12 +1,12 @@
 // Doors: the door mover, tagged and locked doors, manual doors used on their own line, and
 // the doors that sector specials start at level load.
 
-#include "doom/engine/d_player.h"
-#include "doom/engine/mf_file.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/play/d_player.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/mf_file.h"
 
 namespace vorla::doom::engine {
 

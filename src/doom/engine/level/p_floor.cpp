@@ -1,14 +1,14 @@
 // Moving planes: the one routine that moves a floor or ceiling and re-fits the sector's
 // things, floor movers and stairs.
 
-#include "doom/engine/m_random.h"
-#include "doom/engine/p_map.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/play/p_map.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
 
 namespace vorla::doom::engine {
 

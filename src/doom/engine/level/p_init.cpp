@@ -1,8 +1,8 @@
-#include "doom/engine/p_init.h"
+#include "doom/engine/level/p_init.h"
 
-#include "doom/engine/info.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_things.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/render/r_things.h"
 
 namespace vorla::doom::engine {
 

@@ -5,8 +5,8 @@
 // until the next level is set up. Every index stored in them has been checked against its
 // array when the level was loaded.
 
-#include "doom/engine/d_think.h"
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/play/d_think.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Light effects: flicker, flash, strobe and glow thinkers, and the light-changing specials.
 
-#include "doom/engine/m_random.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/play/p_mobj.h"
 
 namespace vorla::doom::engine {
 

@@ -6,9 +6,9 @@
 // sector movers and light effects they start (doors, floors, ceilings, platforms, stairs,
 // lights), whose records savegames store field by field.
 
-#include "doom/engine/d_think.h"
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/play/d_think.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 // Animated flats and textures, switch texture pairs and the buttons that flip them back.
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/w_wad.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/w_wad.h"
 
 namespace vorla::doom::engine {
 

@@ -1,6 +1,6 @@
-#include "doom/engine/m_bbox.h"
+#include "doom/engine/math/m_bbox.h"
 
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 // Bounding boxes of map coordinates: four values indexed top, bottom, left, right (BoxSide).
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 namespace vorla::doom::engine {
 

@@ -1,4 +1,4 @@
-#include "doom/engine/m_random.h"
+#include "doom/engine/math/m_random.h"
 
 namespace vorla::doom::engine {
 

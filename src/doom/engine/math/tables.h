@@ -2,7 +2,7 @@
 
 // The read-only trigonometry tables, indexed by fine angle (an Angle shifted right by 19).
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // The player record: the body in the world, the command of this tic, health, armour, powers,
 // keys, weapons and ammunition, view height and the two weapon sprites.
 
-#include "doom/engine/d_ticcmd.h"
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/game/d_ticcmd.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // The head of every record that thinks each tic (map objects, sector movers, light effects),
 // and the position record sounds play from.
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

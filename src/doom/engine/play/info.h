@@ -5,7 +5,7 @@
 // per kind of thing). The two tables are writable because a new game on nightmare (or with
 // "-fast") speeds some monsters up by changing their rows.
 
-#include "doom/engine/p_mobj.h"
+#include "doom/engine/play/p_mobj.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The sprite names, in sprite-number order; the renderer looks each up among the sprite lumps.
 
-#include "doom/engine/info.h"
+#include "doom/engine/play/info.h"
 
 namespace vorla::doom::engine {
 

@@ -3,9 +3,9 @@
 // game's published frame data; the demo tests, which replay the IWAD's demos in step to their
 // end, check them.
 
-#include "doom/engine/info.h"
-#include "doom/engine/p_enemy.h"
-#include "doom/engine/p_pspr.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_enemy.h"
+#include "doom/engine/play/p_pspr.h"
 
 namespace vorla::doom::engine {
 

@@ -3,8 +3,8 @@
 // values are the game's published object data; the demo tests, which replay the IWAD's demos
 // in step to their end, check them.
 
-#include "doom/engine/info.h"
-#include "doom/engine/s_effects.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/sound/s_effects.h"
 
 namespace vorla::doom::engine {
 

@@ -1,16 +1,16 @@
 // Hitscan attacks, the use trace and blast damage: traces through the blockmap that aim at,
 // shoot or use whatever they meet first.
 
-#include "doom/engine/d_player.h"
-#include "doom/engine/info.h"
-#include "doom/engine/p_inter.h"
-#include "doom/engine/p_map.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/d_player.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_inter.h"
+#include "doom/engine/play/p_map.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
 
 #include <cstdlib>
 

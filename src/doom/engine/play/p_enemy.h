@@ -5,7 +5,7 @@
 // boss deaths, the level boss). The double-barrelled shotgun's three sound actions live here
 // too, though its weapon sprite calls them.
 
-#include "doom/engine/p_mobj.h"
+#include "doom/engine/play/p_mobj.h"
 
 namespace vorla::doom::engine {
 

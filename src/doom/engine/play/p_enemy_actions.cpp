@@ -2,20 +2,20 @@
 // arch-vile, lost souls and the pain elemental, death and pain sounds, boss deaths and the
 // level boss with its spawn cubes.
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_game.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/info.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/p_enemy.h"
-#include "doom/engine/p_inter.h"
-#include "doom/engine/p_map.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_enemy.h"
+#include "doom/engine/play/p_inter.h"
+#include "doom/engine/play/p_map.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
 
 namespace vorla::doom::engine {
 

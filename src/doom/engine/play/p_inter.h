@@ -3,7 +3,7 @@
 // Pickups, damage and death: what touching an item gives a player, how damage reaches a thing
 // (push, armour, pain, retaliation) and what happens when a thing dies.
 
-#include "doom/engine/d_player.h"
+#include "doom/engine/play/d_player.h"
 
 #include <cstdint>
 

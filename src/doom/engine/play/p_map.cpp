@@ -2,18 +2,18 @@
 // lines), teleport moves that kill what they land on, and re-fitting things after a sector's
 // floor or ceiling moved.
 
-#include "doom/engine/p_map.h"
+#include "doom/engine/play/p_map.h"
 
-#include "doom/engine/g_state.h"
-#include "doom/engine/info.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/mf_file.h"
-#include "doom/engine/p_inter.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_main.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_inter.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/mf_file.h"
 
 #include <cstdlib>
 

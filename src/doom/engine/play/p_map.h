@@ -5,9 +5,9 @@
 // teleport moves, hitscan aiming and shooting, the use trace, blast damage and the re-check of
 // things when a sector's floor or ceiling moves.
 
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
-#include "doom/engine/p_mobj.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/play/p_mobj.h"
 
 #include <cstdint>
 

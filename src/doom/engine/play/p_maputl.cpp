@@ -1,9 +1,9 @@
 // Map utilities: side tests, openings, thing links, blockmap iteration and path traces.
 
-#include "doom/engine/p_maputl.h"
+#include "doom/engine/play/p_maputl.h"
 
-#include "doom/engine/p_pspr.h"
-#include "doom/engine/r_main.h"
+#include "doom/engine/play/p_pspr.h"
+#include "doom/engine/render/r_main.h"
 
 #include <cstdlib>
 

@@ -4,9 +4,9 @@
 // things into sector lists and blockmap cells, blockmap iteration, path traces that collect
 // and sort what they cross (intercepts), and the line-of-sight check.
 
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
-#include "doom/engine/p_mobj.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/play/p_mobj.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 // tables. The records are shared by the play simulation and the renderer; the operations
 // belong to the play simulation (only those the level setup calls are declared so far).
 
-#include "doom/engine/d_think.h"
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/play/d_think.h"
 
 #include <cstdint>
 

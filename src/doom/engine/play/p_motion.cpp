@@ -1,17 +1,17 @@
 // Per-tic movement of map objects: horizontal moves in steps with friction, vertical moves
 // with gravity and landing, and the wall slide of players.
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/d_player.h"
-#include "doom/engine/info.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/p_map.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/d_player.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_map.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
 
 namespace vorla::doom::engine {
 

@@ -1,21 +1,21 @@
 // The player's weapon sprites and the weapon actions that fire the nine weapons.
 
-#include "doom/engine/p_pspr.h"
+#include "doom/engine/play/p_pspr.h"
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/info.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/p_enemy.h"
-#include "doom/engine/p_inter.h"
-#include "doom/engine/p_map.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_enemy.h"
+#include "doom/engine/play/p_inter.h"
+#include "doom/engine/play/p_map.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
 
 namespace vorla::doom::engine {
 

@@ -3,8 +3,8 @@
 // The player's two weapon sprites (the weapon and its muzzle flash) and the weapon actions
 // their states call.
 
-#include "doom/engine/d_player.h"
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/play/d_player.h"
 
 #include <cstdint>
 

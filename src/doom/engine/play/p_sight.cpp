@@ -1,8 +1,8 @@
 // The line-of-sight check: the REJECT shortcut, then a walk of the BSP that narrows the
 // vertical window through every two-sided line the sight line crosses.
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/p_maputl.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/system/i_system.h"
 
 namespace vorla::doom::engine {
 

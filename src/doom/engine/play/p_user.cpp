@@ -1,18 +1,18 @@
 // One tic of a player: movement from the command, view height and bob, the dead player's
 // view, weapon changes, use, power timers and the view colormap.
 
-#include "doom/engine/p_user.h"
+#include "doom/engine/play/p_user.h"
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/info.h"
-#include "doom/engine/p_map.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_pspr.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_map.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/play/p_pspr.h"
+#include "doom/engine/render/r_main.h"
 
 namespace vorla::doom::engine {
 

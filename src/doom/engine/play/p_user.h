@@ -3,7 +3,7 @@
 // One tic of a player: turning and thrust, the view height and its bob, the dead player's
 // view, weapon changes, the use button, power timers and the view colormap.
 
-#include "doom/engine/d_player.h"
+#include "doom/engine/play/d_player.h"
 
 namespace vorla::doom::engine {
 

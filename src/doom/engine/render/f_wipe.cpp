@@ -1,9 +1,9 @@
-#include "doom/engine/f_wipe.h"
+#include "doom/engine/render/f_wipe.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <cstring>
 

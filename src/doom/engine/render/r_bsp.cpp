@@ -1,11 +1,11 @@
-#include "doom/engine/r_bsp.h"
+#include "doom/engine/render/r_bsp.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/r_plane.h"
-#include "doom/engine/r_segs.h"
-#include "doom/engine/r_things.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/render/r_plane.h"
+#include "doom/engine/render/r_segs.h"
+#include "doom/engine/render/r_things.h"
+#include "doom/engine/system/i_system.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // hidden behind the columns already covered; each seg's uncovered column runs go to the wall
 // stage, and each subsector reached registers its planes and things.
 
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
-#include "doom/engine/r_data.h"
+#include "doom/engine/render/r_data.h"
 
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_bytes.h"
-#include "doom/engine/p_level.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/r_things.h"
-#include "doom/engine/rt_string.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/render/r_things.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_bytes.h"
+#include "doom/engine/system/rt_string.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <algorithm>
 #include <cstring>

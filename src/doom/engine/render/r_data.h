@@ -4,7 +4,7 @@
 // TEXTURE1, TEXTURE2), the flats between F_START and F_END, the sprite lumps between S_START
 // and S_END with their sizes and offsets, the light colormaps and the sky.
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
-#include "doom/engine/r_draw.h"
+#include "doom/engine/render/r_draw.h"
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <cstring>
 

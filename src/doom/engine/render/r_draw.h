@@ -5,7 +5,7 @@
 // through shared inputs that the callers set; the view window's place on the screen, and
 // the background and border around a view narrower than the screen.
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 // that depend on the size of the view window, the drawing of one frame, and the geometric
 // operations the play simulation shares (point-to-subsector, angles, distances, sides).
 
-#include "doom/engine/i_video.h"
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/system/i_video.h"
 
 #include <cstdint>
 

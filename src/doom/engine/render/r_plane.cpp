@@ -1,14 +1,14 @@
-#include "doom/engine/r_plane.h"
+#include "doom/engine/render/r_plane.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/p_maputl.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/r_draw.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/r_segs.h"
-#include "doom/engine/tables.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/p_maputl.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_draw.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/render/r_segs.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // column, the rows it shows in a Visplane; after the BSP walk every plane becomes horizontal
 // spans of its flat, and sky planes become columns of the sky texture.
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 // rows the wall leaves open; and a WallRecord that later clips sprites and draws the masked
 // middle texture of a two-sided line.
 
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

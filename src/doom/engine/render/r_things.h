@@ -6,7 +6,7 @@
 // draws them far to near, clipped by the walls in front, with the masked middle textures of
 // two-sided lines in between and the weapon last.
 
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

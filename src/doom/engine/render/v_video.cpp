@@ -1,12 +1,12 @@
-#include "doom/engine/v_video.h"
+#include "doom/engine/render/v_video.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/i_video.h"
-#include "doom/engine/m_bytes.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/i_video.h"
+#include "doom/engine/system/m_bytes.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // bar, following the player or panned and zoomed, with a grid, ten numbered marks and a cheat
 // that reveals every line and thing.
 
-#include "doom/engine/d_event.h"
-#include "doom/engine/m_fixed.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/math/m_fixed.h"
 
 #include <cstdint>
 

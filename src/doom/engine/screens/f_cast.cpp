@@ -2,20 +2,20 @@
 // then with its own sounds, dies when the player presses a key, and makes way for the next;
 // the parade loops for ever.
 
-#include "doom/engine/f_finale.h"
+#include "doom/engine/screens/f_finale.h"
 
-#include "doom/engine/d_main.h"
-#include "doom/engine/hu_messages.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/info.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/r_data.h"
-#include "doom/engine/r_things.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_things.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/screens/hu_messages.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 namespace vorla::doom::engine {
 

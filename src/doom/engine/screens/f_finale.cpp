@@ -2,19 +2,19 @@
 // screens of the first game and the picture scroll of its third episode. The cast call of
 // the commercial game is in f_cast.cpp.
 
-#include "doom/engine/f_finale.h"
+#include "doom/engine/screens/f_finale.h"
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/d_main.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/hu_messages.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/screens/hu_messages.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // of the third episode, and after the commercial game's last map the cast call, which parades
 // the monsters until the player leaves.
 
-#include "doom/engine/d_event.h"
-#include "doom/engine/d_mode.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/game/d_mode.h"
 
 #include <cstdint>
 

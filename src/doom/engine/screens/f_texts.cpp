@@ -1,7 +1,7 @@
 // The finale's story texts, by game and map. Lines stay within 36 characters and 14 rows so
 // every text fits the 320 x 200 screen in the heads-up font.
 
-#include "doom/engine/f_finale.h"
+#include "doom/engine/screens/f_finale.h"
 
 namespace vorla::doom::engine {
 

@@ -1,11 +1,11 @@
-#include "doom/engine/hu_lib.h"
+#include "doom/engine/screens/hu_lib.h"
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/i_video.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/r_draw.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/render/r_draw.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/system/i_video.h"
+#include "doom/engine/system/rt_string.h"
 
 namespace vorla::doom::engine {
 

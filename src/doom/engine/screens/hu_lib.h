@@ -4,7 +4,7 @@
 // and a line that takes typed characters. They draw straight onto screen 0 and erase
 // themselves from the background buffer around a narrowed view.
 
-#include "doom/engine/v_video.h"
+#include "doom/engine/render/v_video.h"
 
 #include <cstdint>
 

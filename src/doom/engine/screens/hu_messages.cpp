@@ -1,16 +1,16 @@
-#include "doom/engine/hu_messages.h"
+#include "doom/engine/screens/hu_messages.h"
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/rt_string.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/rt_string.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 namespace vorla::doom::engine {
 

@@ -5,9 +5,9 @@
 // line, the incoming chat messages and the outgoing chat queue. It owns the heads-up font,
 // which the menus write with too.
 
-#include "doom/engine/d_event.h"
-#include "doom/engine/hu_lib.h"
-#include "doom/engine/v_video.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/screens/hu_lib.h"
 
 #include <cstdint>
 

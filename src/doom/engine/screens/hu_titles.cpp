@@ -1,8 +1,8 @@
 // The level titles the heads-up display shows over the automap.
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/hu_messages.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/screens/hu_messages.h"
 
 #include <cstddef>
 

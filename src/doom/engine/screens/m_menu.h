@@ -4,7 +4,7 @@
 // editor, the centred message box with its yes/no questions, and the function-key shortcuts.
 // The main loop offers every event here first and draws the menu last in every frame.
 
-#include "doom/engine/d_event.h"
+#include "doom/engine/game/d_event.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // weapons, the player's face, armour and keys, redrawn only where it changed; the palette
 // tints for damage, pick-ups and the radiation suit; and the cheat sequences (st_cheats.h).
 
-#include "doom/engine/d_event.h"
+#include "doom/engine/game/d_event.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
-#include "doom/engine/st_cheats.h"
+#include "doom/engine/screens/st_cheats.h"
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_game.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/p_inter.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_setup.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/st_bar.h"
-#include "doom/engine/w_wad.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/level/p_setup.h"
+#include "doom/engine/play/p_inter.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/screens/st_bar.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/w_wad.h"
 
 namespace vorla::doom::engine {
 

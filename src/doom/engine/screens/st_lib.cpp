@@ -1,8 +1,8 @@
-#include "doom/engine/st_lib.h"
+#include "doom/engine/screens/st_lib.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 namespace vorla::doom::engine {
 

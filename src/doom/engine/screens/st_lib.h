@@ -4,7 +4,7 @@
 // widget points at the value it shows and at its on-flag, remembers what it drew last, and
 // restores the area under it from the bar's background buffer before drawing again.
 
-#include "doom/engine/v_video.h"
+#include "doom/engine/render/v_video.h"
 
 #include <cstdint>
 

@@ -3,19 +3,19 @@
 // with its splats and pointer, and the number drawing every table shares. The tables
 // themselves are counted and drawn in wi_stats.cpp.
 
-#include "doom/engine/wi_intermission.h"
+#include "doom/engine/screens/wi_intermission.h"
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/d_ticcmd.h"
-#include "doom/engine/g_game.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/mf_file.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/d_ticcmd.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <cstdarg>
 #include <iterator>

@@ -6,7 +6,7 @@
 // next one. The game tick drives it; when it ends it hands over to the game flow
 // (G_AfterIntermission).
 
-#include "doom/engine/g_state.h"
+#include "doom/engine/game/g_state.h"
 
 #include <cstdint>
 

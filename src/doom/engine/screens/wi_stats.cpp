@@ -3,12 +3,12 @@
 // frags by killer and victim. Each counts up stage by stage (odd stages are pauses) with the
 // pistol ticking, jumps to its end on a skip, and leaves on the next skip.
 
-#include "doom/engine/wi_intermission.h"
+#include "doom/engine/screens/wi_intermission.h"
 
-#include "doom/engine/i_clock.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/v_video.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/i_clock.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "doom/engine/i_sound.h"
+#include "doom/engine/sound/i_sound.h"
 
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_bytes.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/s_sound.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/sound/s_sound.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/m_bytes.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 namespace vorla::doom::engine {
 

@@ -1,16 +1,16 @@
-#include "doom/engine/s_sound.h"
+#include "doom/engine/sound/s_sound.h"
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_sound.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/tables.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/sound/i_sound.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 namespace vorla::doom::engine {
 

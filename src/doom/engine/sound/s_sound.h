@@ -4,8 +4,8 @@
 // the volume and stereo separation of a source relative to the listener, refreshed every
 // frame, and the music of each level. The modules underneath are in i_sound.h.
 
-#include "doom/engine/d_think.h"
-#include "doom/engine/i_sound.h"
+#include "doom/engine/play/d_think.h"
+#include "doom/engine/sound/i_sound.h"
 
 #include <cstdint>
 

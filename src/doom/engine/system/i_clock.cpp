@@ -1,4 +1,4 @@
-#include "doom/engine/i_clock.h"
+#include "doom/engine/system/i_clock.h"
 
 namespace vorla::doom::engine {
 

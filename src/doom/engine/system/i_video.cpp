@@ -1,7 +1,7 @@
-#include "doom/engine/i_video.h"
+#include "doom/engine/system/i_video.h"
 
-#include "doom/engine/tables.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "doom/engine/m_argv.h"
+#include "doom/engine/system/m_argv.h"
 
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/rt_string.h"
 
 namespace vorla::doom::engine {
 

@@ -1,8 +1,8 @@
-#include "doom/engine/m_misc.h"
+#include "doom/engine/system/m_misc.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/rt_format.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/rt_format.h"
+#include "doom/engine/system/rt_string.h"
 #include "doom/host.h"
 
 namespace vorla::doom::engine {

@@ -2,7 +2,7 @@
 
 // Small string, path and file helpers shared by the engine.
 
-#include "doom/engine/mf_file.h"
+#include "doom/engine/system/mf_file.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "doom/engine/mf_blob.h"
+#include "doom/engine/system/mf_blob.h"
 
-#include "doom/engine/m_bytes.h"
-#include "doom/engine/mf_file.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/m_bytes.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/rt_string.h"
 
 #include <cstring>
 

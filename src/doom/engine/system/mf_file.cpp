@@ -1,7 +1,7 @@
-#include "doom/engine/mf_file.h"
+#include "doom/engine/system/mf_file.h"
 
-#include "doom/engine/rt_format.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/rt_format.h"
+#include "doom/engine/system/rt_string.h"
 #include "doom/host.h"
 
 #include <cstring>

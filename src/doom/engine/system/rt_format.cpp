@@ -1,6 +1,6 @@
-#include "doom/engine/rt_format.h"
+#include "doom/engine/system/rt_format.h"
 
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/rt_string.h"
 
 namespace vorla::doom::engine {
 

@@ -1,4 +1,4 @@
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/rt_string.h"
 
 #include "doom/host.h"
 

@@ -1,12 +1,12 @@
-#include "doom/engine/w_wad.h"
+#include "doom/engine/system/w_wad.h"
 
-#include "doom/engine/d_iwad.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_bytes.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/rt_string.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_iwad.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/m_bytes.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/rt_string.h"
+#include "doom/engine/system/z_zone.h"
 #include "doom/host.h"
 
 #include <cstring>

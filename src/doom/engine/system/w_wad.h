@@ -4,8 +4,8 @@
 // found twice resolves to the lump loaded later. Lump data is read on demand into the zone
 // and kept there as a purgeable cache.
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/mf_file.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/system/mf_file.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "doom/engine/z_zone.h"
+#include "doom/engine/system/z_zone.h"
 
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/mf_file.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/rt_string.h"
 #include "doom/host.h"
 
 #include <algorithm>
