@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the save-blob unpacker, packs the files it wrote and unpacks that
 // again, then removes every writable file so inputs do not pile up.
-#include "doom/engine/mf_blob.h"
-#include "doom/engine/mf_file.h"
+#include "doom/engine/system/mf_blob.h"
+#include "doom/engine/system/mf_file.h"
 #include "fuzz/seeds.h"
 
 #include <cstddef>

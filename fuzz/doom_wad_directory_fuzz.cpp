@@ -3,9 +3,9 @@
 // refuse a broken file; they are turned into exceptions here and must be the only outcome
 // besides success. The host's own check must never pass a file that the engine refuses, and
 // its IWAD check must take any bytes.
-#include "doom/engine/mf_file.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 #include "doom/host.h"
 #include "doom/wad_check.h"
 #include "fuzz/seeds.h"

@@ -9,10 +9,10 @@
 // engine left its output as it was; the zone's largest free block at the end shows whether
 // blocks kept for good were left scattered through it.
 #include "doom/doom_core.h"
-#include "doom/engine/d_main.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/system/z_zone.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "doom/wad_check.h"
 
-#include "doom/engine/d_iwad.h"
+#include "doom/engine/game/d_iwad.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
-#include "doom/engine/st_cheats.h"
+#include "doom/engine/screens/st_cheats.h"
 
-#include "doom/engine/g_game.h"
-#include "doom/engine/hu_messages.h"
-#include "doom/engine/p_mobj.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/screens/hu_messages.h"
 
 #include "level_screen_support.h"
 

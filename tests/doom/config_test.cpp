@@ -1,6 +1,6 @@
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_controls.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/system/m_argv.h"
 #include "doom/host.h"
 
 #include "engine_support.h"

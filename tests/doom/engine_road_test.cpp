@@ -3,16 +3,16 @@
 // the way pinned by their CRC: the title, E1M1 with the status bar, its automap, its
 // intermission and the episode-one finale text (the main menu is pinned by the menu tests).
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/d_main.h"
-#include "doom/engine/f_finale.h"
-#include "doom/engine/g_demo.h"
-#include "doom/engine/g_game.h"
-#include "doom/engine/m_config.h"
-#include "doom/engine/m_menu.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/st_bar.h"
-#include "doom/engine/wi_intermission.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/game/g_demo.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/screens/f_finale.h"
+#include "doom/engine/screens/m_menu.h"
+#include "doom/engine/screens/st_bar.h"
+#include "doom/engine/screens/wi_intermission.h"
 
 #include "engine_run.h"
 

@@ -6,12 +6,12 @@
 // does).
 
 #include "doom/doom_core.h"
-#include "doom/engine/d_engine.h"
-#include "doom/engine/d_event.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_video.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/mf_file.h"
+#include "doom/engine/game/d_engine.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/system/i_video.h"
+#include "doom/engine/system/mf_file.h"
 
 #include "engine_support.h"
 #include "render_support.h"

@@ -3,8 +3,8 @@
 // Helpers for the DOOM engine's tests: the engine's fatal stop turned into an exception the
 // test can catch, the shareware IWAD from the repository, and a small WAD builder.
 
-#include "doom/engine/mf_file.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/z_zone.h"
 #include "doom/host.h"
 
 #include <gtest/gtest.h>

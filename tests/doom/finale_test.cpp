@@ -1,10 +1,10 @@
-#include "doom/engine/d_ticcmd.h"
-#include "doom/engine/f_finale.h"
-#include "doom/engine/hu_messages.h"
-#include "doom/engine/info.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/v_video.h"
+#include "doom/engine/game/d_ticcmd.h"
+#include "doom/engine/play/info.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/screens/f_finale.h"
+#include "doom/engine/screens/hu_messages.h"
+#include "doom/engine/sound/s_effects.h"
 
 #include "screen_support.h"
 

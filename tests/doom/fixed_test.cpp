@@ -1,6 +1,6 @@
-#include "doom/engine/m_fixed.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/math/m_fixed.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/math/tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "doom/engine/d_ticcmd.h"
-#include "doom/engine/i_clock.h"
-#include "doom/engine/m_random.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/s_effects.h"
-#include "doom/engine/wi_intermission.h"
+#include "doom/engine/game/d_ticcmd.h"
+#include "doom/engine/math/m_random.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/screens/wi_intermission.h"
+#include "doom/engine/sound/s_effects.h"
+#include "doom/engine/system/i_clock.h"
 
 #include "screen_support.h"
 

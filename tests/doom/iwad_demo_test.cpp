@@ -1,6 +1,6 @@
-#include "doom/engine/d_player.h"
-#include "doom/engine/g_demo.h"
-#include "doom/engine/i_clock.h"
+#include "doom/engine/game/g_demo.h"
+#include "doom/engine/play/d_player.h"
+#include "doom/engine/system/i_clock.h"
 
 #include "game_support.h"
 #include "support/engine_claim.h"

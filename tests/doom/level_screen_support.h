@@ -4,12 +4,12 @@
 // typed through the engine's event path, tics run as the tic loop runs them, and a frame
 // drawn as the main loop draws a level (without the heads-up text, which is not theirs).
 
-#include "doom/engine/am_map.h"
-#include "doom/engine/d_event.h"
-#include "doom/engine/d_main.h"
-#include "doom/engine/i_video.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/st_bar.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/screens/am_map.h"
+#include "doom/engine/screens/st_bar.h"
+#include "doom/engine/system/i_video.h"
 
 #include "game_support.h"
 #include "render_support.h"

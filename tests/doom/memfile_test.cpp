@@ -1,5 +1,5 @@
-#include "doom/engine/mf_blob.h"
-#include "doom/engine/mf_file.h"
+#include "doom/engine/system/mf_blob.h"
+#include "doom/engine/system/mf_file.h"
 #include "doom/host.h"
 
 #include <gtest/gtest.h>

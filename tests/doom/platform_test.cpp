@@ -1,10 +1,10 @@
-#include "doom/engine/d_engine.h"
-#include "doom/engine/d_event.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_video.h"
-#include "doom/engine/m_controls.h"
-#include "doom/engine/m_menu.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_engine.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/screens/m_menu.h"
+#include "doom/engine/system/i_video.h"
+#include "doom/engine/system/z_zone.h"
 
 #include "engine_support.h"
 

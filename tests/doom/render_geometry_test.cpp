@@ -1,6 +1,6 @@
-#include "doom/engine/p_level.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/tables.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/math/tables.h"
+#include "doom/engine/render/r_main.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // the renderer set up over it, a screen to draw into, and a PNG of the screen through the
 // game's palette when VORLA_DOOM_PNG_DIR names a folder.
 
-#include "doom/engine/d_mode.h"
-#include "doom/engine/r_main.h"
-#include "doom/engine/v_video.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_mode.h"
+#include "doom/engine/render/r_main.h"
+#include "doom/engine/render/v_video.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include "engine_support.h"
 

@@ -1,5 +1,5 @@
-#include "doom/engine/rt_format.h"
-#include "doom/engine/rt_string.h"
+#include "doom/engine/system/rt_format.h"
+#include "doom/engine/system/rt_string.h"
 #include "doom/host.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // effects the screens start, and the engine started over a Freedoom IWAD (the graphics the
 // shareware IWAD lacks).
 
-#include "doom/engine/i_sound.h"
-#include "doom/engine/s_sound.h"
+#include "doom/engine/sound/i_sound.h"
+#include "doom/engine/sound/s_sound.h"
 
 #include "game_support.h"
 

@@ -1,8 +1,8 @@
-#include "doom/engine/i_clock.h"
-#include "doom/engine/i_system.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/m_misc.h"
-#include "doom/engine/mf_file.h"
+#include "doom/engine/system/i_clock.h"
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/m_misc.h"
+#include "doom/engine/system/mf_file.h"
 #include "doom/host.h"
 
 #include "engine_support.h"

@@ -1,6 +1,6 @@
-#include "doom/engine/d_loop.h"
-#include "doom/engine/g_state.h"
-#include "doom/engine/i_clock.h"
+#include "doom/engine/game/d_loop.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/system/i_clock.h"
 #include "doom/host.h"
 
 #include <gtest/gtest.h>

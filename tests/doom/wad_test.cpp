@@ -1,7 +1,7 @@
-#include "doom/engine/d_iwad.h"
-#include "doom/engine/m_argv.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_iwad.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 #include "doom/host.h"
 
 #include "engine_support.h"

@@ -3,13 +3,13 @@
 // A block that stays pinned once used (a sound lump, a texture composite) ends up scattered
 // through the fixed zone until a level's large allocation finds no hole big enough.
 
-#include "doom/engine/d_main.h"
-#include "doom/engine/g_demo.h"
-#include "doom/engine/g_game.h"
-#include "doom/engine/i_clock.h"
-#include "doom/engine/i_sound.h"
-#include "doom/engine/w_wad.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/game/d_main.h"
+#include "doom/engine/game/g_demo.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/sound/i_sound.h"
+#include "doom/engine/system/i_clock.h"
+#include "doom/engine/system/w_wad.h"
+#include "doom/engine/system/z_zone.h"
 
 #include "engine_run.h"
 

@@ -1,5 +1,5 @@
-#include "doom/engine/m_argv.h"
-#include "doom/engine/z_zone.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/z_zone.h"
 #include "doom/host.h"
 
 #include "engine_support.h"

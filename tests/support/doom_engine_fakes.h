@@ -5,8 +5,8 @@
 // They record what they were asked and do nothing else. Linked only into the DOOM engine
 // tests that need them.
 
-#include "doom/engine/d_event.h"
-#include "doom/engine/p_level.h"
+#include "doom/engine/game/d_event.h"
+#include "doom/engine/level/p_level.h"
 
 #include <cstdint>
 #include <string>

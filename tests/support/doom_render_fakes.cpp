@@ -1,9 +1,9 @@
 #include "support/doom_render_fakes.h"
 
-#include "doom/engine/g_game.h"
-#include "doom/engine/p_mobj.h"
-#include "doom/engine/p_spec.h"
-#include "doom/engine/s_sound.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/level/p_spec.h"
+#include "doom/engine/play/p_mobj.h"
+#include "doom/engine/sound/s_sound.h"
 
 namespace vorla::test::doom_render_fakes {
 

@@ -5,7 +5,7 @@
 // map objects), specials, sound and the tic loop's update. Linked only into the renderer's
 // tests.
 
-#include "doom/engine/p_level.h"
+#include "doom/engine/level/p_level.h"
 
 #include <vector>
 

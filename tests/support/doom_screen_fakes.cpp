@@ -1,7 +1,7 @@
 #include "support/doom_screen_fakes.h"
 
-#include "doom/engine/f_finale.h"
-#include "doom/engine/wi_intermission.h"
+#include "doom/engine/screens/f_finale.h"
+#include "doom/engine/screens/wi_intermission.h"
 
 namespace vorla::test::doom_screen_fakes {
 

@@ -5,7 +5,7 @@
 // of them. They are weak, and a weak definition keeps the linker from pulling the real module
 // out of the library: a test that wants the real screens leaves this file out.
 
-#include "doom/engine/g_state.h"
+#include "doom/engine/game/g_state.h"
 
 namespace vorla::test::doom_screen_fakes {
 

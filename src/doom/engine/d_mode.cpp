@@ -1,9 +1,0 @@
-#include "doom/engine/d_mode.h"
-
-namespace vorla::doom::engine {
-
-GameMission game_mission = GameMission::None;
-GameMode game_mode = GameMode::Unknown;
-GameVersion game_version = GameVersion::Final2;
-
-}

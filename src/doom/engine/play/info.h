@@ -1,0 +1,109 @@
+#pragma once
+
+// The constant data that drives every map object: the sprite names, the state table (one row
+// per animation frame, with its duration, action and successor) and the thing table (one row
+// per kind of thing). The two tables are writable because a new game on nightmare (or with
+// "-fast") speeds some monsters up by changing their rows.
+
+#include "doom/engine/play/p_mobj.h"
+
+#include <cstdint>
+
+namespace vorla::doom::engine {
+
+enum SpriteId : int32_t {
+    SPR_TROO, SPR_SHTG, SPR_PUNG, SPR_PISG, SPR_PISF, SPR_SHTF, SPR_SHT2, SPR_CHGG, SPR_CHGF, SPR_MISG,
+    SPR_MISF, SPR_SAWG, SPR_PLSG, SPR_PLSF, SPR_BFGG, SPR_BFGF, SPR_BLUD, SPR_PUFF, SPR_BAL1, SPR_BAL2,
+    SPR_PLSS, SPR_PLSE, SPR_MISL, SPR_BFS1, SPR_BFE1, SPR_BFE2, SPR_TFOG, SPR_IFOG, SPR_PLAY, SPR_POSS,
+    SPR_SPOS, SPR_VILE, SPR_FIRE, SPR_FATB, SPR_FBXP, SPR_SKEL, SPR_MANF, SPR_FATT, SPR_CPOS, SPR_SARG,
+    SPR_HEAD, SPR_BAL7, SPR_BOSS, SPR_BOS2, SPR_SKUL, SPR_SPID, SPR_BSPI, SPR_APLS, SPR_APBX, SPR_CYBR,
+    SPR_PAIN, SPR_SSWV, SPR_KEEN, SPR_BBRN, SPR_BOSF, SPR_ARM1, SPR_ARM2, SPR_BAR1, SPR_BEXP, SPR_FCAN,
+    SPR_BON1, SPR_BON2, SPR_BKEY, SPR_RKEY, SPR_YKEY, SPR_BSKU, SPR_RSKU, SPR_YSKU, SPR_STIM, SPR_MEDI,
+    SPR_SOUL, SPR_PINV, SPR_PSTR, SPR_PINS, SPR_MEGA, SPR_SUIT, SPR_PMAP, SPR_PVIS, SPR_CLIP, SPR_AMMO,
+    SPR_ROCK, SPR_BROK, SPR_CELL, SPR_CELP, SPR_SHEL, SPR_SBOX, SPR_BPAK, SPR_BFUG, SPR_MGUN, SPR_CSAW,
+    SPR_LAUN, SPR_PLAS, SPR_SHOT, SPR_SGN2, SPR_COLU, SPR_SMT2, SPR_GOR1, SPR_POL2, SPR_POL5, SPR_POL4,
+    SPR_POL3, SPR_POL1, SPR_POL6, SPR_GOR2, SPR_GOR3, SPR_GOR4, SPR_GOR5, SPR_SMIT, SPR_COL1, SPR_COL2,
+    SPR_COL3, SPR_COL4, SPR_CAND, SPR_CBRA, SPR_COL6, SPR_TRE1, SPR_TRE2, SPR_ELEC, SPR_CEYE, SPR_FSKU,
+    SPR_COL5, SPR_TBLU, SPR_TGRN, SPR_TRED, SPR_SMBT, SPR_SMGT, SPR_SMRT, SPR_HDB1, SPR_HDB2, SPR_HDB3,
+    SPR_HDB4, SPR_HDB5, SPR_HDB6, SPR_POB1, SPR_POB2, SPR_BRS1, SPR_TLMP, SPR_TLP2,
+    NUM_SPRITES
+};
+static_assert(NUM_SPRITES == 138);
+
+inline constexpr int32_t NUM_STATES = 967;
+inline constexpr int32_t NUM_THING_TYPES = 137;
+
+// The 138 names, then a null end mark.
+extern char const* const sprite_names[NUM_SPRITES + 1];
+extern ThingState thing_states[NUM_STATES];
+extern ThingInfo thing_infos[NUM_THING_TYPES];
+
+// Rows of the thing table that code creates or tests by number.
+enum ThingType : int32_t {
+    THING_PLAYER = 0,
+    THING_ZOMBIEMAN = 1,
+    THING_SHOTGUN_GUY = 2,
+    THING_ARCH_VILE = 3,
+    THING_VILE_FIRE = 4,
+    THING_REVENANT = 5,
+    THING_HOMING_MISSILE = 6,
+    THING_SMOKE = 7,
+    THING_MANCUBUS = 8,
+    THING_MANCUBUS_SHOT = 9,
+    THING_CHAINGUN_GUY = 10,
+    THING_IMP = 11,
+    THING_DEMON = 12,
+    THING_SPECTRE = 13,
+    THING_CACODEMON = 14,
+    THING_BARON = 15,
+    THING_BARON_SHOT = 16,
+    THING_HELL_KNIGHT = 17,
+    THING_LOST_SOUL = 18,
+    THING_SPIDER_MASTERMIND = 19,
+    THING_ARACHNOTRON = 20,
+    THING_CYBERDEMON = 21,
+    THING_PAIN_ELEMENTAL = 22,
+    THING_SS_GUARD = 23,
+    THING_HANGING_FIGURE = 24,
+    THING_BRAIN = 25,
+    THING_SPITTER = 26,
+    THING_SPAWN_TARGET = 27,
+    THING_SPAWN_CUBE = 28,
+    THING_SPAWN_FIRE = 29,
+    THING_BARREL = 30,
+    THING_IMP_SHOT = 31,
+    THING_CACODEMON_SHOT = 32,
+    THING_ROCKET = 33,
+    THING_PLASMA = 34,
+    THING_BFG_BALL = 35,
+    THING_ARACHNOTRON_SHOT = 36,
+    THING_PUFF = 37,
+    THING_BLOOD = 38,
+    THING_TELEPORT_FOG = 39,
+    THING_ITEM_FOG = 40,
+    THING_TELEPORT_DEST = 41,
+    THING_BFG_FLASH = 42,
+    THING_INVULNERABILITY = 56,
+    THING_INVISIBILITY = 58,
+    THING_CLIP = 63,
+    THING_CHAINGUN = 73,
+    THING_SHOTGUN = 77,
+};
+
+// States that code enters by number.
+enum StateNumber : int32_t {
+    STATE_NULL = 0,
+    STATE_BLOOD_MEDIUM = 91,
+    STATE_BLOOD_SMALL = 92,
+    STATE_PUFF_MELEE = 95,
+    STATE_PLAYER_STAND = 149,
+    STATE_PLAYER_RUN = 150,
+    STATE_PLAYER_RUN_LAST = 153,
+    STATE_PLAYER_ATTACK = 154,
+    STATE_PLAYER_FLASH = 155,
+    STATE_VILE_HEAL = 266,
+    STATE_BRAIN_EXPLODE = 799,
+    STATE_CRUSHED_REMAINS = 895,
+};
+
+}

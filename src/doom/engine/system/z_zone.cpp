@@ -1,0 +1,211 @@
+#include "doom/engine/system/z_zone.h"
+
+#include "doom/engine/system/i_system.h"
+#include "doom/engine/system/m_argv.h"
+#include "doom/engine/system/mf_file.h"
+#include "doom/engine/system/rt_string.h"
+#include "doom/host.h"
+
+#include <algorithm>
+
+namespace vorla::doom::engine {
+
+uint64_t zone_allocations = 0;
+
+namespace {
+
+// Splitting stops at fragments this small so the list does not fill with slivers.
+constexpr int32_t min_fragment = 64;
+
+uint8_t* zone_memory = nullptr;
+int32_t zone_size = 0;
+Zone* zone = nullptr;
+
+bool is_free(ZoneBlock const* block) { return block->tag == PU_FREE; }
+
+void* data_of(ZoneBlock* block) { return reinterpret_cast<uint8_t*>(block) + sizeof(ZoneBlock); }
+
+}
+
+uint8_t* I_AllocZone(int32_t* size)
+{
+    int64_t megabytes = 6;
+    if (int32_t option = M_FindArgWithValues("-mb", 1))
+        megabytes = atoi(arg_values[option + 1]);
+    int64_t bytes = megabytes * 1048576;
+    void* memory = nullptr;
+    // The zone's sizes are signed 32-bit.
+    if (bytes > 0 && bytes <= INT32_MAX)
+        memory = host_malloc(uint64_t(bytes));
+    if (!memory)
+        I_FatalError("Unable to allocate %i MiB of RAM for zone", int32_t(megabytes));
+    printf("zone memory: %p, %x allocated for zone\n", memory, unsigned(bytes));
+    *size = int32_t(bytes);
+    return static_cast<uint8_t*>(memory);
+}
+
+void Z_Init()
+{
+    if (!zone_memory)
+        zone_memory = I_AllocZone(&zone_size);
+    zone = reinterpret_cast<Zone*>(zone_memory);
+    zone->size = zone_size;
+
+    auto* block = reinterpret_cast<ZoneBlock*>(zone_memory + sizeof(Zone));
+    zone->head.next = zone->head.prev = block;
+    zone->head.user = reinterpret_cast<void**>(zone);
+    zone->head.tag = PU_STATIC;
+    zone->head.id = 0;
+    zone->head.size = 0;
+    zone->rover = block;
+
+    block->prev = block->next = &zone->head;
+    block->tag = PU_FREE;
+    block->user = nullptr;
+    block->id = 0;
+    block->size = zone_size - int32_t(sizeof(Zone));
+}
+
+void Z_Free(void* data)
+{
+    ZoneBlock* block = Z_BlockOf(data);
+    if (block->id != ZONE_ID)
+        I_FatalError("Z_Free: freed a pointer without ZONEID");
+    if (!is_free(block) && block->user)
+        *block->user = nullptr;
+    block->tag = PU_FREE;
+    block->user = nullptr;
+    block->id = 0;
+
+    ZoneBlock* other = block->prev;
+    if (is_free(other)) {
+        other->size += block->size;
+        other->next = block->next;
+        other->next->prev = other;
+        if (block == zone->rover)
+            zone->rover = other;
+        block = other;
+    }
+    other = block->next;
+    if (is_free(other)) {
+        block->size += other->size;
+        block->next = other->next;
+        block->next->prev = block;
+        if (other == zone->rover)
+            zone->rover = block;
+    }
+}
+
+void* Z_Malloc(int32_t size, int32_t tag, void** user)
+{
+    // Negative or huge sizes come only from broken data; they can never be satisfied.
+    if (size < 0 || size > INT32_MAX - 64)
+        I_FatalError("Z_Malloc: failed on allocation of %i bytes", size);
+    int32_t needed = ((size + 7) & ~7) + int32_t(sizeof(ZoneBlock));
+
+    ZoneBlock* base = zone->rover;
+    if (is_free(base->prev))
+        base = base->prev;
+    ZoneBlock* rover = base;
+    ZoneBlock* start = base->prev;
+
+    while (!is_free(base) || base->size < needed) {
+        if (rover == start)
+            I_FatalError("Z_Malloc: failed on allocation of %i bytes", needed);
+        if (is_free(rover)) {
+            rover = rover->next;
+        } else if (rover->tag < PU_PURGELEVEL) {
+            base = rover = rover->next;
+        } else {
+            // Purge it; freeing may merge it into the block before, so step back first.
+            base = base->prev;
+            Z_Free(data_of(rover));
+            base = base->next;
+            rover = base->next;
+        }
+    }
+
+    int32_t extra = base->size - needed;
+    if (extra > min_fragment) {
+        auto* rest = reinterpret_cast<ZoneBlock*>(reinterpret_cast<uint8_t*>(base) + needed);
+        rest->size = extra;
+        rest->tag = PU_FREE;
+        rest->user = nullptr;
+        rest->id = 0;
+        rest->prev = base;
+        rest->next = base->next;
+        rest->next->prev = rest;
+        base->next = rest;
+        base->size = needed;
+    }
+
+    if (!user && tag >= PU_PURGELEVEL)
+        I_FatalError("Z_Malloc: an owner is required for purgable blocks");
+
+    base->user = user;
+    base->tag = tag;
+    void* data = data_of(base);
+    if (user)
+        *user = data;
+    zone->rover = base->next;
+    base->id = ZONE_ID;
+    ++zone_allocations;
+    return data;
+}
+
+void Z_FreeTagRange(int32_t low_tag, int32_t high_tag)
+{
+    ZoneBlock* next = nullptr;
+    for (ZoneBlock* block = zone->head.next; block != &zone->head; block = next) {
+        next = block->next;
+        if (!is_free(block) && block->tag >= low_tag && block->tag <= high_tag)
+            Z_Free(data_of(block));
+    }
+}
+
+void Z_CheckHeap()
+{
+    for (ZoneBlock* block = zone->head.next;; block = block->next) {
+        if (block->next == &zone->head)
+            break;
+        if (reinterpret_cast<uint8_t*>(block) + block->size != reinterpret_cast<uint8_t*>(block->next))
+            I_FatalError("Z_CheckHeap: block size does not touch the next block\n");
+        if (block->next->prev != block)
+            I_FatalError("Z_CheckHeap: next block doesn't have proper back link\n");
+        if (is_free(block) && is_free(block->next))
+            I_FatalError("Z_CheckHeap: two consecutive free blocks\n");
+    }
+}
+
+void Z_RewindRover() { zone->rover = zone->head.next; }
+
+int32_t Z_LargestFreeBlock()
+{
+    int32_t largest = 0;
+    for (ZoneBlock* block = zone->head.next; block != &zone->head; block = block->next) {
+        if (is_free(block))
+            largest = std::max(largest, block->size);
+    }
+    return largest;
+}
+
+void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line)
+{
+    ZoneBlock* block = Z_BlockOf(data);
+    if (block->id != ZONE_ID)
+        I_FatalError("%s:%i: Z_ChangeTag: block without a ZONEID!", file, line);
+    if (tag >= PU_PURGELEVEL && !block->user)
+        I_FatalError("%s:%i: Z_ChangeTag: an owner is required for purgable blocks", file, line);
+    block->tag = tag;
+}
+
+void Z_ChangeUser(void* data, void** user)
+{
+    ZoneBlock* block = Z_BlockOf(data);
+    if (block->id != ZONE_ID)
+        I_FatalError("Z_ChangeUser: Tried to change user for invalid block!");
+    block->user = user;
+    *user = data;
+}
+
+}
