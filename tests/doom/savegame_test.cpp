@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -280,6 +281,44 @@ TEST_F(Savegames, ADollOfThePlayerLoadsBack)
     EXPECT_NE(players[console_player].thing, P_AsMapObject(thinker_head.next));
 }
 
+// Floors and stairs as play starts them: every kind but the two that give the sector a new flat
+// on arrival leaves the mover's flat at 0, which numbers the first flat marker. A game saved
+// while they move loads back.
+TEST_F(Savegames, MovingFloorsAndStairsLoadBack)
+{
+    struct Case {
+        char const* what;
+        bool (*start)(Line* line);
+    };
+    Case const cases[] = {
+        { "a floor raised to the next", [](Line* line) { return EV_FloorAction(line, FLOOR_RAISE_TO_NEXT); } },
+        { "a floor lowered to the lowest", [](Line* line) { return EV_FloorAction(line, FLOOR_LOWER_TO_LOWEST); } },
+        { "a floor lowered and changed", [](Line* line) { return EV_FloorAction(line, FLOOR_LOWER_AND_CHANGE); } },
+        { "stairs", [](Line* line) { return EV_StairsAction(line, 0); } },
+    };
+    int16_t tag = 0;
+    for (int32_t i = 0; i < sector_count; ++i)
+        tag = std::max(tag, sectors[i].tag);
+    int32_t sector = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A sector no mover holds, under a tag of its own.
+        while (sector < sector_count && sectors[sector].special_data)
+            ++sector;
+        ASSERT_LT(sector, sector_count);
+        Line line {};
+        line.tag = ++tag;
+        sectors[sector].tag = line.tag;
+        ASSERT_TRUE(c.start(&line));
+        ASSERT_NE(sectors[sector].special_data, nullptr);
+        std::vector<int64_t> saved_game = game_fingerprint();
+        save(2);
+        load(P_SlotSaveName(2));
+        EXPECT_STREQ(save_fault, "");
+        EXPECT_EQ(game_fingerprint(), saved_game);
+    }
+}
+
 TEST_F(Savegames, AFileOfAnotherVersionIsPassedOverSilently)
 {
     save(0);
@@ -307,9 +346,10 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
     *plat = { plat->thinker, &sectors[2], FIXED_ONE, sectors[2].floor_height, sectors[2].floor_height, 105, 50,
         PLAT_WAITING, PLAT_UP, 0, 0, PLAT_DOWN_WAIT_UP };
     P_AddActivePlat(plat);
+    // Of the kind that gives the sector its flat on arrival, so the flat it carries matters.
     auto* floor = P_NewSpecialThinker<FloorMover>(P_FloorThink);
-    *floor = { floor->thinker, FLOOR_RAISE_TO_NEXT, 0, &sectors[3], 1, 0, sectors[3].floor_pic,
-        sectors[3].floor_height + 8 * FIXED_ONE, FIXED_ONE };
+    *floor = { floor->thinker, FLOOR_LOWER_AND_CHANGE, 0, &sectors[3], -1, 0, sectors[3].floor_pic,
+        sectors[3].floor_height - 8 * FIXED_ONE, FIXED_ONE };
     P_LightFlashStart(&sectors[4]);
     P_StrobeStart(&sectors[5], 15, false);
     save(0);

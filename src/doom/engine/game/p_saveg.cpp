@@ -754,7 +754,10 @@ bool load_floor(int32_t index)
     mover.speed = load_i32();
     if (truncated("the specials"))
         return false;
-    if (!real_flat(mover.texture))
+    // Only the kinds that change the floor's flat when they arrive carry a real one; the others
+    // leave the field at 0, which numbers the first flat marker, and never read it.
+    bool changes_flat = mover.type == FLOOR_DONUT_RAISE || mover.type == FLOOR_LOWER_AND_CHANGE;
+    if (changes_flat ? !real_flat(mover.texture) : !in_range(mover.texture, 0, flat_count))
         return fault("floor %i leaves flat %i", index, int32_t(mover.texture));
     // The sector takes the kind when the floor arrives (as 16 bits).
     if (!loading() && !sector_special_allowed(int16_t(mover.new_special)))
