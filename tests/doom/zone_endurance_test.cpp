@@ -1,11 +1,16 @@
 // The zone over a long evening: the title loop left running for many passes of its demos, and
 // one game taken through every map of the IWAD, each map played for a while with its sounds.
-// A block that stays pinned once used (a sound lump, a texture composite) ends up scattered
-// through the fixed zone until a level's large allocation finds no hole big enough.
+// A block that stays pinned once used (a sound lump, a texture composite, a status bar picture
+// first taken at a level start) ends up scattered through the fixed zone until a level's large
+// allocation finds no hole big enough.
 
 #include "doom/engine/game/d_main.h"
 #include "doom/engine/game/g_demo.h"
 #include "doom/engine/game/g_game.h"
+#include "doom/engine/game/m_config.h"
+#include "doom/engine/game/p_saveg.h"
+#include "doom/engine/level/p_level.h"
+#include "doom/engine/level/p_spec.h"
 #include "doom/engine/sound/i_sound.h"
 #include "doom/engine/system/i_clock.h"
 #include "doom/engine/system/w_wad.h"
@@ -15,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -122,6 +128,24 @@ std::vector<Stop> tour()
     return stops;
 }
 
+// Every line special of the map set off by the player, as walking, pressing and shooting
+// would: a movers' thinker for each tagged sector, more than a player starts in one go. The
+// exits and teleporters are left alone: the tour leaves by its own way, from where it stands.
+void trigger_every_line(MapObject* thing)
+{
+    constexpr int16_t left_alone[] = { 11, 51, 52, 124, 39, 97, 125, 126 };
+    for (int32_t i = 0; i < line_count; ++i) {
+        Line* line = &lines[i];
+        if (line->special == 0 || std::ranges::find(left_alone, line->special) != std::end(left_alone))
+            continue;
+        P_LineCrossed(i, 0, thing);
+        if (line->special)
+            P_LineUsed(thing, line, 0);
+        if (line->special)
+            P_LineShot(thing, line);
+    }
+}
+
 bool any_channel_playing()
 {
     for (MixChannel const& channel : mix_channels) {
@@ -163,7 +187,8 @@ TEST_P(ZoneEndurance, TheTitleLoopRunsPassAfterPass)
 }
 
 // One game on the default skill through every map in the order the game meets them, each map
-// played for a while with the trigger held, so shots, monsters and doors fill the channels.
+// played for a while with the trigger held, so shots, monsters and doors fill the channels, with
+// every line special set off on the way and the game saved and loaded back before moving on.
 TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
 {
     press(KEY_ESCAPE);
@@ -206,11 +231,26 @@ TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
             bool heard = false;
             D_EnginePostEvent(int32_t(EventType::KeyDown), key_fire, 0, 0, 0);
             for (int32_t tic = 0; tic < tics_per_map; ++tic) {
+                if (tic == tics_per_map / 2)
+                    trigger_every_line(player.thing);
                 frame();
                 heard = heard || any_channel_playing();
             }
             D_EnginePostEvent(int32_t(EventType::KeyUp), key_fire, 0, 0, 0);
             EXPECT_TRUE(heard);
+
+            // Saved with every mover running and loaded back: the load frees the level's
+            // thinkers and builds them again where the zone has room. So many movers make a
+            // savegame larger than the original games could hold.
+            davevir_savegame_limit = 0;
+            engine::remove(P_SlotSaveName(0));
+            G_RequestSave(0, where);
+            ASSERT_TRUE(frames_until([] { return MF_Find(P_SlotSaveName(0)) != nullptr; }, 10));
+            G_RequestLoad(P_SlotSaveName(0));
+            ASSERT_TRUE(frames_until([] { return game_action == GameAction::None; }, 10));
+            finish_wipe();
+            ASSERT_EQ(game_map, stop.map);
+            frame(35);
 
             if (stop.secret_exit)
                 G_LeaveLevelSecret();

@@ -354,6 +354,10 @@ void ST_Init()
     palette_lump = W_GetNumForName("PLAYPAL");
     load_graphics();
     st_background = static_cast<uint8_t*>(Z_Malloc(ST_WIDTH * ST_HEIGHT, PU_STATIC, nullptr));
+    // The minus sign is taken again at each level start; cached here first, it lies with the
+    // bar's other pictures instead of wherever the zone's rover stands when the first level
+    // starts, in the middle of the memory later levels need.
+    STlib_Init();
 }
 
 void ST_StartLevel()
