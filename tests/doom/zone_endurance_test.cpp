@@ -188,7 +188,8 @@ TEST_P(ZoneEndurance, TheTitleLoopRunsPassAfterPass)
 
 // One game on the default skill through every map in the order the game meets them, each map
 // played for a while with the trigger held, so shots, monsters and doors fill the channels, with
-// every line special set off on the way and the game saved and loaded back before moving on.
+// every line special set off on the way, the view narrowed part way and the game saved and
+// loaded back before moving on.
 TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
 {
     press(KEY_ESCAPE);
@@ -233,6 +234,9 @@ TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
             for (int32_t tic = 0; tic < tics_per_map; ++tic) {
                 if (tic == tics_per_map / 2)
                     trigger_every_line(player.thing);
+                // A third of the way through, the player narrows the view and keeps that size.
+                if (maps == int32_t(stops.size()) / 3 && tic == 100)
+                    post_key(key_menu_decscreen);
                 frame();
                 heard = heard || any_channel_playing();
             }

@@ -480,6 +480,10 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
 
     S_StartLevelSound();
     Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
+    // The new level packs in from the bottom of the zone, purging caches on the way, instead of
+    // starting wherever the last level left the rover: the free memory stays in one piece for
+    // a large map's arrays.
+    Z_RewindRover();
     P_ThinkerListClear();
 
     P_MapLumpName(episode, map, current_map);

@@ -272,16 +272,19 @@ void R_InitViewWindow(int32_t width, int32_t height)
         row_address[i] = screen0 + (i + view_window_y) * WIDTH;
 }
 
-void R_FillBackground()
+void R_KeepBackground()
 {
-    if (scaled_view_width == WIDTH) {
-        if (background_buffer)
-            Z_Free(background_buffer);
-        background_buffer = nullptr;
-        return;
-    }
     if (!background_buffer)
         Z_Malloc(WIDTH * BACKGROUND_ROWS, PU_STATIC, reinterpret_cast<void**>(&background_buffer));
+}
+
+void R_FillBackground()
+{
+    // The buffer is kept at full width: freed and taken again when the player narrows the view,
+    // it would land in the middle of the zone and cut the room a large level needs.
+    if (scaled_view_width == WIDTH)
+        return;
+    R_KeepBackground();
 
     char const* flat_name = game_mode == GameMode::Commercial ? "GRNROCK" : "FLOOR7_2";
     int32_t flat_lump = W_GetNumForName(flat_name);

@@ -66,6 +66,8 @@ void R_DrawSpanLow();
 
 void R_BuildTranslations();
 void R_InitViewWindow(int32_t width, int32_t height);
+// The border's background buffer, taken once at start-up with the other long-lived blocks.
+void R_KeepBackground();
 void R_FillBackground();
 void R_CopyBackground(int32_t offset, int32_t count);
 void R_DrawBorderEdges();

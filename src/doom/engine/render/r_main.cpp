@@ -89,6 +89,7 @@ void R_Init()
     printf(".");
     R_InitSky();
     R_BuildTranslations();
+    R_KeepBackground();
     printf(".");
     frame_count = 0;
 }
