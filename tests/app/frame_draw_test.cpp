@@ -663,7 +663,9 @@ TEST_F(FrameDrawing, OnlyGamesWithSaveStatesPromiseToPickUp)
     struct Case {
         char const* id;
         char const* system;
-        bool core_has_states; // a DOOM core never has them
+        // What every fake core is told it supports; DOOM's has none whatever it is told, so its
+        // row says yes to show that the core's own answer decides.
+        bool states_offered;
         bool promised;
     };
     Case const cases[] = {
@@ -672,7 +674,7 @@ TEST_F(FrameDrawing, OnlyGamesWithSaveStatesPromiseToPickUp)
         { "00000000000000a3", "doom", true, false },
     };
     for (auto const& test : cases) {
-        consoles.base.supports_states = test.core_has_states;
+        consoles.base.supports_states = test.states_offered;
         auto title = fmt::format("Game {}", test.id);
         add_game(test.id, title, test.system);
         if (std::string_view(test.system) == "doom")

@@ -145,6 +145,24 @@ std::vector<SpecialRecord> first_specials(std::vector<uint8_t> const& bytes, siz
     return found;
 }
 
+// The lowest and the highest of the running level's floors and ceilings.
+struct LevelHeights {
+    Fixed bottom = INT32_MAX;
+    Fixed top = INT32_MIN;
+};
+
+LevelHeights level_heights()
+{
+    LevelHeights heights;
+    for (int32_t i = 0; i < sector_count; ++i) {
+        for (Fixed height : { sectors[i].floor_height, sectors[i].ceiling_height }) {
+            heights.bottom = std::min(heights.bottom, height);
+            heights.top = std::max(heights.top, height);
+        }
+    }
+    return heights;
+}
+
 // The classes of the specials section.
 enum : int32_t { CLASS_CEILING, CLASS_DOOR, CLASS_FLOOR, CLASS_PLAT, CLASS_FLASH, CLASS_STROBE, CLASS_GLOW };
 
@@ -193,6 +211,16 @@ protected:
     {
         G_RequestLoad(name);
         G_LoadSavedGame();
+    }
+
+    // Saves the running game in the slot and loads it back, which must give the game saved.
+    void expect_loads_back(int32_t slot)
+    {
+        std::vector<int64_t> saved_game = game_fingerprint();
+        save(slot);
+        load(P_SlotSaveName(slot));
+        EXPECT_STREQ(save_fault, "");
+        EXPECT_EQ(game_fingerprint(), saved_game);
     }
 };
 
@@ -248,11 +276,7 @@ TEST_F(Savegames, EveryLevelLoadsBackAsItWasSaved)
             G_BeginGame(skill, 1, map);
             for (int32_t i = 0; i < 70; ++i)
                 vorla::test::run_tic({ 25, 0, 0, 0, BTN_ATTACK, 0 });
-            std::vector<int64_t> saved_game = game_fingerprint();
-            save(3);
-            load(P_SlotSaveName(3));
-            EXPECT_STREQ(save_fault, "");
-            EXPECT_EQ(game_fingerprint(), saved_game);
+            expect_loads_back(3);
         }
     }
 }
@@ -271,11 +295,7 @@ TEST_F(Savegames, ADollOfThePlayerLoadsBack)
     thinker->next = thinker_head.next;
     thinker_head.next->prev = thinker;
     thinker_head.next = thinker;
-    std::vector<int64_t> saved_game = game_fingerprint();
-    save(0);
-    load(P_SlotSaveName(0));
-    EXPECT_STREQ(save_fault, "");
-    EXPECT_EQ(game_fingerprint(), saved_game);
+    expect_loads_back(0);
     ASSERT_TRUE(P_IsMapObject(thinker_head.next));
     EXPECT_EQ(P_AsMapObject(thinker_head.next)->player, &players[console_player]);
     EXPECT_NE(players[console_player].thing, P_AsMapObject(thinker_head.next));
@@ -311,11 +331,102 @@ TEST_F(Savegames, MovingFloorsAndStairsLoadBack)
         sectors[sector].tag = line.tag;
         ASSERT_TRUE(c.start(&line));
         ASSERT_NE(sectors[sector].special_data, nullptr);
-        std::vector<int64_t> saved_game = game_fingerprint();
-        save(2);
-        load(P_SlotSaveName(2));
+        expect_loads_back(2);
+    }
+}
+
+// A floor can be raised above other sectors' ceilings and a ceiling lowered below their floors
+// (a map can start a sector so), carrying what stands on the one and what is in the air under
+// the other past every height the level had. A game saved so loads back.
+TEST_F(Savegames, PlanesMovedPastTheOtherSectorsLoadBack)
+{
+    struct Case {
+        char const* what;
+        PlaneWhich plane;
+        int32_t direction;
+        int32_t crush;
+        int32_t falling_type; // a thing in the air above the item, carried instead of it; -1 for none
+    };
+    Case const cases[] = {
+        // Items and decorations do not stop a floor.
+        { "a floor raised above every ceiling", PLANE_FLOOR, 1, 0, -1 },
+        // A crushing ceiling keeps pressing down on a monster it has not killed.
+        { "a ceiling lowered below every floor", PLANE_CEILING, -1, 1, THING_IMP },
+    };
+    // Each case starts from the game as the demo left it.
+    save(1);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(P_SlotSaveName(1));
+        ASSERT_STREQ(save_fault, "");
+        LevelHeights const before = level_heights();
+        // Further past the level's heights than the tallest thing is tall.
+        Fixed const height = c.direction > 0 ? before.top + 256 * FIXED_ONE : before.bottom - 256 * FIXED_ONE;
+        // The sector of an item no mover holds, away from the player.
+        MapObject* carried = nullptr;
+        for (Thinker* t = thinker_head.next; t != &thinker_head && !carried; t = t->next) {
+            MapObject* item = P_IsMapObject(t) ? P_AsMapObject(t) : nullptr;
+            if (!item || (item->flags & (TF_SHOOTABLE | TF_DROPPED)) || item->z != item->floor_z)
+                continue;
+            Sector* sector = item->subsector->sector;
+            if (sector->special_data || sector == players[console_player].thing->subsector->sector)
+                continue;
+            MapObject* thing = item;
+            if (c.falling_type >= 0)
+                thing = P_ThingCreate(item->x, item->y, item->z + 8 * FIXED_ONE, c.falling_type);
+            Fixed const& plane = c.plane == PLANE_FLOOR ? sector->floor_height : sector->ceiling_height;
+            // In one step that lands on the height, as the last step of a mover does.
+            P_PlaneMove(sector, (height - plane) * c.direction, height, c.crush, c.plane, c.direction);
+            if (plane == height)
+                carried = thing;
+            else if (thing != item)
+                P_ThingDestroy(thing);
+        }
+        ASSERT_NE(carried, nullptr);
+        if (c.direction > 0)
+            ASSERT_GT(carried->z, before.top + 128 * FIXED_ONE);
+        else
+            ASSERT_LT(carried->z, before.bottom - 128 * FIXED_ONE);
+        expect_loads_back(2);
+    }
+}
+
+// A player's view is placed before the body moves in the tic, so a falling body is a tic's
+// fall below its view, and that grows without limit down a deep pit. A game saved mid-fall
+// loads back.
+TEST_F(Savegames, AViewTrailingAFallingBodyLoadsBack)
+{
+    Player& player = players[console_player];
+    MapObject* body = player.thing;
+    Sector* sector = body->subsector->sector;
+    Fixed const ceiling = sector->floor_height + 4096 * FIXED_ONE;
+    P_PlaneMove(sector, ceiling - sector->ceiling_height, ceiling, 0, PLANE_CEILING, 1);
+    ASSERT_EQ(sector->ceiling_height, ceiling);
+    // As fast as two hundred tics of falling make it.
+    body->z = sector->floor_height + 4000 * FIXED_ONE;
+    body->vel_z = -200 * FIXED_ONE;
+    vorla::test::run_tic();
+    ASSERT_GT(player.view_z - body->z, 128 * FIXED_ONE);
+    expect_loads_back(2);
+}
+
+// The view at either end of the heights the load lets it have, an eye's reach past the level's
+// lowest and highest planes, loads and is drawn.
+TEST_F(Savegames, AViewAtTheEdgeOfTheLevelLoadsAndIsDrawn)
+{
+    save(0);
+    std::vector<uint8_t> const good = file_bytes(P_SlotSaveName(0));
+    SaveLayout const layout = layout_of_running_level();
+    LevelHeights const heights = level_heights();
+    for (Fixed view : { heights.bottom - 128 * FIXED_ONE, heights.top + 128 * FIXED_ONE }) {
+        SCOPED_TRACE(view);
+        std::vector<uint8_t> bytes = good;
+        put32(bytes, layout.player + 16, uint32_t(view));
+        MF_WriteFile("doomsav5.dsg", bytes.data(), bytes.size());
+        load(P_SlotSaveName(5));
         EXPECT_STREQ(save_fault, "");
-        EXPECT_EQ(game_fingerprint(), saved_game);
+        EXPECT_EQ(players[console_player].view_z, view);
+        EXPECT_EQ(vorla::test::engine_error([] { R_DrawPlayerView(&players[console_player]); }), "no error");
     }
 }
 
@@ -362,11 +473,10 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
     std::vector<SpecialRecord> const special = first_specials(good, layout.first_object);
     auto index_of = [&](int32_t kind) { return std::to_string(special[size_t(kind)].index); };
     int32_t const line_flags = int16_t(good[first_line] | good[first_line + 1] << 8);
-    // The console player's body among the map objects.
-    size_t body = object;
-    while (get32(good, body + 132) != 1)
-        body = aligned(body + 154 + 1);
-    std::string const body_z = std::to_string(get32(good, body + 20));
+    // A view more than an eye's reach past the level's heights.
+    LevelHeights const heights = level_heights();
+    Fixed const view_above = heights.top + 128 * FIXED_ONE + 1;
+    Fixed const view_below = heights.bottom - 128 * FIXED_ONE - 1;
     struct Case {
         char const* what;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -421,12 +531,18 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
             "player 1 has weapon state 74, which this game cannot draw" },
         { "the eye far above the body", [&](auto& b) { put32(b, layout.player + 20, 200 * FIXED_ONE); put32(b, layout.player + 24, 0); },
             "player 1 has the eye at 13107200 moving by 0" },
-        { "a view far from the body", [&](auto& b) { put32(b, layout.player + 16, 0x7FFF0000); },
-            "player 1 sees from height 2147418112, its body is at " + body_z },
+        { "a view far above the level", [&](auto& b) { put32(b, layout.player + 16, 0x7FFF0000); },
+            "player 1 sees from height 2147418112, outside the level" },
+        { "a view just above the level", [&](auto& b) { put32(b, layout.player + 16, uint32_t(view_above)); },
+            "player 1 sees from height " + std::to_string(view_above) + ", outside the level" },
+        { "a view just below the level", [&](auto& b) { put32(b, layout.player + 16, uint32_t(view_below)); },
+            "player 1 sees from height " + std::to_string(view_below) + ", outside the level" },
         { "object height below 0", [&](auto& b) { put32(b, object + 68, uint32_t(-1)); },
             "map object 0 of height -1 is at height " + std::to_string(get32(good, object + 20)) },
         { "object above every ceiling", [&](auto& b) { put32(b, object + 20, 0x7FFF0000); },
             "map object 0 of height " + std::to_string(get32(good, object + 68)) + " is at height 2147418112" },
+        { "object below every floor", [&](auto& b) { put32(b, object + 20, 0x80000000); },
+            "map object 0 of height " + std::to_string(get32(good, object + 68)) + " is at height -2147483648" },
         { "object tics", [&](auto& b) { put32(b, object + 96, uint32_t(-2)); }, "map object 0 waits -2 tics" },
         { "object radius", [&](auto& b) { put32(b, object + 64, 129 * FIXED_ONE); }, "map object 0 has radius 8454144" },
         { "object health", [&](auto& b) { put32(b, object + 108, 1 << 24); }, "map object 0 has health 16777216" },

@@ -463,14 +463,13 @@ void save_map_object(MapObject const& thing)
     save_reference(thing.homing_target);
 }
 
-// Which players the map objects read so far belong to, and the height of the last thing
-// read for each: the body (the earlier ones are the dolls a map's extra starts leave, which
-// also belong to the player).
+// Which players have a map object among those read so far: the body, or one of the dolls a
+// map's extra starts leave, which also belong to the player.
 bool has_body[MAX_PLAYERS];
-Fixed body_heights[MAX_PLAYERS];
-// The players' views, checked against their bodies.
+// The players' views, checked against the level's heights.
 Fixed view_heights[MAX_PLAYERS];
-// The lowest floor and the highest ceiling of the world section read.
+// The lowest and the highest of the floors and ceilings of the world section read: a floor
+// can be raised above other sectors' ceilings and a ceiling lowered below their floors.
 int64_t world_bottom;
 int64_t world_top;
 
@@ -549,7 +548,6 @@ bool load_map_object(int32_t index)
         if (thing.type != THING_PLAYER)
             return fault("map object %i of type %i is the body of player %i", index, thing.type, player);
         has_body[player - 1] = true;
-        body_heights[player - 1] = thing.z;
     }
     // The renderer draws every state a thing goes on to or its type sends it to.
     if (!state_drawable(state) || !type_drawable(thing.type))
@@ -1020,8 +1018,10 @@ bool P_LoadWorld()
         }
         if (!loading() && !sector_special_allowed(values[5]))
             return fault("sector %i has special %i", i, int32_t(values[5]));
-        world_bottom = std::min<int64_t>(world_bottom, int64_t(values[0]) << FIXED_BITS);
-        world_top = std::max<int64_t>(world_top, int64_t(values[1]) << FIXED_BITS);
+        for (int32_t plane : { 0, 1 }) {
+            world_bottom = std::min<int64_t>(world_bottom, int64_t(values[plane]) << FIXED_BITS);
+            world_top = std::max<int64_t>(world_top, int64_t(values[plane]) << FIXED_BITS);
+        }
         if (!loading())
             continue;
         Sector& sector = sectors[i];
@@ -1121,10 +1121,12 @@ bool P_LoadMapObjects()
             continue;
         if (!has_body[i])
             return fault("player %i has no body", i + 1);
-        // A view of 1 marks a level whose first tic has not run: that tic places the view.
+        // A view of 1 marks a level whose first tic has not run: that tic places the view. The
+        // view trails a falling body by a tic's fall, which has no limit, so it is held only to
+        // the level's heights, with an eye's reach over them.
         Fixed view = view_heights[i];
-        if (view != 1 && (int64_t(view) < int64_t(body_heights[i]) - EYE_REACH || int64_t(view) > int64_t(body_heights[i]) + EYE_REACH))
-            return fault("player %i sees from height %i, its body is at %i", i + 1, view, body_heights[i]);
+        if (view != 1 && (view < world_bottom - EYE_REACH || view > world_top + EYE_REACH))
+            return fault("player %i sees from height %i, outside the level", i + 1, view);
     }
     return true;
 }

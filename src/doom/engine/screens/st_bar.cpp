@@ -135,7 +135,8 @@ void load_palette(int32_t number)
     I_LoadPalette(palettes + int64_t(number) * PALETTE_BYTES);
 }
 
-// Palette `first` + (count + 7) / 8, at most `first` + `steps` - 1; the count is at least 1.
+// The count falls by one a tic: each palette of the range lasts eight tics of it, and a larger
+// count shows the strongest.
 int32_t tint(int32_t count, int32_t first, int32_t steps)
 {
     int64_t step = (int64_t(count) + 7) >> 3;
