@@ -10,6 +10,7 @@
 #include "doom/engine/game/m_config.h"
 #include "doom/engine/game/p_saveg.h"
 #include "doom/engine/level/p_level.h"
+#include "doom/engine/level/p_setup.h"
 #include "doom/engine/level/p_spec.h"
 #include "doom/engine/sound/i_sound.h"
 #include "doom/engine/system/i_clock.h"
@@ -285,6 +286,83 @@ TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
     report("map tour", maps, "maps");
     ASSERT_EQ(error, "") << "after " << maps << " maps";
     EXPECT_EQ(maps, int32_t(stops.size()));
+    Z_CheckHeap();
+}
+
+// The map with the most data: the one whose arrays need the largest pieces of the zone.
+Stop largest_map(std::vector<Stop> const& stops)
+{
+    Stop largest = stops.front();
+    int64_t most = -1;
+    for (Stop const& stop : stops) {
+        char name[9];
+        P_MapLumpName(stop.episode, stop.map, name);
+        int32_t marker = W_GetNumForName(name);
+        int64_t bytes = 0;
+        for (int32_t lump = marker + 1; lump <= marker + 10; ++lump)
+            bytes += W_LumpLength(lump);
+        if (bytes > most) {
+            most = bytes;
+            largest = stop;
+        }
+    }
+    return largest;
+}
+
+// The largest map started straight from the title, then its savegame loaded from every other
+// map after playing there: wherever another level left its music, its movers and the zone's
+// rover, the large map finds room for its arrays.
+TEST_P(ZoneEndurance, TheLargestMapLoadsFromEveryOther)
+{
+    std::vector<Stop> const stops = tour();
+    Stop const largest = largest_map(stops);
+    int32_t const skill = 2;
+    davevir_savegame_limit = 0;
+    // A new game on the map, as the level cheat starts one; false when it never comes.
+    auto start_map = [&](Stop const& stop) {
+        G_RequestNewGame(skill, stop.episode, stop.map);
+        if (!frames_until(
+                [&] { return game_state == GameState::Level && game_episode == stop.episode && game_map == stop.map; }, 400))
+            return false;
+        finish_wipe();
+        players[console_player].cheats |= CF_GOD_MODE;
+        return true;
+    };
+
+    int32_t loads = 0;
+    std::string error;
+    try {
+        ASSERT_TRUE(start_map(largest));
+        frame(100);
+        trigger_every_line(players[console_player].thing);
+        frame(100);
+        engine::remove(P_SlotSaveName(1));
+        G_RequestSave(1, "largest");
+        ASSERT_TRUE(frames_until([] { return MF_Find(P_SlotSaveName(1)) != nullptr; }, 10));
+
+        for (Stop const& stop : stops) {
+            char where[16];
+            std::snprintf(where, sizeof where, "E%dM%d", stop.episode, stop.map);
+            SCOPED_TRACE(where);
+            ASSERT_TRUE(start_map(stop));
+            D_EnginePostEvent(int32_t(EventType::KeyDown), key_fire, 0, 0, 0);
+            frame(150);
+            trigger_every_line(players[console_player].thing);
+            frame(150);
+            D_EnginePostEvent(int32_t(EventType::KeyUp), key_fire, 0, 0, 0);
+            G_RequestLoad(P_SlotSaveName(1));
+            ASSERT_TRUE(frames_until([] { return game_action == GameAction::None; }, 10));
+            finish_wipe();
+            ASSERT_EQ(game_map, largest.map);
+            frame(35);
+            ++loads;
+        }
+    } catch (vorla::test::EngineFatal const& fatal) {
+        error = fatal.text.substr(0, fatal.text.find('\n', 12));
+    }
+    report("largest map's loads", loads, "loads");
+    ASSERT_EQ(error, "") << "after " << loads << " loads";
+    EXPECT_EQ(loads, int32_t(stops.size()));
     Z_CheckHeap();
 }
 

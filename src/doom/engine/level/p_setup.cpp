@@ -70,12 +70,16 @@ char current_map[9];
     I_FatalError("P_LoadMap: %s %s record %i: %s %i is out of range", current_map, lump, record, what, value);
 }
 
+// Each array and each lump read for one takes the first piece of the zone that fits, searched
+// from the bottom: a lump read and released leaves its room to the next array instead of a hole
+// behind the rover that a large map's arrays can no longer use.
 template<class T>
 T* level_array(int32_t count)
 {
     int64_t bytes = int64_t(count) * int64_t(sizeof(T));
     if (bytes > INT32_MAX)
         I_FatalError("P_LoadMap: %s has too many records for memory (%i)", current_map, count);
+    Z_RewindRover();
     auto* array = static_cast<T*>(Z_Malloc(int32_t(bytes), PU_LEVEL, nullptr));
     std::memset(static_cast<void*>(array), 0, size_t(bytes));
     return array;
@@ -85,6 +89,7 @@ T* level_array(int32_t count)
 uint8_t const* load_records(int32_t lump, int32_t record_size, int32_t* count)
 {
     *count = W_LumpLength(lump) / record_size;
+    Z_RewindRover();
     return static_cast<uint8_t const*>(W_CacheLumpNum(lump, PU_STATIC));
 }
 
@@ -478,12 +483,13 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
     // The mark that the level has not run a tic yet.
     players[console_player].view_z = 1;
 
-    S_StartLevelSound();
-    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
-    // The new level packs in from the bottom of the zone, purging caches on the way, instead of
+    // The old level goes first and the rover back to the bottom of the zone, so the level's
+    // music and then the new level pack in from there, purging caches on the way, instead of
     // starting wherever the last level left the rover: the free memory stays in one piece for
-    // a large map's arrays.
+    // a large map's arrays. Stopping the channels reads nothing of the old level.
+    Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
     Z_RewindRover();
+    S_StartLevelSound();
     P_ThinkerListClear();
 
     P_MapLumpName(episode, map, current_map);
