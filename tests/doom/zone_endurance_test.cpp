@@ -73,6 +73,30 @@ protected:
         return reached();
     }
 
+    // Saved in the slot through the tic commands, as the menu saves; false when no file comes.
+    bool save_game(int32_t slot, char const* description)
+    {
+        engine::remove(P_SlotSaveName(slot));
+        G_RequestSave(slot, description);
+        return frames_until([&] { return MF_Find(P_SlotSaveName(slot)) != nullptr; }, 10);
+    }
+
+    // Loaded from the slot as the menu loads, through the wipe after; false when it never ends.
+    bool load_game(int32_t slot)
+    {
+        G_RequestLoad(P_SlotSaveName(slot));
+        if (!frames_until([] { return game_action == GameAction::None; }, 10))
+            return false;
+        finish_wipe();
+        return true;
+    }
+
+    // The engine error's first line.
+    static std::string first_line(vorla::test::EngineFatal const& fatal)
+    {
+        return fatal.text.substr(0, fatal.text.find('\n', 12));
+    }
+
     // The engine's clock counts the frames run: one tic each.
     void report(char const* what, int32_t count, char const* unit)
     {
@@ -179,7 +203,7 @@ TEST_P(ZoneEndurance, TheTitleLoopRunsPassAfterPass)
             ASSERT_LT(I_TicCount(), title_passes * 40000) << "the title loop stopped advancing";
         }
     } catch (vorla::test::EngineFatal const& fatal) {
-        error = fatal.text.substr(0, fatal.text.find('\n', 12));
+        error = first_line(fatal);
     }
     report("title loop", passes, "passes");
     ASSERT_EQ(error, "") << "after " << passes << " passes";
@@ -248,12 +272,8 @@ TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
             // thinkers and builds them again where the zone has room. So many movers make a
             // savegame larger than the original games could hold.
             davevir_savegame_limit = 0;
-            engine::remove(P_SlotSaveName(0));
-            G_RequestSave(0, where);
-            ASSERT_TRUE(frames_until([] { return MF_Find(P_SlotSaveName(0)) != nullptr; }, 10));
-            G_RequestLoad(P_SlotSaveName(0));
-            ASSERT_TRUE(frames_until([] { return game_action == GameAction::None; }, 10));
-            finish_wipe();
+            ASSERT_TRUE(save_game(0, where));
+            ASSERT_TRUE(load_game(0));
             ASSERT_EQ(game_map, stop.map);
             frame(35);
 
@@ -281,7 +301,7 @@ TEST_P(ZoneEndurance, OneGameGoesThroughEveryMap)
                 frame(200); // some of the story
         }
     } catch (vorla::test::EngineFatal const& fatal) {
-        error = fatal.text.substr(0, fatal.text.find('\n', 12));
+        error = first_line(fatal);
     }
     report("map tour", maps, "maps");
     ASSERT_EQ(error, "") << "after " << maps << " maps";
@@ -336,9 +356,7 @@ TEST_P(ZoneEndurance, TheLargestMapLoadsFromEveryOther)
         frame(100);
         trigger_every_line(players[console_player].thing);
         frame(100);
-        engine::remove(P_SlotSaveName(1));
-        G_RequestSave(1, "largest");
-        ASSERT_TRUE(frames_until([] { return MF_Find(P_SlotSaveName(1)) != nullptr; }, 10));
+        ASSERT_TRUE(save_game(1, "largest"));
 
         for (Stop const& stop : stops) {
             char where[16];
@@ -350,15 +368,13 @@ TEST_P(ZoneEndurance, TheLargestMapLoadsFromEveryOther)
             trigger_every_line(players[console_player].thing);
             frame(150);
             D_EnginePostEvent(int32_t(EventType::KeyUp), key_fire, 0, 0, 0);
-            G_RequestLoad(P_SlotSaveName(1));
-            ASSERT_TRUE(frames_until([] { return game_action == GameAction::None; }, 10));
-            finish_wipe();
+            ASSERT_TRUE(load_game(1));
             ASSERT_EQ(game_map, largest.map);
             frame(35);
             ++loads;
         }
     } catch (vorla::test::EngineFatal const& fatal) {
-        error = fatal.text.substr(0, fatal.text.find('\n', 12));
+        error = first_line(fatal);
     }
     report("largest map's loads", loads, "loads");
     ASSERT_EQ(error, "") << "after " << loads << " loads";

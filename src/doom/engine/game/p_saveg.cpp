@@ -473,20 +473,16 @@ Fixed view_heights[MAX_PLAYERS];
 int64_t world_bottom;
 int64_t world_top;
 
-Fixed largest_radius()
-{
-    Fixed largest = 0;
-    for (ThingInfo const& info : thing_infos)
-        largest = info.radius > largest ? info.radius : largest;
-    return largest;
-}
-
+// The largest radius and height of any type, taken once before the map objects are read.
 // Things keep their type's height, a quarter of it as corpses, none as remains.
-Fixed largest_height()
+Fixed largest_radius;
+Fixed largest_height;
+
+Fixed largest_of(Fixed ThingInfo::*field)
 {
     Fixed largest = 0;
     for (ThingInfo const& info : thing_infos)
-        largest = info.height > largest ? info.height : largest;
+        largest = std::max(largest, info.*field);
     return largest;
 }
 
@@ -556,11 +552,11 @@ bool load_map_object(int32_t index)
     if (!in_range(thing.tics_left, -1, COUNT_LIMIT))
         return fault("map object %i waits %i tics", index, thing.tics_left);
     // The radius sets how many blocks of the map a move looks through.
-    if (!in_range(thing.radius, 0, largest_radius() + 1))
+    if (!in_range(thing.radius, 0, largest_radius + 1))
         return fault("map object %i has radius %i", index, thing.radius);
     // Play keeps a thing between the floors and ceilings (one that does not fit hangs from the
     // ceiling), so the views and the sprites the renderer is given stay within the level.
-    if (!in_range(thing.height, 0, largest_height() + 1) || thing.z < world_bottom - largest_height() || thing.z > world_top)
+    if (!in_range(thing.height, 0, largest_height + 1) || thing.z < world_bottom - largest_height || thing.z > world_top)
         return fault("map object %i of height %i is at height %i", index, thing.height, thing.z);
     if (!in_range(thing.health, -COUNT_LIMIT, COUNT_LIMIT))
         return fault("map object %i has health %i", index, thing.health);
@@ -1104,6 +1100,8 @@ bool P_LoadMapObjects()
 
     for (bool& body : has_body)
         body = false;
+    largest_radius = largest_of(&ThingInfo::radius);
+    largest_height = largest_of(&ThingInfo::height);
     for (int32_t index = 0;; ++index) {
         uint8_t kind = saveg_read8();
         if (truncated("the map objects"))
