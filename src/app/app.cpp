@@ -174,9 +174,12 @@ void App::update(float dt)
         break;
     }
     }
-    // Presses made while no game runs, or taken by the shelf and the menus, stay there.
-    if (!stepped)
+    // Presses, mouse motion and wheel steps made while no game frame runs are the front end's
+    // (the shelf, the menus, the launch): the game never sees them.
+    if (!stepped) {
         input.clear_presses();
+        input.clear_motion();
+    }
 
     animate(dt);
 }
@@ -358,9 +361,7 @@ void App::step_game(float dt)
     // Each emulated frame sees only new motion. A display faster than the game (DOOM runs at
     // 35 frames per second) keeps the motion of frames that ran nothing for the next one.
     if (ran) {
-        input.mouse_dx = 0;
-        input.mouse_dy = 0;
-        input.wheel = 0;
+        input.clear_motion();
         input.clear_presses();
     }
 }

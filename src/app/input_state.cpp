@@ -79,6 +79,13 @@ void InputState::clear_presses()
     m_pressed_mouse_buttons = 0;
 }
 
+void InputState::clear_motion()
+{
+    mouse_dx = 0;
+    mouse_dy = 0;
+    wheel = 0;
+}
+
 void InputState::menu_actions(float dt, std::vector<UiAction>& actions, bool suppress_start)
 {
     std::array<bool, 4> held {};

@@ -48,6 +48,8 @@ public:
     core::PadState frame_pad(size_t slot) const;
     // An emulated frame has seen the latched presses, or the front end took them for itself.
     void clear_presses();
+    // Mouse motion and wheel steps are spent: a frame has seen them, or no frame runs.
+    void clear_motion();
 
     std::array<core::PadState, 4> pads {};
     std::array<core::PadState, 4> prev_pads {};

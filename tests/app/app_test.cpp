@@ -389,3 +389,61 @@ TEST(App, ATapReachesTheGameForOneFrame)
     ASSERT_EQ(engine.frame(), frames + 2);
     EXPECT_FALSE(engine.last_input().keys.has(Key::E));
 }
+
+// Motion and wheel made while no game frame runs are the front end's: moving the mouse to
+// click Resume does not turn DOOM's view, nor do the wheel's notches change its weapon; the
+// same for the shelf and the launch animation before the game's first frame.
+TEST(App, MotionWhileNoGameFrameRunsIsDropped)
+{
+    AppHarness h;
+    h.build();
+    auto& input = h.app->input;
+    // What the window does with a mouse moved 400 pixels and a wheel turned three notches.
+    auto move_mouse = [&] {
+        input.mouse_dx += 400;
+        input.mouse_dy += 40;
+        input.wheel += 3;
+        h.app->wheel(3);
+    };
+    auto first_frame_after = [&](ProbeCore& engine) {
+        uint64_t before = engine.frame();
+        for (int i = 0; i < 40 && engine.frame() == before; ++i)
+            h.frames(1);
+        EXPECT_GT(engine.frame(), before);
+        return engine.last_input();
+    };
+
+    h.app->put_cursor_on("doom-shareware");
+    move_mouse();
+    h.press_key(Key::Enter);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::Launching);
+    move_mouse();
+    auto& engine = *h.consoles.last_core;
+    auto seen = first_frame_after(engine);
+    EXPECT_EQ(seen.mouse_dx, 0.0f);
+    EXPECT_EQ(seen.mouse_dy, 0.0f);
+    EXPECT_EQ(seen.wheel, 0);
+    h.frames(60);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+
+    h.press_key(Key::F12);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::MenuOpening);
+    while (h.app->mode != UiMode::MenuOpen) {
+        move_mouse();
+        h.frames(1);
+    }
+    move_mouse();
+    h.press_key(Key::Enter); // Resume
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::MenuClosing);
+    while (h.app->mode != UiMode::Playing) {
+        move_mouse();
+        h.frames(1);
+    }
+    seen = first_frame_after(engine);
+    EXPECT_EQ(seen.mouse_dx, 0.0f);
+    EXPECT_EQ(seen.mouse_dy, 0.0f);
+    EXPECT_EQ(seen.wheel, 0);
+}
