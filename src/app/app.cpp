@@ -298,6 +298,7 @@ void App::launch()
     }
     session.reset();
     session.emplace(std::move(started.value()));
+    input.pack_pads();
     show_message(std::exchange(session->notice, std::nullopt));
     restart_audio(audio_out);
     overlay = Overlay::None;

@@ -1,7 +1,9 @@
 #include "app/input_state.h"
 
 #include <SDL_scancode.h>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorla::app {
 
@@ -27,9 +29,57 @@ void InputState::poll_pads()
     if (m_service->drain_events())
         input_mode = InputMode::Pad;
     m_service->read(m_readings);
-    for (size_t slot = 0; slot < m_readings.size() && slot < pads.size(); ++slot) {
-        pads[slot] = pad_state_from(m_readings[slot]);
+
+    // The reading each slot takes: first the pads that were already there, then the new ones.
+    std::array<std::optional<size_t>, 4> sources {};
+    auto placed = [&](size_t reading) { return std::ranges::any_of(sources, [&](auto source) { return source == reading; }); };
+    for (size_t slot = 0; slot < pads.size(); ++slot) {
+        for (size_t reading = 0; m_pad_ids[slot] && reading < m_readings.size(); ++reading) {
+            if (m_readings[reading].id == *m_pad_ids[slot] && !placed(reading)) {
+                sources[slot] = reading;
+                break;
+            }
+        }
+    }
+    for (size_t reading = 0; reading < m_readings.size(); ++reading) {
+        auto free = std::ranges::find_if(sources, [](auto source) { return !source; });
+        if (free == sources.end())
+            break;
+        if (!placed(reading))
+            *free = reading;
+    }
+
+    for (size_t slot = 0; slot < pads.size(); ++slot) {
+        std::optional<int32_t> id;
+        if (sources[slot])
+            id = m_readings[*sources[slot]].id;
+        if (id != m_pad_ids[slot]) {
+            // Nothing of the pad that was here carries over to another.
+            if (id)
+                prev_pads[slot] = PadState {};
+            m_pressed_pads[slot] = 0;
+            m_pad_ids[slot] = id;
+        }
+        if (!id)
+            continue;
+        pads[slot] = pad_state_from(m_readings[*sources[slot]]);
         m_pressed_pads[slot] |= pads[slot].pressed & ~prev_pads[slot].pressed;
+    }
+}
+
+void InputState::pack_pads()
+{
+    size_t to = 0;
+    for (size_t from = 0; from < pads.size(); ++from) {
+        if (!m_pad_ids[from])
+            continue;
+        if (from != to) {
+            pads[to] = std::exchange(pads[from], PadState {});
+            prev_pads[to] = std::exchange(prev_pads[from], PadState {});
+            m_pressed_pads[to] = std::exchange(m_pressed_pads[from], 0);
+            m_pad_ids[to] = std::exchange(m_pad_ids[from], std::nullopt);
+        }
+        ++to;
     }
 }
 
