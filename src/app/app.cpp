@@ -98,6 +98,9 @@ void App::update(float dt)
     std::swap(m_frame_actions, actions);
     bool in_game = mode == UiMode::Launching || mode == UiMode::Playing;
     input.menu_actions(dt, m_frame_actions, in_game);
+    // Outside the game every pad press is the front end's until it is let go.
+    if (!in_game)
+        input.take_pad_presses();
     bool pause_combo = input.pause_combo();
     std::span<UiAction const> queue = m_frame_actions;
     bool stepped = false;
@@ -124,8 +127,10 @@ void App::update(float dt)
             mode = UiMode::Playing;
         mode_progress = progress;
         // The press that skips the animation is the front end's, not the game's.
-        if (skipped)
+        if (skipped) {
+            input.take_pad_presses();
             input.clear_presses();
+        }
         if (progress > launch_play_from) {
             step_game(dt);
             stepped = true;
@@ -134,6 +139,7 @@ void App::update(float dt)
     }
     case UiMode::Playing:
         if (holds(queue, UiAction::Menu) || pause_combo || std::exchange(touch_controls.menu_requested, false)) {
+            input.take_pad_presses();
             menu_cursor = 0;
             mode = UiMode::MenuOpening;
             mode_progress = 0;

@@ -5,7 +5,8 @@
 //
 // Presses are latched until an emulated frame has seen them: a game runs its frames at its
 // own rate, not once per displayed frame, so a key or button tapped between two of its frames
-// would otherwise never reach it. Every core gets the held set plus the latched presses.
+// would otherwise never reach it. Every core gets the held set plus the latched presses,
+// less the keys and buttons whose press the front end took.
 //
 // A pad keeps its slot for as long as it stays connected, so one that goes away moves no
 // other: edges, latched presses and player numbers stay with the pad that made them.
@@ -57,6 +58,10 @@ public:
     void clear_presses();
     // Mouse motion and wheel steps are spent: a frame has seen them, or no frame runs.
     void clear_motion();
+    // The key's press is the front end's: the game does not see the key until it is let go.
+    void take_key(core::Key);
+    // The same for the pad buttons pressed on this poll.
+    void take_pad_presses();
 
     std::array<core::PadState, 4> pads {};
     std::array<core::PadState, 4> prev_pads {};
@@ -74,6 +79,8 @@ private:
     core::KeySet m_pressed_keys;
     std::array<uint32_t, 4> m_pressed_pads {};
     uint8_t m_pressed_mouse_buttons { 0 };
+    core::KeySet m_front_end_keys;
+    std::array<uint32_t, 4> m_front_end_buttons {};
     // The layer's id of the pad in each slot.
     std::array<std::optional<int32_t>, 4> m_pad_ids {};
 };
