@@ -266,6 +266,8 @@ private:
     CoreFactory m_factory;
     SearchFolders m_search_folders;
     std::vector<UiAction> m_frame_actions; // the queue being carried out, kept for its capacity
+    // The mode each key last went down in; its repeats act only there.
+    std::array<UiMode, core::key_count> m_key_modes {};
 };
 
 // Library::load over a data folder, then the App over it: what the window and the screenshot
