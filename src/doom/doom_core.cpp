@@ -65,6 +65,11 @@ enum EventType : int32_t { KeyDownEvent = 0, KeyUpEvent = 1, MouseEvent = 2, Joy
 
 constexpr int32_t no_code = -1;
 
+// The zone the engine is given, in MiB. Freedoom: Phase 2's largest map holds 5.3 MiB that
+// cannot be purged at its set-up; in 6 MiB a history of other levels' blocks leaves no hole
+// for its arrays. 16 MiB is three times that, and costs nothing beside the host's memory.
+constexpr char zone_megabytes[] = "16";
+
 // The engine code of each Key, in Key order; Space depends on the mode and is handled apart.
 constexpr std::array<int32_t, key_count> key_codes = [] {
     std::array<int32_t, key_count> codes {};
@@ -195,11 +200,11 @@ void DoomCore::run_frame(CoreInput const& input, std::vector<float>& audio)
         }
         if (!host.started) {
             host.started = true;
-            host.arguments = { "doom", "-iwad", m_wad_name };
+            host.arguments = { "doom", "-iwad", m_wad_name, "-mb", zone_megabytes };
             for (auto& argument : host.arguments)
                 host.argument_pointers.push_back(argument.data());
             host.argument_pointers.push_back(nullptr);
-            engine::D_EngineCreate(3, host.argument_pointers.data());
+            engine::D_EngineCreate(int32_t(host.arguments.size()), host.argument_pointers.data());
             engine::D_EngineHostBindings();
         }
     }
