@@ -9,8 +9,8 @@
 #include "doom/engine/game/d_mode.h"
 #include "doom/engine/game/g_game.h"
 #include "doom/engine/game/g_state.h"
-#include "doom/engine/level/p_setup.h"
 #include "doom/engine/game/p_saveg.h"
+#include "doom/engine/level/p_setup.h"
 #include "doom/engine/play/d_player.h"
 #include "doom/engine/system/mf_file.h"
 #include "doom/engine/system/w_wad.h"
@@ -141,6 +141,7 @@ protected:
         if (level_start_tic != m_level_start && game_state == GameState::Level) {
             m_level_start = level_start_tic;
             ++m_figures.levels;
+            Z_CheckHeap();
             m_figures.least_free = std::min(m_figures.least_free, Z_LargestFreeBlock());
             m_figures.least_room = std::min(m_figures.least_room, Z_LargestRoom());
         }
