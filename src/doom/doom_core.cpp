@@ -65,9 +65,9 @@ enum EventType : int32_t { KeyDownEvent = 0, KeyUpEvent = 1, MouseEvent = 2, Joy
 
 constexpr int32_t no_code = -1;
 
-// The zone the engine is given, in MiB. Freedoom: Phase 2's largest map holds 5.3 MiB that
-// cannot be purged at its set-up; in 6 MiB a history of other levels' blocks leaves no hole
-// for its arrays. 16 MiB is three times that, and costs nothing beside the host's memory.
+// The zone the engine is given, in MiB. While Freedoom: Phase 2's largest map is set up, up to
+// 5.3 MiB of the zone cannot be purged, so in 6 MiB the blocks earlier levels left behind can
+// leave no hole for its arrays; three times that holds it after every history tried in play.
 constexpr char zone_megabytes[] = "16";
 
 // The engine code of each Key, in Key order; Space depends on the mode and is handled apart.
