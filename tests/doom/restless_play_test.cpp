@@ -36,7 +36,7 @@ using core::Key;
 #if defined(VORLA_SANITIZE_BUILD)
 constexpr uint64_t default_frames = 20000;
 #else
-constexpr uint64_t default_frames = 200000;
+constexpr uint64_t default_frames = 150000;
 #endif
 
 struct Iwad {
