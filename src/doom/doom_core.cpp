@@ -65,6 +65,11 @@ enum EventType : int32_t { KeyDownEvent = 0, KeyUpEvent = 1, MouseEvent = 2, Joy
 
 constexpr int32_t no_code = -1;
 
+// The zone the engine is given, in MiB. While Freedoom: Phase 2's largest map is set up, up to
+// 5.3 MiB of the zone cannot be purged, so in 6 MiB the blocks earlier levels left behind can
+// leave no hole for its arrays; three times that holds it after every history tried in play.
+constexpr char zone_megabytes[] = "16";
+
 // The engine code of each Key, in Key order; Space depends on the mode and is handled apart.
 constexpr std::array<int32_t, key_count> key_codes = [] {
     std::array<int32_t, key_count> codes {};
@@ -195,11 +200,11 @@ void DoomCore::run_frame(CoreInput const& input, std::vector<float>& audio)
         }
         if (!host.started) {
             host.started = true;
-            host.arguments = { "doom", "-iwad", m_wad_name };
+            host.arguments = { "doom", "-iwad", m_wad_name, "-mb", zone_megabytes };
             for (auto& argument : host.arguments)
                 host.argument_pointers.push_back(argument.data());
             host.argument_pointers.push_back(nullptr);
-            engine::D_EngineCreate(3, host.argument_pointers.data());
+            engine::D_EngineCreate(int32_t(host.arguments.size()), host.argument_pointers.data());
             engine::D_EngineHostBindings();
         }
     }

@@ -35,6 +35,9 @@ constexpr int32_t function_key(int n)
     return n <= 10 ? KEY_F1 + n - 1 : (n == 11 ? KEY_F11 : KEY_F12);
 }
 
+// A test case's name for an IWAD: its file name without the extension.
+inline std::string iwad_stem(std::string const& name) { return name.substr(0, name.find('.')); }
+
 class EngineRun : public ::testing::Test {
 protected:
     void SetUp() override { start("doom1.wad", shareware_iwad()); }
@@ -60,6 +63,15 @@ protected:
         if (!folder || !std::filesystem::is_regular_file(*folder / name))
             GTEST_SKIP() << "no " << name;
         start(name, read_file(*folder / name));
+    }
+
+    // Starts the engine over the repository's shareware IWAD ("doom1.wad") or a Freedoom IWAD.
+    void start_iwad(std::string const& name)
+    {
+        if (name == "doom1.wad")
+            start(name, shareware_iwad());
+        else
+            start_freedoom(name.c_str());
     }
 
     void frame(int count = 1)

@@ -40,26 +40,18 @@ constexpr int32_t tics_per_map = 350;
 
 struct Iwad {
     char const* name;
-    bool freedoom;
 };
 
 void PrintTo(Iwad const& iwad, std::ostream* out) { *out << iwad.name; }
 
 std::string iwad_case_name(::testing::TestParamInfo<Iwad> const& info)
 {
-    std::string name = info.param.name;
-    return name.substr(0, name.find('.'));
+    return vorla::test::iwad_stem(info.param.name);
 }
 
 class ZoneEndurance : public vorla::test::EngineRun, public ::testing::WithParamInterface<Iwad> {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().freedoom)
-            start_freedoom(GetParam().name);
-        else
-            start(GetParam().name, vorla::test::shareware_iwad());
-    }
+    void SetUp() override { start_iwad(GetParam().name); }
 
     // Frames until `reached` holds; false after `limit`.
     template<typename Condition>
@@ -383,7 +375,7 @@ TEST_P(ZoneEndurance, TheLargestMapLoadsFromEveryOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Iwads, ZoneEndurance,
-    ::testing::Values(Iwad { "doom1.wad", false }, Iwad { "freedoom1.wad", true }, Iwad { "freedoom2.wad", true }),
+    ::testing::Values(Iwad { "doom1.wad" }, Iwad { "freedoom1.wad" }, Iwad { "freedoom2.wad" }),
     iwad_case_name);
 
 }

@@ -97,7 +97,7 @@ TEST_F(ZoneTest, PurgesCacheBlocksAndClearsTheirOwners)
     Z_CheckHeap();
 }
 
-TEST_F(ZoneTest, LargestFreeBlockAndRewoundSearch)
+TEST_F(ZoneTest, LargestFreeBlockRoomAndRewoundSearch)
 {
     int32_t const whole = 6 * 1048576 - 56;
     EXPECT_EQ(Z_LargestFreeBlock(), whole);
@@ -105,6 +105,8 @@ TEST_F(ZoneTest, LargestFreeBlockAndRewoundSearch)
     void* cache = nullptr;
     Z_Malloc(100000, PU_CACHE, &cache);
     EXPECT_EQ(Z_LargestFreeBlock(), whole - 1040 - 100040);
+    // The cache block would be purged for a larger request: it counts as room.
+    EXPECT_EQ(Z_LargestRoom(), whole - 1040);
 
     // The search would start past the cache block; rewound, it starts at the zone's first
     // block and purges the cache block to sit right after the block kept before.

@@ -223,6 +223,17 @@ ZONE_INSIDE int32_t Z_LargestFreeBlock()
     return largest;
 }
 
+ZONE_INSIDE int32_t Z_LargestRoom()
+{
+    int32_t largest = 0;
+    int32_t run = 0;
+    for (ZoneBlock* block = zone->head.next; block != &zone->head; block = block->next) {
+        run = is_free(block) || block->tag >= PU_PURGELEVEL ? run + block->size : 0;
+        largest = std::max(largest, run);
+    }
+    return largest;
+}
+
 ZONE_INSIDE void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line)
 {
     ZoneBlock* block = Z_BlockOf(data);

@@ -54,6 +54,8 @@ void Z_ChangeUser(void* data, void** user);
 // The largest free block, header included: how big a block the zone can still give without
 // purging anything.
 int32_t Z_LargestFreeBlock();
+// The largest run of free and purgeable blocks: the largest block Z_Malloc can still give.
+int32_t Z_LargestRoom();
 // Starts the next search at the zone's first block. After a run of caching has carried the
 // rover to the far end, blocks kept for good then pack in after the earlier ones (purging the
 // caches in their way) instead of landing at the far end and cutting the free space in two.
