@@ -83,8 +83,12 @@ TEST(Import, NamesAndStoredFiles)
         char const* title;
         char const* system;
     };
+    // The longest extension whose stored name still fits a file system's 255 bytes.
+    std::string const long_extension(236, 'x');
+    std::string const long_name = "g." + long_extension;
     Case const cases[] {
         { "Game.NES", nes_image(16, 1), "nes", "Game", "nes" },
+        { long_name.c_str(), game_boy_image(0, "LONG"), long_extension.c_str(), "Long", "gb" },
         { "game", nes_image(16, 2), "bin", "game", "nes" },
         { "trailing.", nes_image(16, 3), "", "trailing", "nes" },
         { "mymod.wad", iwad(1), "wad", "mymod", "doom" },
