@@ -241,11 +241,19 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
     auto history_path = library.dir / "builtin-history.json";
     if (auto bytes = read_data_file(history_path)) {
         if (auto history = read_history(*bytes)) {
+            // The records were written one per built-in entry in list order: the n-th record of
+            // an id belongs to the n-th built-in entry of that id. A user entry of the same id
+            // keeps the history library.json holds.
+            std::vector<bool> taken(library.entries.size(), false);
             for (auto const& record : *history) {
-                auto entry = std::find_if(library.entries.begin(), library.entries.end(), [&](Entry const& e) { return e.id == record.id; });
-                if (entry != library.entries.end()) {
-                    entry->last_played = record.last_played;
-                    entry->play_seconds = record.play_seconds;
+                for (size_t i = 0; i < library.entries.size(); ++i) {
+                    auto& entry = library.entries[i];
+                    if (taken[i] || !entry.builtin || entry.id != record.id)
+                        continue;
+                    entry.last_played = record.last_played;
+                    entry.play_seconds = record.play_seconds;
+                    taken[i] = true;
+                    break;
                 }
             }
         } else {
