@@ -206,7 +206,9 @@ static void add_games_folder(std::vector<Entry>& entries, fs::path const& folder
         auto info = gamedb::identify(bytes.value(), name);
         if (!info || bytes->size() > largest_game(info->system))
             continue;
-        Entry entry { info->short_id(), info->title, core::system_name(info->system), info->region, path_text(item), true, 0, 0, 0 };
+        // The path as the file system has it: a name that is not valid UTF-8 would read as
+        // another file.
+        Entry entry { info->short_id(), info->title, core::system_name(info->system), info->region, item.string(), true, 0, 0, 0 };
         auto lower = gamedb::ascii_lowercase(name);
         if (lower == "freedoom1.wad" || lower == "freedoom2.wad") {
             entry.title = lower == "freedoom1.wad" ? "Freedoom: Phase 1" : "Freedoom: Phase 2";
@@ -339,7 +341,7 @@ Result<std::vector<uint8_t>, std::string> Library::read_game(Entry const& entry)
             return fail(fmt::format("{} is missing from the library", entry.file));
         auto bytes = read_file(path, largest);
         if (!bytes)
-            return fail(fmt::format("can't read {}: {}", entry.file, bytes.error()));
+            return fail(fmt::format("can't read {}: {}", path_text(path), bytes.error()));
         return std::move(bytes.value());
     }
     if (!is_user_id(entry.id) || !is_own_rom_file(entry.id, entry.file))

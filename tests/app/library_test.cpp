@@ -205,6 +205,20 @@ TEST(Library, EveryEntryKeepsItsHistoryAcrossStarts)
     }
 }
 
+// A games-folder file whose name is not valid UTF-8 is read by the name it has.
+TEST(Library, GamesFolderNamesAreKeptAsTheyAre)
+{
+    TempFolder data;
+    auto games = data.path / "games";
+    auto name = fs::path(std::string("caf\xE9 (USA).nes"));
+    write_file(games / name, tiny_nes(5));
+    auto library = Library::load(data.path, games);
+    ASSERT_EQ(library.entries.size(), 2u);
+    auto game = library.read_game(library.entries[1]);
+    ASSERT_TRUE(game) << game.error();
+    EXPECT_EQ(*game, tiny_nes(5));
+}
+
 TEST(Library, GamesFolderEntriesAreBuiltIn)
 {
     TempFolder data;
