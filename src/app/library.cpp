@@ -283,18 +283,22 @@ std::vector<HistoryRecord> Library::history() const
     return records;
 }
 
+Status<std::string> Library::write_file(char const* name, std::string const& text) const
+{
+    auto status = write_safely(dir / name, text);
+    if (!status)
+        fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(dir / name), status.error());
+    return status;
+}
+
+Status<std::string> Library::save_entries() const { return write_file("library.json", library_json(user_entries())); }
+
+bool Library::save_history() const { return write_file("builtin-history.json", history_json(history())).ok(); }
+
 bool Library::save() const
 {
-    bool saved = true;
-    auto write = [&](char const* name, std::string const& text) {
-        if (auto status = write_safely(dir / name, text); !status) {
-            fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(dir / name), status.error());
-            saved = false;
-        }
-    };
-    write("library.json", library_json(user_entries()));
-    write("builtin-history.json", history_json(history()));
-    return saved;
+    bool entries_saved = save_entries().ok();
+    return save_history() && entries_saved;
 }
 
 Entry const* Library::find(std::string_view id) const

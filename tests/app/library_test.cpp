@@ -250,7 +250,7 @@ TEST(Library, GamesFolderEntriesAreBuiltIn)
     EXPECT_EQ(library.entries[2].id, vorla::gamedb::sha1_hex(tiny_nes(1)).substr(0, 16));
 
     // Built-in entries are never removed, and their files stay.
-    library.remove(library.entries[2].id);
+    EXPECT_TRUE(library.remove(library.entries[2].id));
     EXPECT_EQ(library.entries.size(), 5u);
     EXPECT_TRUE(fs::exists(games / "Tiny Game (USA).nes"));
     EXPECT_FALSE(fs::exists(data.path / "library.json")) << "nothing is saved";
