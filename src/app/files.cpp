@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <signal.h>
 #include <fmt/format.h>
 #include <cstdio>
 #include <sys/stat.h>
@@ -97,16 +98,56 @@ static Status<std::string> write_all(int fd, std::span<uint8_t const> bytes)
     return {};
 }
 
+// A companion is "{name}.{pid}.tmp": no two processes ever share one, so two writers of one
+// file can never rename each other's half-written companion. A name near the folder's longest
+// is cut first (at a character boundary) so that the companion fits wherever its target does.
+static std::string companion_stem(fs::path const& folder, std::string const& name, std::string_view suffix)
+{
+    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    size_t room = longest > 0 ? size_t(longest) : 255;
+    room = room > suffix.size() ? room - suffix.size() : 1;
+    if (name.size() <= room)
+        return name;
+    size_t cut = room;
+    while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+static bool process_has_ended(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Companions of this stem left by writers that were killed half-way, and this process's own
+// from an earlier process of the same id: nobody will ever finish them.
+static void clear_abandoned_companions(fs::path const& folder, std::string const& stem)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        auto name = it->path().filename().native();
+        if (name.size() <= stem.size() + 5 || !name.starts_with(stem) || name[stem.size()] != '.' || !name.ends_with(".tmp"))
+            continue;
+        auto digits = std::string_view(name).substr(stem.size() + 1, name.size() - stem.size() - 5);
+        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        pid_t writer = pid_t(std::stol(std::string(digits)));
+        if (writer == ::getpid() || process_has_ended(writer))
+            ::unlink(it->path().c_str());
+    }
+}
+
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes)
 {
     std::error_code ignored;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ignored);
 
-    // A companion of the whole name, so two targets never share one and no target is its own.
-    auto temporary = path;
-    temporary += ".tmp";
-    ::unlink(temporary.c_str());
+    auto folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    auto suffix = fmt::format(".{}.tmp", ::getpid());
+    auto stem = companion_stem(folder, path.filename().native(), suffix);
+    clear_abandoned_companions(folder, stem);
+    auto temporary = folder / (stem + suffix);
     Descriptor file { ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666) };
     if (file.fd < 0)
         return system_text(errno);
@@ -132,7 +173,6 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
         return system_text(error);
     }
     // Make the rename itself durable.
-    auto folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (Descriptor directory { ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) }; directory.fd >= 0)
         ::fsync(directory.fd);
     return {};

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 // without bound. The error is the system's text ("No such file or directory").
 Result<std::vector<uint8_t>, std::string> read_file(fs::path const& path, uint64_t largest);
 
-// Writes the whole file through a companion "{name}.tmp" that is synced and then renamed
-// over the target, creating missing parent folders first. On failure the target is left
-// as it was and the companion removed; the error is the system's text.
+// Writes the whole file through a companion of this process ("{name}.{pid}.tmp", the name cut
+// to fit) that is synced and then renamed over the target, creating missing parent folders
+// first. On failure the target is left as it was and the companion removed; the error is the
+// system's text.
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes);
 Status<std::string> write_safely(fs::path const& path, std::string_view text);
 

@@ -63,7 +63,10 @@ void App::remove_selected()
     if (pending_remove && pending_remove->id == *id) {
         std::string removed(*id);
         pending_remove.reset();
-        game_library.remove(removed);
+        if (auto done = game_library.remove(removed); !done) {
+            show_toast(fmt::format("can't remove {}: {}", title, done.error()));
+            return;
+        }
         rebuild_rows();
         show_toast(fmt::format("Removed {}", title));
         return;

@@ -206,7 +206,9 @@ static void add_games_folder(std::vector<Entry>& entries, fs::path const& folder
         auto info = gamedb::identify(bytes.value(), name);
         if (!info || bytes->size() > largest_game(info->system))
             continue;
-        Entry entry { info->short_id(), info->title, core::system_name(info->system), info->region, path_text(item), true, 0, 0, 0 };
+        // The path as the file system has it: a name that is not valid UTF-8 would read as
+        // another file.
+        Entry entry { info->short_id(), info->title, core::system_name(info->system), info->region, item.string(), true, 0, 0, 0 };
         auto lower = gamedb::ascii_lowercase(name);
         if (lower == "freedoom1.wad" || lower == "freedoom2.wad") {
             entry.title = lower == "freedoom1.wad" ? "Freedoom: Phase 1" : "Freedoom: Phase 2";
@@ -241,11 +243,19 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
     auto history_path = library.dir / "builtin-history.json";
     if (auto bytes = read_data_file(history_path)) {
         if (auto history = read_history(*bytes)) {
+            // The records were written one per built-in entry in list order: the n-th record of
+            // an id belongs to the n-th built-in entry of that id. A user entry of the same id
+            // keeps the history library.json holds.
+            std::vector<bool> taken(library.entries.size(), false);
             for (auto const& record : *history) {
-                auto entry = std::find_if(library.entries.begin(), library.entries.end(), [&](Entry const& e) { return e.id == record.id; });
-                if (entry != library.entries.end()) {
-                    entry->last_played = record.last_played;
-                    entry->play_seconds = record.play_seconds;
+                for (size_t i = 0; i < library.entries.size(); ++i) {
+                    auto& entry = library.entries[i];
+                    if (taken[i] || !entry.builtin || entry.id != record.id)
+                        continue;
+                    entry.last_played = record.last_played;
+                    entry.play_seconds = record.play_seconds;
+                    taken[i] = true;
+                    break;
                 }
             }
         } else {
@@ -273,18 +283,22 @@ std::vector<HistoryRecord> Library::history() const
     return records;
 }
 
+Status<std::string> Library::write_file(char const* name, std::string const& text) const
+{
+    auto status = write_safely(dir / name, text);
+    if (!status)
+        fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(dir / name), status.error());
+    return status;
+}
+
+Status<std::string> Library::save_entries() const { return write_file("library.json", library_json(user_entries())); }
+
+bool Library::save_history() const { return write_file("builtin-history.json", history_json(history())).ok(); }
+
 bool Library::save() const
 {
-    bool saved = true;
-    auto write = [&](char const* name, std::string const& text) {
-        if (auto status = write_safely(dir / name, text); !status) {
-            fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(dir / name), status.error());
-            saved = false;
-        }
-    };
-    write("library.json", library_json(user_entries()));
-    write("builtin-history.json", history_json(history()));
-    return saved;
+    bool entries_saved = save_entries().ok();
+    return save_history() && entries_saved;
 }
 
 Entry const* Library::find(std::string_view id) const
@@ -331,7 +345,7 @@ Result<std::vector<uint8_t>, std::string> Library::read_game(Entry const& entry)
             return fail(fmt::format("{} is missing from the library", entry.file));
         auto bytes = read_file(path, largest);
         if (!bytes)
-            return fail(fmt::format("can't read {}: {}", entry.file, bytes.error()));
+            return fail(fmt::format("can't read {}: {}", path_text(path), bytes.error()));
         return std::move(bytes.value());
     }
     if (!is_user_id(entry.id) || !is_own_rom_file(entry.id, entry.file))

@@ -119,7 +119,16 @@ public:
     ImportResult import_path(fs::path const& path, ImportOrigin origin = ImportOrigin::Chosen);
     std::vector<ImportResult> import_many(std::vector<InboxItem> items);
     uint64_t scan_folder(std::vector<fs::path> const& folders);
-    void remove(std::string_view id);
+    // Takes a user entry and its copy off the shelf. Fails, with the system's text and nothing
+    // changed, when library.json cannot be written; an id that names no user entry is no change.
+    Status<std::string> remove(std::string_view id);
+
+private:
+    // The halves of `save`. Only library.json names the user's games, so a change to them
+    // counts as made only once it is written; the error is the system's text.
+    Status<std::string> save_entries() const;
+    bool save_history() const;
+    Status<std::string> write_file(char const* name, std::string const& text) const;
 };
 
 struct ImportResult {

@@ -64,7 +64,15 @@ ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, Impor
         0,
     };
     entries.push_back(entry);
-    save();
+    if (auto saved = save_entries(); !saved) {
+        // Not named by library.json, the game would be gone at the next start and its copy
+        // left behind: the import is undone.
+        entries.pop_back();
+        std::error_code ignored;
+        fs::remove(dir / file, ignored);
+        return ImportResult::failed(fmt::format("can't add {} to the library: {}", name, saved.error()));
+    }
+    save_history();
     return ImportResult::added(std::move(entry));
 }
 
@@ -143,21 +151,28 @@ uint64_t Library::scan_folder(std::vector<fs::path> const& folders)
     return added;
 }
 
-void Library::remove(std::string_view id)
+Status<std::string> Library::remove(std::string_view id)
 {
     auto entry = std::find_if(entries.begin(), entries.end(), [&](Entry const& e) { return e.id == id && !e.builtin; });
     if (entry == entries.end())
-        return;
-    auto file = entry->file;
-    auto own = is_user_id(entry->id) && is_own_rom_file(entry->id, entry->file);
+        return {};
+    auto at = entry - entries.begin();
+    auto removed = std::move(*entry);
     entries.erase(entry);
     // The copy goes only once library.json no longer names it: a crash in between leaves a
-    // stray file rather than an entry without its game. Only the entry's own copy under roms
-    // is ever deleted.
-    if (save() && own) {
-        std::error_code ignored;
-        fs::remove(dir / file, ignored);
+    // stray file rather than an entry without its game. While library.json still names it,
+    // the game stays on the shelf as the next start would show it.
+    if (auto saved = save_entries(); !saved) {
+        entries.insert(entries.begin() + at, std::move(removed));
+        return saved;
     }
+    save_history();
+    // Only the entry's own copy under roms is ever deleted.
+    if (is_user_id(removed.id) && is_own_rom_file(removed.id, removed.file)) {
+        std::error_code ignored;
+        fs::remove(dir / removed.file, ignored);
+    }
+    return {};
 }
 
 }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app.h"
+#include "app/folder_lock.h"
 #include "app/folders.h"
 #include "app/library.h"
 #include "app/process.h"
@@ -66,6 +67,13 @@ int run(std::vector<std::string> const& args)
     auto executable = executable_path();
     // Not created here: the first write makes it.
     auto data_folder = choose_data_folder(executable, roaming_folder());
+    // Before the library is read: a second player would write its own over this one's.
+    auto folder_lock = lock_data_folder(data_folder);
+    if (!folder_lock) {
+        fmt::print(stderr, "vorla: {}\n", folder_lock.error());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 1;
+    }
     auto library = Library::load(data_folder);
     std::unique_ptr<FrontEnd> front_end = App::create(std::move(library));
     stop_on_engine_error(front_end.get());
@@ -80,7 +88,7 @@ int run(std::vector<std::string> const& args)
     {
         SdlWindow window;
         auto processes = system_process_runner();
-        Shell shell(ShellSetup { *front_end, window, *processes, {}, executable, {} });
+        Shell shell(ShellSetup { *front_end, window, *processes, {}, executable, {}, [&] { folder_lock->release(); } });
         run_sdl_event_loop(shell, window);
         exit_code = shell.exit_code();
         // The window and its GPU objects go before the front end.

@@ -273,6 +273,8 @@ void Shell::relaunch(std::string const& id)
         finish(1);
         return;
     }
+    if (m_setup.release_data_folder)
+        m_setup.release_data_folder();
     auto started = m_setup.processes.start(*m_setup.executable, relaunch_arguments(id));
     if (!started) {
         m_setup.report(fmt::format("cannot restart: {}", started.error()));

@@ -94,6 +94,8 @@ struct ShellSetup {
     std::optional<std::filesystem::path> executable;
     // Diagnostics for standard error.
     std::function<void(std::string_view)> report;
+    // Lets go of the data folder once everything is saved, so the restarted program can take it.
+    std::function<void()> release_data_folder;
 };
 
 class Shell {

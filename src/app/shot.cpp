@@ -1,6 +1,7 @@
 #include "app/shot.h"
 
 #include "app/app.h"
+#include "app/folder_lock.h"
 #include "app/gl_backend.h"
 #include "app/gl_offscreen.h"
 #include "app/gpu_egl.h"
@@ -125,6 +126,10 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
         return backend.error();
     Renderer renderer(std::move(backend.value()));
 
+    // Held until the front end has stopped, which writes last.
+    auto folder_lock = lock_data_folder(*data_folder);
+    if (!folder_lock)
+        return folder_lock.error();
     auto made = make_front_end(*data_folder);
     if (!made)
         return made.error();

@@ -1,13 +1,39 @@
 #include "app/files.h"
 #include "support/temp_folder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vorla::app;
 using vorla::test::read_text;
 using vorla::test::TempFolder;
 using vorla::test::write_file;
+
+namespace {
+
+std::set<std::string> names_in(fs::path const& folder)
+{
+    std::set<std::string> names;
+    for (auto const& item : fs::directory_iterator(folder))
+        names.insert(item.path().filename().string());
+    return names;
+}
+
+// The id of a process that has ended.
+pid_t ended_process()
+{
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+}
 
 TEST(WriteSafely, CreatesFoldersAndReplacesWholeFiles)
 {
@@ -16,12 +42,14 @@ TEST(WriteSafely, CreatesFoldersAndReplacesWholeFiles)
     ASSERT_TRUE(write_safely(target, std::string_view("first")));
     ASSERT_TRUE(write_safely(target, std::string_view("second")));
     EXPECT_EQ(read_text(target), "second");
-    EXPECT_FALSE(fs::exists(data.path / "a/b/c.json.tmp"));
-    // A companion left by a write that was killed half-way neither blocks nor taints the next.
-    write_file(data.path / "a/b/c.json.tmp", std::string("half of a longer fi"));
+    EXPECT_EQ(names_in(data.path / "a/b"), (std::set<std::string> { "c.json" }));
+    // A companion left by a writer that was killed half-way neither blocks nor taints the next
+    // write, which clears it away.
+    auto killed = ended_process();
+    write_file(data.path / fmt::format("a/b/c.json.{}.tmp", killed), std::string("half of a longer fi"));
     ASSERT_TRUE(write_safely(target, std::string_view("third")));
     EXPECT_EQ(read_text(target), "third");
-    EXPECT_FALSE(fs::exists(data.path / "a/b/c.json.tmp"));
+    EXPECT_EQ(names_in(data.path / "a/b"), (std::set<std::string> { "c.json" }));
 
     // A target whose extension is "tmp" is never its own companion.
     ASSERT_TRUE(write_safely(data.path / "roms/x.tmp", std::string_view("game")));
@@ -30,6 +58,70 @@ TEST(WriteSafely, CreatesFoldersAndReplacesWholeFiles)
     ASSERT_TRUE(write_safely(data.path / "states/x.resume", std::string_view("r")));
     ASSERT_TRUE(write_safely(data.path / "states/x.thumb", std::string_view("t")));
     EXPECT_EQ(read_text(data.path / "states/x.resume"), "r");
+}
+
+// Every name the folder takes is written, however close to its longest, and leaves only
+// itself behind.
+TEST(WriteSafely, TheLongestNamesAreWritten)
+{
+    TempFolder data;
+    auto longest = size_t(::pathconf(data.path.c_str(), _PC_NAME_MAX));
+    std::string const accent = "\xC3\xA9";
+    std::string const cases[] {
+        std::string(longest, 'a'),
+        std::string(longest - 4, 'b') + ".tmp",
+        std::string(longest - 14, 'c') + accent + accent + accent + accent + accent + accent + accent,
+        std::string(longest - 15, 'd') + accent + accent + accent + accent + accent + accent + accent,
+        "x." + std::string(longest - 2, 'e'),
+    };
+    std::set<std::string> written;
+    for (auto const& name : cases) {
+        ASSERT_EQ(name.size(), longest - (name[0] == 'd'));
+        auto status = write_safely(data.path / name, std::string_view(name));
+        ASSERT_TRUE(status) << name << ": " << status.error();
+        EXPECT_EQ(read_text(data.path / name), name);
+        written.insert(name);
+        EXPECT_EQ(names_in(data.path), written);
+    }
+    EXPECT_FALSE(write_safely(data.path / std::string(longest + 1, 'f'), std::string_view("x")));
+}
+
+// Two processes writing one file at once, as two players on one data folder would: every
+// write of both goes through, and the file is always one of them whole.
+TEST(WriteSafely, TwoWritersNeverTakeEachOthersCompanion)
+{
+    TempFolder data;
+    auto target = data.path / "library.json";
+    constexpr size_t size = 64 << 10;
+    auto writer = [&](char fill) {
+        pid_t pid = ::fork();
+        if (pid != 0)
+            return pid;
+        std::string text(size, fill);
+        int failures = 0;
+        for (int write = 0; write < 200; ++write)
+            failures += !write_safely(target, text);
+        ::_exit(failures == 0 ? 0 : 1);
+    };
+    pid_t writers[] { writer('a'), writer('b') };
+    int running = 2;
+    int torn = 0;
+    int statuses[2] {};
+    while (running > 0) {
+        auto text = read_text(target);
+        if (!text.empty() && (text.size() != size || text.find_first_not_of(text[0]) != std::string::npos))
+            ++torn;
+        for (int i = 0; i < 2; ++i) {
+            if (writers[i] > 0 && ::waitpid(writers[i], &statuses[i], WNOHANG) == writers[i]) {
+                writers[i] = -1;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0);
+    for (int status : statuses)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw a write fail";
+    EXPECT_EQ(names_in(data.path), (std::set<std::string> { "library.json" }));
 }
 
 TEST(WriteSafely, FailureLeavesTheTargetAndReportsIt)
@@ -41,7 +133,7 @@ TEST(WriteSafely, FailureLeavesTheTargetAndReportsIt)
     ASSERT_FALSE(status);
     EXPECT_FALSE(status.error().empty());
     EXPECT_TRUE(fs::is_directory(data.path / "busy/inside"));
-    EXPECT_FALSE(fs::exists(data.path / "busy.tmp"));
+    EXPECT_EQ(names_in(data.path), (std::set<std::string> { "busy" }));
 
     // A parent that cannot be made.
     write_file(data.path / "file", std::string("keep"));

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "support/app_harness.h"
+#include "support/small_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,46 @@ TEST(ImportsUi, RemoveAsksFirstThenRemoves)
     h.press_key(Key::Delete);
     h.frames(1);
     EXPECT_FALSE(app.toast);
+}
+
+// On a disk with room for a game's copy but none for library.json, the import says it failed
+// and leaves no copy; on a read-only data folder, the removal says it failed and the game
+// stays. The next start finds what the shelf showed.
+TEST(ImportsUi, AFullDiskOrAReadOnlyFolderIsReported)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        Files f;
+        // The data folder stands on the small file system.
+        fs::create_directories(disk.path() / "data");
+        fs::create_directory_symlink(disk.path() / "data", f.dir());
+        f.build();
+        auto game = f.nes("Tight.nes", 7);
+        disk.leave_free(fs::file_size(game));
+        f.app->import_paths({ game });
+        EXPECT_EQ(f.toast_text(), "can't add Tight.nes to the library: No space left on device");
+        EXPECT_EQ(f.app->game_library.entries.size(), 1u);
+        EXPECT_TRUE(fs::is_empty(f.dir() / "roms")) << "no copy left behind";
+        EXPECT_EQ(Library::load(f.dir(), std::nullopt).entries.size(), 1u);
+
+        disk.drop_padding();
+        f.app->import_paths({ game });
+        ASSERT_EQ(f.toast_text(), "Added Tight");
+        auto id = std::string(*f.app->selected_id());
+        auto rom = f.dir() / f.app->game_library.find(id)->file;
+
+        disk.make_read_only();
+        for (int press = 0; press < 2; ++press) {
+            f.press_key(Key::Delete);
+            f.frames(1);
+        }
+        EXPECT_EQ(f.toast_text(), "can't remove Tight: Read-only file system");
+        EXPECT_TRUE(f.app->game_library.find(id));
+        EXPECT_EQ(f.app->selected_id(), id);
+        EXPECT_TRUE(fs::exists(rom));
+        EXPECT_TRUE(Library::load(f.dir(), std::nullopt).find(id));
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
 }
 
 TEST(ImportsUi, GameSearchRunsOnlyFromTheAddSlot)

@@ -65,7 +65,7 @@ TEST(Import, ZipRoadEndToEnd)
 
     // Removal takes the copied game and keeps its saves.
     write_file(data / "saves" / (id + ".sav"), std::string("battery"));
-    library.remove(id);
+    EXPECT_TRUE(library.remove(id));
     EXPECT_EQ(library.entries.size(), 1u);
     EXPECT_FALSE(fs::exists(data / added.entry.file));
     EXPECT_TRUE(fs::exists(data / "saves" / (id + ".sav")));
@@ -83,8 +83,12 @@ TEST(Import, NamesAndStoredFiles)
         char const* title;
         char const* system;
     };
+    // The longest extension whose stored name still fits a file system's 255 bytes.
+    std::string const long_extension(236, 'x');
+    std::string const long_name = "g." + long_extension;
     Case const cases[] {
         { "Game.NES", nes_image(16, 1), "nes", "Game", "nes" },
+        { long_name.c_str(), game_boy_image(0, "LONG"), long_extension.c_str(), "Long", "gb" },
         { "game", nes_image(16, 2), "bin", "game", "nes" },
         { "trailing.", nes_image(16, 3), "", "trailing", "nes" },
         { "mymod.wad", iwad(1), "wad", "mymod", "doom" },
@@ -195,38 +199,50 @@ TEST(Import, RemoveTouchesOnlyTheEntrysOwnFile)
     auto library = Library::load(data.path, std::nullopt);
     library.save();
     fs::remove(data.path / "library.json");
-    library.remove("0123456789abcdef");
-    library.remove("doom-shareware");
+    EXPECT_TRUE(library.remove("0123456789abcdef"));
+    EXPECT_TRUE(library.remove("doom-shareware"));
     EXPECT_EQ(library.entries.size(), 1u);
     EXPECT_FALSE(fs::exists(data.path / "library.json")) << "nothing changed, nothing written";
 
     // An entry pointing anywhere but its own copy keeps that file.
     write_file(data.path / "precious.txt", std::string("keep"));
     library.entries.push_back({ "0123456789abcdef", "T", "nes", "", "precious.txt", false, 0, 0, 0 });
-    library.remove("0123456789abcdef");
+    EXPECT_TRUE(library.remove("0123456789abcdef"));
     EXPECT_EQ(library.entries.size(), 1u);
     EXPECT_TRUE(fs::exists(data.path / "precious.txt"));
 }
 
-TEST(Import, RemovalKeepsTheGameWhileTheLibraryNamesIt)
+// While library.json cannot be written (a folder stands in its place), an import is refused
+// and leaves no copy behind, and a removal is refused and keeps the game and its copy; once
+// it can be written, both go through.
+TEST(Import, NothingChangesWhileTheLibraryCannotBeWritten)
 {
     TempFolder data;
     auto library = Library::load(data.path, std::nullopt);
-    auto added = library.import("game.nes", nes_image());
-    ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+    auto kept = library.import("kept.nes", nes_image(16, 1));
+    ASSERT_EQ(kept.kind, ImportResult::Kind::Added) << kept.message;
+    fs::remove(data.path / "library.json");
+    fs::create_directories(data.path / "library.json/in-the-way");
+    auto entries = library.entries;
 
-    // library.json cannot be rewritten and still names the game, so its copy stays.
-    fs::create_directories(data.path / "library.json.tmp/in-the-way");
-    library.remove(added.entry.id);
-    EXPECT_TRUE(fs::exists(data.path / added.entry.file));
-    EXPECT_EQ(Library::load(data.path, std::nullopt).entries.size(), 2u);
+    auto refused = library.import("new.nes", nes_image(16, 2));
+    EXPECT_EQ(refused.kind, ImportResult::Kind::Failed);
+    EXPECT_EQ(refused.message, "can't add new.nes to the library: Is a directory");
+    EXPECT_FALSE(fs::exists(data.path / "roms" / (short_id(nes_image(16, 2)) + ".nes")));
+    auto removal = library.remove(kept.entry.id);
+    ASSERT_FALSE(removal);
+    EXPECT_EQ(removal.error(), "Is a directory");
+    EXPECT_EQ(library.entries, entries);
+    EXPECT_TRUE(fs::exists(data.path / kept.entry.file));
 
-    // Once the file can be written, removal takes the copy.
-    fs::remove_all(data.path / "library.json.tmp");
-    library.entries.push_back(added.entry);
-    library.remove(added.entry.id);
-    EXPECT_FALSE(fs::exists(data.path / added.entry.file));
-    EXPECT_EQ(Library::load(data.path, std::nullopt).entries.size(), 1u);
+    fs::remove_all(data.path / "library.json");
+    auto added = library.import("new.nes", nes_image(16, 2));
+    EXPECT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+    EXPECT_TRUE(library.remove(kept.entry.id));
+    EXPECT_FALSE(fs::exists(data.path / kept.entry.file));
+    auto reloaded = Library::load(data.path, std::nullopt);
+    ASSERT_EQ(reloaded.entries.size(), 2u);
+    EXPECT_EQ(reloaded.entries[1], added.entry);
 }
 
 TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)

@@ -174,6 +174,51 @@ TEST(Library, HistoryRestoresBuiltinPlayTime)
         EXPECT_FALSE(read_history(bytes_of(bad))) << bad;
 }
 
+// A game imported and also in the games folder, there twice: each of the three entries keeps
+// its own play time and last play across starts.
+TEST(Library, EveryEntryKeepsItsHistoryAcrossStarts)
+{
+    TempFolder data;
+    auto games = data.path / "games";
+    write_file(games / "a.nes", tiny_nes(4));
+    write_file(games / "b.nes", tiny_nes(4));
+    write_file(data.path / "roms" / (vorla::gamedb::sha1_hex(tiny_nes(4)).substr(0, 16) + ".nes"), tiny_nes(4));
+    auto library = Library::load(data.path, games);
+    auto imported = user_entry(vorla::gamedb::sha1_hex(tiny_nes(4)).substr(0, 16), "Imported");
+    library.entries.insert(library.entries.begin() + 1, imported);
+    ASSERT_EQ(library.entries.size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+        ASSERT_EQ(library.entries[i].id, imported.id);
+        library.entries[i].last_played = 1700000000 + i;
+        library.entries[i].play_seconds = 100 * i;
+    }
+    ASSERT_TRUE(library.save());
+
+    for (int start = 1; start <= 3; ++start) {
+        auto again = Library::load(data.path, games);
+        ASSERT_EQ(again.entries.size(), 4u);
+        for (size_t i = 1; i < 4; ++i) {
+            EXPECT_EQ(again.entries[i].last_played, 1700000000 + i) << "start " << start << ", entry " << i;
+            EXPECT_EQ(again.entries[i].play_seconds, 100 * i) << "start " << start << ", entry " << i;
+        }
+        ASSERT_TRUE(again.save());
+    }
+}
+
+// A games-folder file whose name is not valid UTF-8 is read by the name it has.
+TEST(Library, GamesFolderNamesAreKeptAsTheyAre)
+{
+    TempFolder data;
+    auto games = data.path / "games";
+    auto name = fs::path(std::string("caf\xE9 (USA).nes"));
+    write_file(games / name, tiny_nes(5));
+    auto library = Library::load(data.path, games);
+    ASSERT_EQ(library.entries.size(), 2u);
+    auto game = library.read_game(library.entries[1]);
+    ASSERT_TRUE(game) << game.error();
+    EXPECT_EQ(*game, tiny_nes(5));
+}
+
 TEST(Library, GamesFolderEntriesAreBuiltIn)
 {
     TempFolder data;
@@ -205,7 +250,7 @@ TEST(Library, GamesFolderEntriesAreBuiltIn)
     EXPECT_EQ(library.entries[2].id, vorla::gamedb::sha1_hex(tiny_nes(1)).substr(0, 16));
 
     // Built-in entries are never removed, and their files stay.
-    library.remove(library.entries[2].id);
+    EXPECT_TRUE(library.remove(library.entries[2].id));
     EXPECT_EQ(library.entries.size(), 5u);
     EXPECT_TRUE(fs::exists(games / "Tiny Game (USA).nes"));
     EXPECT_FALSE(fs::exists(data.path / "library.json")) << "nothing is saved";

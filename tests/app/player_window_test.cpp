@@ -237,6 +237,99 @@ bool catches(pid_t pid, int signal)
 
 }
 
+namespace {
+
+// What a player that draws needs besides its home and its display.
+std::vector<std::string> drawing_variables(Home const& home)
+{
+    auto variables = home.variables();
+    variables.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    // The window system's libraries keep what they allocate until the process ends.
+    char const* asan = std::getenv("ASAN_OPTIONS");
+    variables.push_back(fmt::format("ASAN_OPTIONS={}{}detect_leaks=0", asan ? asan : "", asan && *asan ? ":" : ""));
+    return variables;
+}
+
+// Kills the player if it still runs when the test ends, so that no failed check leaves one.
+struct Running {
+    pid_t pid;
+    ~Running()
+    {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Whether the process holds a lock on the file, as the system lists its locks.
+bool holds_lock(pid_t pid, fs::path const& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return false;
+    auto locks = read_text("/proc/locks");
+    auto holder = fmt::format(" {} ", pid);
+    auto inode = fmt::format(":{} ", status.st_ino);
+    for (size_t start = 0; start < locks.size();) {
+        auto end = locks.find('\n', start);
+        auto line = locks.substr(start, end - start);
+        if (line.find(holder) != std::string::npos && line.find(inode) != std::string::npos)
+            return true;
+        start = end == std::string::npos ? locks.size() : end + 1;
+    }
+    return false;
+}
+
+}
+
+// A second player on a data folder in use says so and ends before it imports or writes
+// anything; once the first is killed the folder is free, and the next start runs.
+TEST(PlayerWindow, OnePlayerPerDataFolder)
+{
+    Home home;
+    auto variables = drawing_variables(home);
+    variables.push_back("SDL_VIDEODRIVER=offscreen");
+    auto environment = environment_with(variables);
+    auto game = home.folder.path / "game.nes";
+    write_file(game, counting_game());
+    auto lock_file = home.data() / "vorla.lock";
+    auto wait_for_lock = [&](pid_t pid) {
+        auto deadline = Clock::now() + patience;
+        while (Clock::now() < deadline && !holds_lock(pid, lock_file) && ::waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return holds_lock(pid, lock_file);
+    };
+    auto stop = [&](pid_t pid, int signal) {
+        ::kill(pid, signal);
+        return wait_for_end(pid, closing_patience);
+    };
+
+    pid_t first = spawn({ VORLA_PLAYER }, environment, home.folder.path / "first.log");
+    ASSERT_GT(first, 0);
+    Running first_running { first };
+    ASSERT_TRUE(wait_for_lock(first)) << read_text(home.folder.path / "first.log");
+
+    pid_t second = spawn({ VORLA_PLAYER, game.string() }, environment, home.folder.path / "player.log");
+    ASSERT_GT(second, 0);
+    Running second_running { second };
+    auto status = wait_for_end(second);
+    ASSERT_TRUE(status) << "still running after " << patience.count() << " s:\n" << home.log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << status_text(*status) << ":\n" << home.log();
+    EXPECT_NE(home.log().find(fmt::format("vorla: {} is in use by another Vorla\n", home.data().string())), std::string::npos) << home.log();
+    EXPECT_FALSE(fs::exists(home.data() / "roms")) << "nothing imported";
+
+    ASSERT_TRUE(stop(first, SIGKILL));
+    pid_t third = spawn({ VORLA_PLAYER, game.string() }, environment, home.folder.path / "player.log");
+    ASSERT_GT(third, 0);
+    Running third_running { third };
+    ASSERT_TRUE(wait_for_lock(third)) << home.log();
+    auto end = stop(third, SIGTERM);
+    ASSERT_TRUE(end) << home.log();
+    EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << status_text(*end) << ":\n" << home.log();
+    EXPECT_EQ(Library::load(home.data(), std::nullopt).entries.size(), 2u) << "the game imported";
+}
+
 class PlayerStop : public testing::TestWithParam<StopCase> {
 protected:
     // Waits until `ready` holds; false (the player killed) when the player ended or it never did.
@@ -271,11 +364,7 @@ protected:
 TEST_P(PlayerStop, EndsAsClosingTheWindowDoes)
 {
     auto const& c = GetParam();
-    std::vector<std::string> extra = home.variables();
-    extra.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    // The window system's libraries keep what they allocate until the process ends.
-    char const* asan = std::getenv("ASAN_OPTIONS");
-    extra.push_back(fmt::format("ASAN_OPTIONS={}{}detect_leaks=0", asan ? asan : "", asan && *asan ? ":" : ""));
+    std::vector<std::string> extra = drawing_variables(home);
     std::optional<VirtualDisplay> display;
     if (c.virtual_display) {
         if (!on_path("Xvfb"))

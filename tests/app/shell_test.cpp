@@ -29,6 +29,7 @@ struct Harness {
         [this] { return clock.now; },
         std::filesystem::path("/opt/vorla/vorla"),
         [this](std::string_view text) { reports.emplace_back(text); },
+        [this] { log.push_back("release data folder"); },
     } };
 
     Harness()
@@ -58,7 +59,7 @@ TEST(Shell, FirstResumeOpensTheWindowOnce)
     vorla::test::FakeWindow window { log };
     vorla::test::FakeProcesses processes { log };
     front_end.fullscreen = true;
-    Shell shell { ShellSetup { front_end, window, processes, {}, {}, {} } };
+    Shell shell { ShellSetup { front_end, window, processes, {}, {}, {}, {} } };
     EXPECT_TRUE(shell.should_wait()) << "nothing to draw before the first resume";
     shell.handle_event(Idle {});
     EXPECT_FALSE(shell.take_redraw_request());
@@ -287,8 +288,8 @@ TEST(Shell, RelaunchStartsItselfWithPlayAndTheId)
     h.front_end.relaunch_id = "0123456789abcdef";
     h.front_end.add_games_requested = true;
     h.frame();
-    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present", "stop", "start /opt/vorla/vorla" }))
-        << "saved before the new process starts; nothing after it";
+    EXPECT_EQ(h.take_log(), (CallLog { "scale", "poll pads", "update", "present", "stop", "release data folder", "start /opt/vorla/vorla" }))
+        << "saved and the data folder let go before the new process starts; nothing after it";
     ASSERT_EQ(h.processes.started.size(), 1u);
     EXPECT_EQ(h.processes.started[0].arguments, (std::vector<std::string> { "--play", "0123456789abcdef" }));
     EXPECT_TRUE(h.shell.finished());
@@ -336,7 +337,7 @@ TEST(Shell, RelaunchFailuresAreReported)
     vorla::test::FakeWindow window { log };
     vorla::test::FakeProcesses processes { log };
     std::vector<std::string> reports;
-    Shell shell { ShellSetup { front_end, window, processes, {}, std::nullopt, [&](std::string_view text) { reports.emplace_back(text); } } };
+    Shell shell { ShellSetup { front_end, window, processes, {}, std::nullopt, [&](std::string_view text) { reports.emplace_back(text); }, {} } };
     shell.handle_event(Resumed {});
     front_end.relaunch_id = "doom-shareware";
     shell.handle_event(Redraw {});
@@ -434,7 +435,7 @@ TEST(Shell, FrontEndWithoutInputState)
     Bare front_end { log };
     vorla::test::FakeWindow window { log };
     vorla::test::FakeProcesses processes { log };
-    Shell shell { ShellSetup { front_end, window, processes, {}, {}, {} } };
+    Shell shell { ShellSetup { front_end, window, processes, {}, {}, {}, {} } };
     shell.handle_event(Resumed {});
     shell.handle_event(RawMotion { 1, 1 });
     shell.handle_event(Wheel { Wheel::Unit::Lines, 1 });

@@ -1,4 +1,5 @@
 #include "app/shot.h"
+#include "app/folder_lock.h"
 #include "support/test_card.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
@@ -166,11 +167,23 @@ TEST_F(Shot, FailuresLeaveNoPicture)
 
     // An output folder that does not exist: the system's text, no temporary left over, no stop.
     log.clear();
-    auto unwritable = run_shot({ (folder / "missing" / "out.png").string(), "--data", folder.string(), "--size", "8x8" }, logging_factory());
+    auto unwritable = run_shot({ (folder / "missing" / "out.png").string(), "--data", (folder / "data").string(), "--size", "8x8" }, logging_factory());
     ASSERT_FALSE(unwritable);
     EXPECT_EQ(unwritable.error(), "No such file or directory");
     EXPECT_NE(log.back(), "stop");
-    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "the data folder only";
+}
+
+// A data folder another player holds is left alone: the run ends before a front end exists.
+TEST_F(Shot, ADataFolderInUseIsLeftAlone)
+{
+    auto held = lock_data_folder(folder / "data");
+    ASSERT_TRUE(held && held->held());
+    auto result = run_shot(arguments({}), logging_factory());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), (folder / "data").string() + " is in use by another Vorla");
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
 }
 
 TEST_F(Shot, DefaultDataFolderIsPrivateToTheUser)

@@ -58,10 +58,24 @@ std::optional<Stamp> stamp_of(fs::path const& path)
     return Stamp { status.st_ino, int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec, status.st_size };
 }
 
-fs::path companion(fs::path path)
+// The newest companion a write of the file left ("{name}.{pid}.tmp"), if any.
+std::optional<Stamp> companion_stamp(fs::path const& path)
 {
-    path += ".tmp";
-    return path;
+    std::optional<Stamp> newest;
+    auto prefix = path.filename().string() + ".";
+    std::error_code error;
+    for (fs::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        auto name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+            continue;
+        auto digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto stamp = stamp_of(it->path());
+        if (stamp && (!newest || stamp->modified_ns > newest->modified_ns))
+            newest = stamp;
+    }
+    return newest;
 }
 
 using Contents = std::vector<std::optional<std::vector<uint8_t>>>;
@@ -88,7 +102,7 @@ std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario con
         if (only && i != *only)
             continue;
         all.push_back(stamp_of(loop.data / scenario.files[i].name));
-        all.push_back(stamp_of(companion(loop.data / scenario.files[i].name)));
+        all.push_back(companion_stamp(loop.data / scenario.files[i].name));
     }
     return all;
 }

@@ -53,7 +53,7 @@ struct KillLoop {
 struct KillReport {
     uint32_t kills { 0 };
     uint32_t during_start { 0 }; // before the run's first write
-    uint32_t mid_write { 0 };    // left a companion ".tmp": the kill landed inside a write
+    uint32_t mid_write { 0 };    // left a companion "{name}.{pid}.tmp": the kill landed inside a write
     std::vector<uint32_t> changed; // per watched file: the kills after which it was another file
 };
 

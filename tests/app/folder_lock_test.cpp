@@ -1,0 +1,98 @@
+#include "app/folder_lock.h"
+#include "support/small_file_system.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vorla::app;
+using vorla::test::SmallFileSystem;
+using vorla::test::TempFolder;
+
+namespace {
+
+// Another process that takes the folder and keeps it until it is killed (at the latest when
+// the test ends).
+class OtherProcess {
+public:
+    explicit OtherProcess(fs::path const& folder)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            auto lock = lock_data_folder(folder);
+            char held = lock && lock->held() ? 'y' : 'n';
+            [[maybe_unused]] auto written = ::write(ready[1], &held, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char held = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherProcess() { kill(); }
+
+    bool held() const { return m_held; }
+    void kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid { -1 };
+    bool m_held { false };
+};
+
+}
+
+// While one player holds the folder every other taker is refused, in another process or in
+// the same one; the folder is free again once the holder lets go, or its process is killed.
+TEST(FolderLock, OneHolderUntilItLetsGoOrItsProcessEnds)
+{
+    TempFolder temp;
+    auto folder = temp.path / "Vorla";
+    OtherProcess other(folder);
+    ASSERT_TRUE(other.held());
+
+    auto refused = lock_data_folder(folder);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), folder.string() + " is in use by another Vorla");
+
+    other.kill();
+    auto lock = lock_data_folder(folder);
+    ASSERT_TRUE(lock) << lock.error();
+    EXPECT_TRUE(lock->held());
+    EXPECT_FALSE(lock_data_folder(folder));
+    lock->release();
+    EXPECT_TRUE(lock_data_folder(folder));
+}
+
+// A read-only data folder still starts: with the lock file it already has, which still keeps a
+// second player out, or without one where none can be made.
+TEST(FolderLock, AReadOnlyFolderStillStarts)
+{
+    auto unavailable = vorla::test::run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        lock_data_folder(disk.path() / "Vorla").value().release();
+        disk.make_read_only();
+        auto lock = lock_data_folder(disk.path() / "Vorla");
+        ASSERT_TRUE(lock) << lock.error();
+        EXPECT_TRUE(lock->held());
+        EXPECT_FALSE(lock_data_folder(disk.path() / "Vorla"));
+
+        auto unlocked = lock_data_folder(disk.path() / "Fresh");
+        ASSERT_TRUE(unlocked) << unlocked.error();
+        EXPECT_FALSE(unlocked->held());
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
