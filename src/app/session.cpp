@@ -99,7 +99,7 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             before.clear();
             session.game_core->save_state(before);
             StateReader reader(resume.value());
-            if (auto loaded = session.game_core->load_state(reader); !loaded) {
+            if (auto loaded = session.game_core->load_resume_state(reader); !loaded) {
                 fmt::print(stderr, "resume state of {} not loaded ({}); starting from power-on\n", entry.id, loaded.error().text());
                 StateReader restore(before);
                 if (!session.game_core->load_state(restore)) {

@@ -159,7 +159,13 @@ core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
         return loaded;
     }
     memories.copy_skipped();
-    if (!std::exchange(m_state_loaded, true) && hw.cart.has_clock())
+    return {};
+}
+
+core::StateStatus GameBoyCore::load_resume_state(core::StateReader& reader)
+{
+    VORLA_TRY(load_state(reader));
+    if (hw.cart.has_clock())
         hw.cart.catch_up_clock(m_wall_clock());
     return {};
 }
