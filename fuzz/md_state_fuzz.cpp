@@ -1,5 +1,5 @@
-// Loads damaged save states into a running Mega Drive and runs the first lines of a frame
-// after each load that succeeds. Input: a 32-bit little-endian length to cut the state to,
+// Loads damaged save states into a running Mega Drive, runs the first lines of a frame after
+// each load that succeeds and checks that each refused one left the machine as it was. Input: a 32-bit little-endian length to cut the state to,
 // then patches of a 32-bit offset and a byte applied to a real state, so every section is
 // reached. One machine serves every input: the real state loaded first puts it back.
 #include "fuzz/md_first_lines.h"
@@ -110,7 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (!state.empty())
             state[read_u32(data + i) % state.size()] = data[i + 4];
     vorla::core::StateReader reader(state);
-    if (fixture.machine->load_state(reader).ok())
+    if (fixture.machine->load_state(reader).ok()) {
         vorla::fuzz::run_first_lines(*fixture.machine, 12);
+        return 0;
+    }
+    // A refused state leaves the machine as it was.
+    std::vector<uint8_t> after;
+    fixture.machine->save_state(after);
+    check(after == fixture.clean);
     return 0;
 }

@@ -62,7 +62,8 @@ public:
     // Appends the whole machine state, starting with the core's own section header; has no
     // effect on the emulation.
     virtual void save_state(std::vector<uint8_t>& out) const = 0;
-    // May leave the machine partly loaded on failure; never touches the picture.
+    // Restores a state exactly as it was saved, or refuses it and leaves the machine exactly
+    // as it was; never touches the picture.
     virtual StateStatus load_state(StateReader& reader) = 0;
     // The state the game was left in at the end of its last run, loaded as load_state does;
     // a core whose machine keeps the time of day also counts the time the game was away.

@@ -34,7 +34,6 @@ public:
     core::FrameView frame_view() const override;
     void reset(core::ResetKind) override;
     void save_state(std::vector<uint8_t>& out) const override;
-    // A refused state leaves the machine as it was.
     core::StateStatus load_state(core::StateReader& reader) override;
     // Also catches the cartridge clock up with the time since the state was saved, as a
     // battery file does; every other load restores the clock as it was saved.
@@ -60,8 +59,8 @@ public:
 
 private:
     GameBoyCore(GbCart cart, bool cgb, WallClock wall_clock);
-    void write_body(core::StateWriter& writer, Memories memories = Memories::Include) const;
-    core::StateStatus read_body(core::StateReader& reader, MemoryPass* memories = nullptr);
+    void write_body(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    core::StateStatus read_body(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
     uint32_t m_state_body_len { 0 };
     WallClock m_wall_clock;
