@@ -175,8 +175,8 @@ private:
     void copy_picture();
     void write_state(core::StateWriter& writer, core::Memories memories) const;
     core::StateStatus read_state(core::StateReader& reader, core::MemoryPass* memories);
-    // The optional tail of a state: the chips' lags behind the frame start, the resamplers, the
-    // DC filter and the samples waiting to be mixed.
+    // The tail of a state: the chips' lags behind the frame start, the resamplers, the DC
+    // filter and the samples waiting to be mixed.
     core::StateStatus load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag);
     // The machine as it was before the load in progress, without its large memories.
     std::vector<uint8_t> m_before_load;

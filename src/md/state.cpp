@@ -11,6 +11,10 @@ namespace vorla::md {
 
 namespace {
 
+// 2: the sound path always follows the machine. A state of version 1 may end without it.
+constexpr uint16_t state_version = 2;
+constexpr uint16_t oldest_state_version = 1;
+
 // 2: the resampled samples waiting to be mixed joined the sound path.
 constexpr uint16_t sound_path_version = 2;
 
@@ -24,7 +28,7 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
 
 void MegaDriveCore::write_state(core::StateWriter& writer, core::Memories memories) const
 {
-    writer.write_header("MD01", 1);
+    writer.write_header("MD01", state_version);
     m68k.save_state(writer);
     z80.save_state(writer);
     core::write_memory(writer, work_ram, memories);
@@ -104,7 +108,8 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
 
 core::StateStatus MegaDriveCore::read_state(core::StateReader& reader, core::MemoryPass* memories)
 {
-    VORLA_TRY(reader.expect_header("MD01", 1));
+    uint16_t version = 0;
+    VORLA_TRY(reader.expect_header("MD01", oldest_state_version, state_version, version));
     VORLA_TRY(m68k.load_state(reader));
     VORLA_TRY(z80.load_state(reader));
     VORLA_TRY(core::read_memory(reader, work_ram, memories));
@@ -143,11 +148,17 @@ core::StateStatus MegaDriveCore::read_state(core::StateReader& reader, core::Mem
     if (m68k_offset > frame_clocks || z80_offset > frame_clocks)
         return core::StateError::invalid("CPU time");
 
-    // The sound path follows when this program wrote the state; a state that ends here (or
-    // carries something else) is the machine alone, and the chips restart at the frame start.
+    // The sound path follows in every state of this version. One of version 1 may be the
+    // machine alone (or carry something else after it): the chips then restart at the frame
+    // start.
+    bool sound_path = version >= 2;
+    if (!sound_path) {
+        core::StateReader probe = reader;
+        std::array<uint8_t, 4> tag {};
+        sound_path = probe.read_bytes(tag).ok() && std::memcmp(tag.data(), "MDAU", 4) == 0;
+    }
     uint8_t fm_lag = 0, psg_lag = 0;
-    std::array<uint8_t, 4> tag {};
-    if (core::StateReader probe = reader; probe.read_bytes(tag).ok() && std::memcmp(tag.data(), "MDAU", 4) == 0)
+    if (sound_path)
         VORLA_TRY(load_sound_path(reader, fm_lag, psg_lag));
     // A machine that has not run a frame yet has no time before its frame start: its time
     // origin moves so the lags fit (only differences of times are ever observed).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vorla;
 using vorla::test::MdRom;
 
@@ -38,6 +40,7 @@ TEST(MdState, LayoutAndRoundTrip)
     run_frames(*machine, 3);
     auto state = saved(*machine);
     ASSERT_EQ(std::string(state.begin(), state.begin() + 4), "MD01");
+    EXPECT_EQ(state[4] | state[5] << 8, 2) << "the version that promises the sound path";
     EXPECT_EQ(std::string(state.begin() + m68k_at, state.begin() + m68k_at + 4), "M68K");
     EXPECT_EQ(std::string(state.begin() + z80_at, state.begin() + z80_at + 4), "Z80 ");
     EXPECT_EQ(std::string(state.begin() + vdp_at + vdp_size, state.begin() + vdp_at + vdp_size + 4), "YM26");
@@ -109,6 +112,7 @@ TEST(MdState, RefusedStatesChangeNothing)
         { "68000 beyond the frame", plain, patched(times_at, 262 * 3420 + 1, 8), "save state has an invalid CPU time" },
         { "Z80 beyond the frame", plain, patched(times_at + 8, uint64_t(1) << 63, 8), "save state has an invalid CPU time" },
         { "cut inside VRAM", plain, cut(vdp_at + 1000), "save state is truncated" },
+        { "cut before the sound path", plain, cut(sound_at), "save state is truncated" },
         { "cut inside the sound path", plain, cut(sound_at + 8), "save state is truncated" },
     };
     for (auto const& c : cases) {
@@ -134,7 +138,7 @@ TEST(MdState, RefusedStatesChangeNothing)
     }
 }
 
-TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
+TEST(MdState, TheVersionSaysWhetherTheSoundPathFollows)
 {
     auto machine = MdRom().load();
     run_frames(*machine, 2);
@@ -142,8 +146,11 @@ TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
     size_t sound_at = std::string(state.begin(), state.end()).rfind("MDAU");
     ASSERT_NE(sound_at, std::string::npos);
 
-    // The machine's layout alone, then the same followed by bytes that are not the sound path.
+    // Version 1 of the layout (saved by earlier builds) may end with the machine alone, or
+    // carry bytes that are not the sound path: it loads, and the chips restart at the frame
+    // start.
     std::vector<uint8_t> bare(state.begin(), state.begin() + sound_at);
+    bare[4] = 1;
     std::vector<uint8_t> trailing = bare;
     trailing.insert(trailing.end(), { 'J', 'U', 'N', 'K', 1, 0, 9, 9 });
     for (auto const* stream : { &bare, &trailing }) {
@@ -158,11 +165,36 @@ TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
         EXPECT_EQ(other->psg_time, other->frame_base);
     }
 
-    // A sound path that is there but cut short is still an error.
-    std::vector<uint8_t> cut(state.begin(), state.begin() + sound_at + 8);
-    auto other = MdRom().load();
-    core::StateReader reader(cut);
-    EXPECT_EQ(other->load_state(reader).error().kind(), core::StateError::Kind::Truncated);
+    // A sound path that version 1 carries is read like any other, and one cut short is an
+    // error; version 2 promises it, so the machine alone is a cut state.
+    auto whole_v1 = state;
+    whole_v1[4] = 1;
+    std::vector<uint8_t> cut_v1(whole_v1.begin(), whole_v1.begin() + sound_at + 8);
+    std::vector<uint8_t> bare_v2(state.begin(), state.begin() + sound_at);
+    auto version_3 = state;
+    version_3[4] = 3;
+    struct Case {
+        char const* name;
+        std::vector<uint8_t> const& stream;
+        std::optional<core::StateError::Kind> error;
+    } const cases[] = {
+        { "version 1 with the sound path", whole_v1, std::nullopt },
+        { "version 1 with the sound path cut short", cut_v1, core::StateError::Kind::Truncated },
+        { "version 2 without the sound path", bare_v2, core::StateError::Kind::Truncated },
+        { "version 3", version_3, core::StateError::Kind::Mismatch },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto other = MdRom().load();
+        core::StateReader reader(c.stream);
+        auto loaded = other->load_state(reader);
+        ASSERT_EQ(loaded.ok(), !c.error);
+        if (c.error) {
+            EXPECT_EQ(loaded.error().kind(), *c.error);
+        } else {
+            EXPECT_EQ(saved(*other), state) << "the same machine as from version 2";
+        }
+    }
 }
 
 TEST(MdState, TheSoundPathOfAnEarlierLayoutIsRefused)
