@@ -5,30 +5,15 @@
 // use buttons held and weapons changing, and every tic the view, the automap (showing every
 // line and thing), the status bar and the messages are drawn, or the screen that replaced the
 // level: what a file sets must hold up in play, not only while it is read.
-#include "doom/engine/game/d_loop.h"
-#include "doom/engine/game/d_main.h"
-#include "doom/engine/game/d_mode.h"
 #include "doom/engine/game/g_game.h"
 #include "doom/engine/game/g_state.h"
-#include "doom/engine/game/m_config.h"
 #include "doom/engine/game/p_saveg.h"
-#include "doom/engine/level/p_init.h"
 #include "doom/engine/level/p_level.h"
 #include "doom/engine/play/p_mobj.h"
-#include "doom/engine/render/r_main.h"
-#include "doom/engine/render/v_video.h"
-#include "doom/engine/screens/am_map.h"
-#include "doom/engine/screens/f_finale.h"
-#include "doom/engine/screens/hu_messages.h"
 #include "doom/engine/screens/m_menu.h"
-#include "doom/engine/screens/st_bar.h"
-#include "doom/engine/screens/wi_intermission.h"
-#include "doom/engine/sound/i_sound.h"
-#include "doom/engine/sound/s_sound.h"
 #include "doom/engine/system/mf_file.h"
-#include "doom/engine/system/w_wad.h"
-#include "doom/engine/system/z_zone.h"
 #include "doom/host.h"
+#include "fuzz/doom_play.h"
 #include "fuzz/seeds.h"
 
 #include <algorithm>
@@ -36,8 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,27 +35,7 @@ std::vector<uint8_t> const& good_save()
             fputs(text.c_str(), ::stderr);
             std::abort();
         });
-        static std::vector<uint8_t> iwad;
-        std::ifstream in(VORLA_SOURCE_DIR "/assets/doom1.wad", std::ios::binary);
-        iwad.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        engine::Z_Init();
-        engine::MF_RegisterStatic("doom1.wad", iwad.data(), iwad.size());
-        if (!engine::W_AddWadFile("doom1.wad"))
-            std::abort();
-        engine::W_BuildHashTable();
-        engine::D_IdentifyGame();
-        engine::game_version = engine::GameVersion::V1_9;
-        static uint8_t screen[engine::SCREEN_BYTES];
-        engine::screen0 = screen;
-        engine::V_ResetTarget();
-        engine::R_Init();
-        engine::R_ApplyViewSize();
-        engine::P_Init();
-        engine::S_Init(64, 64);
-        engine::M_Init();
-        engine::HU_Init();
-        engine::ST_Init();
-        engine::player_in_game[0] = true;
+        vorla::fuzz::start_doom();
         // The smallest level, with a dozen map objects besides the player: each input reads
         // the file twice and sets the level up, and every record costs a little.
         engine::G_BeginGame(2, 1, 8);
@@ -116,43 +79,6 @@ vorla::fuzz::Seeds seeds()
     return out;
 }
 
-// One tic of play as the tic loop runs it, then a frame as the main loop draws it, the view
-// and the automap both.
-void play_tic(int32_t tic)
-{
-    engine::TicCommand command {};
-    command.forward = 25;
-    command.turn = int16_t(tic & 4 ? 512 : -512);
-    command.buttons = engine::BTN_ATTACK | (tic & 1 ? engine::BTN_USE : 0);
-    if (tic % 8 == 4)
-        command.buttons |= uint8_t(engine::BTN_CHANGE | ((tic / 8) % 8) << engine::BTN_WEAPON_SHIFT);
-    engine::TicCommand commands[engine::TIC_RING_PLAYERS] = { command };
-    int32_t in_game[engine::TIC_RING_PLAYERS] = { 1 };
-    engine::G_RunTic(commands, in_game);
-    ++engine::game_tic;
-
-    switch (engine::game_state) {
-    case engine::GameState::Level:
-        if (!engine::players[engine::console_player].thing)
-            break;
-        if (!engine::automap_active)
-            engine::AM_Open();
-        engine::automap_cheat_level = 2;
-        engine::AM_Draw();
-        engine::R_DrawPlayerView(&engine::players[engine::display_player]);
-        engine::ST_DrawBar(false, tic == 0);
-        engine::HU_DrawAll();
-        break;
-    case engine::GameState::Intermission:
-        engine::WI_Draw();
-        break;
-    case engine::GameState::Finale:
-        engine::F_Draw();
-        break;
-    case engine::GameState::DemoScreen:
-        break;
-    }
-}
 
 }
 
@@ -179,6 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (engine::save_read_pass != engine::SaveReadPass::Load)
         return 0;
     for (int32_t tic = 0; tic < 35; ++tic)
-        play_tic(tic);
+        vorla::fuzz::play_tic(tic, vorla::fuzz::restless_command(tic));
     return 0;
 }

@@ -98,6 +98,9 @@ void App::update(float dt)
     std::swap(m_frame_actions, actions);
     bool in_game = mode == UiMode::Launching || mode == UiMode::Playing;
     input.menu_actions(dt, m_frame_actions, in_game);
+    // Outside the game every pad press is the front end's until it is let go.
+    if (!in_game)
+        input.take_pad_presses();
     bool pause_combo = input.pause_combo();
     std::span<UiAction const> queue = m_frame_actions;
     bool stepped = false;
@@ -124,8 +127,10 @@ void App::update(float dt)
             mode = UiMode::Playing;
         mode_progress = progress;
         // The press that skips the animation is the front end's, not the game's.
-        if (skipped)
+        if (skipped) {
+            input.take_pad_presses();
             input.clear_presses();
+        }
         if (progress > launch_play_from) {
             step_game(dt);
             stepped = true;
@@ -134,6 +139,7 @@ void App::update(float dt)
     }
     case UiMode::Playing:
         if (holds(queue, UiAction::Menu) || pause_combo || std::exchange(touch_controls.menu_requested, false)) {
+            input.take_pad_presses();
             menu_cursor = 0;
             mode = UiMode::MenuOpening;
             mode_progress = 0;
@@ -174,9 +180,12 @@ void App::update(float dt)
         break;
     }
     }
-    // Presses made while no game runs, or taken by the shelf and the menus, stay there.
-    if (!stepped)
+    // Presses, mouse motion and wheel steps made while no game frame runs are the front end's
+    // (the shelf, the menus, the launch): the game never sees them.
+    if (!stepped) {
         input.clear_presses();
+        input.clear_motion();
+    }
 
     animate(dt);
 }
@@ -295,6 +304,7 @@ void App::launch()
     }
     session.reset();
     session.emplace(std::move(started.value()));
+    input.pack_pads();
     show_message(std::exchange(session->notice, std::nullopt));
     restart_audio(audio_out);
     overlay = Overlay::None;
@@ -358,9 +368,7 @@ void App::step_game(float dt)
     // Each emulated frame sees only new motion. A display faster than the game (DOOM runs at
     // 35 frames per second) keeps the motion of frames that ran nothing for the next one.
     if (ran) {
-        input.mouse_dx = 0;
-        input.mouse_dy = 0;
-        input.wheel = 0;
+        input.clear_motion();
         input.clear_presses();
     }
 }

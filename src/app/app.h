@@ -98,6 +98,22 @@ struct MenuItems {
     MenuItem const* end() const { return items.data() + count; }
 };
 
+// Where the pause menu stands on the television screen, in design units. Its measures are
+// made for the wide room's screen and shrink with a smaller screen, so that every row and
+// the hint stay on the glass of the compact room too.
+struct MenuGeometry {
+    DesignRect screen;
+    float scale { 1 };
+
+    // A length of the wide room's menu on this screen.
+    float at(float length) const { return length * scale; }
+    float label_left() const { return screen.x + at(54); }
+    float row_top(size_t k) const { return screen.y + at(66 + 42 * float(k)); }
+    // The row that reacts to a pointer.
+    DesignRect row(size_t k) const { return { label_left(), row_top(k), screen.w - 2 * at(54), at(40) }; }
+};
+MenuGeometry menu_geometry(SceneLayout const&);
+
 // The folders the game search looks through, in order: Downloads, Desktop, Documents (those
 // the system can name).
 using SearchFolders = std::function<std::vector<fs::path>()>;
@@ -266,6 +282,8 @@ private:
     CoreFactory m_factory;
     SearchFolders m_search_folders;
     std::vector<UiAction> m_frame_actions; // the queue being carried out, kept for its capacity
+    // The mode each key last went down in; its repeats act only there.
+    std::array<UiMode, core::key_count> m_key_modes {};
 };
 
 // Library::load over a data folder, then the App over it: what the window and the screenshot

@@ -39,37 +39,53 @@ static std::optional<UiAction> navigation_action(Key key, bool repeat)
     }
 }
 
+// The opening menu takes the keys the open menu will: a key held from one into the other
+// goes on repeating.
+static UiMode key_mode(UiMode mode)
+{
+    return mode == UiMode::MenuOpening ? UiMode::MenuOpen : mode;
+}
+
 void App::key(Key key, bool pressed, bool repeat, bool alt)
 {
     bool toggle = (key == Key::Enter && alt) || key == Key::F11;
+    auto& pressed_in = m_key_modes[static_cast<size_t>(key)];
     if (repeat) {
-        if (!pressed || toggle)
+        // A key that changed the mode has done its work: it acts again only when pressed again.
+        if (!pressed || toggle || pressed_in != key_mode(mode))
             return;
     } else {
         input.set_key(key, pressed);
         if (!pressed)
             return;
+        pressed_in = key_mode(mode);
         input.input_mode = InputMode::Keyboard;
         if (toggle) {
+            input.take_key(key);
             settings.fullscreen = !settings.fullscreen;
             fullscreen_request = settings.fullscreen;
             return;
         }
     }
 
+    // A key the front end acts on is not the game's as well, for as long as it is held.
+    auto take = [&](UiAction action) {
+        actions.push_back(action);
+        input.take_key(key);
+    };
     switch (mode) {
     case UiMode::Launching:
         if (key == Key::Enter || key == Key::Escape || key == Key::Space)
-            actions.push_back(UiAction::Accept);
+            take(UiAction::Accept);
         break;
     case UiMode::Playing:
         // DOOM uses Escape for its own menu.
         if ((key == Key::Escape && !is_doom_running()) || key == Key::F12 || key == Key::Grave)
-            actions.push_back(UiAction::Menu);
+            take(UiAction::Menu);
         break;
     default:
         if (auto action = navigation_action(key, repeat))
-            actions.push_back(*action);
+            take(*action);
         break;
     }
 }

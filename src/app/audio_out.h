@@ -44,6 +44,9 @@ public:
     std::shared_ptr<AudioRing> shared_ring;
     double phase { 0 };
     std::array<StereoFrame, 3> history {};
+    // After the ring was emptied, the next sound is queued behind silence up to the fill
+    // target, so the device does not run dry between the first frames and click.
+    bool lead_in_pending { false };
     uint32_t device_rate { 48000 };
 
 private:

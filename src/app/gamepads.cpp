@@ -91,6 +91,7 @@ public:
                 continue;
             auto button = [controller](SDL_GameControllerButton which) { return SDL_GameControllerGetButton(controller, which) != 0; };
             GamepadReading reading;
+            reading.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
             reading.south = button(SDL_CONTROLLER_BUTTON_A);
             reading.east = button(SDL_CONTROLLER_BUTTON_B);
             reading.west = button(SDL_CONTROLLER_BUTTON_X);

@@ -13,6 +13,8 @@ namespace vorla::app {
 // One connected gamepad as the layer reports it. Stick y grows downward; triggers are
 // absent when the pad has no analog value for them.
 struct GamepadReading {
+    // The layer's name for the pad, the same from its connection until it goes away.
+    int32_t id { 0 };
     bool south { false }, east { false }, west { false }, north { false };
     bool left_shoulder { false }, right_shoulder { false };
     bool left_trigger_button { false }, right_trigger_button { false };

@@ -1,7 +1,10 @@
 #include "app/input_state.h"
 
 #include <SDL_scancode.h>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace vorla::app {
 
@@ -27,9 +30,60 @@ void InputState::poll_pads()
     if (m_service->drain_events())
         input_mode = InputMode::Pad;
     m_service->read(m_readings);
-    for (size_t slot = 0; slot < m_readings.size() && slot < pads.size(); ++slot) {
-        pads[slot] = pad_state_from(m_readings[slot]);
+
+    // The reading each slot takes: first the pads that were already there, then the new ones.
+    std::array<std::optional<size_t>, 4> sources {};
+    auto placed = [&](size_t reading) { return std::ranges::any_of(sources, [&](auto source) { return source == reading; }); };
+    for (size_t slot = 0; slot < pads.size(); ++slot) {
+        for (size_t reading = 0; m_pad_ids[slot] && reading < m_readings.size(); ++reading) {
+            if (m_readings[reading].id == *m_pad_ids[slot] && !placed(reading)) {
+                sources[slot] = reading;
+                break;
+            }
+        }
+    }
+    for (size_t reading = 0; reading < m_readings.size(); ++reading) {
+        auto free = std::ranges::find_if(sources, [](auto source) { return !source; });
+        if (free == sources.end())
+            break;
+        if (!placed(reading))
+            *free = reading;
+    }
+
+    for (size_t slot = 0; slot < pads.size(); ++slot) {
+        std::optional<int32_t> id;
+        if (sources[slot])
+            id = m_readings[*sources[slot]].id;
+        if (id != m_pad_ids[slot]) {
+            // Nothing of the pad that was here carries over to another.
+            if (id)
+                prev_pads[slot] = PadState {};
+            m_pressed_pads[slot] = 0;
+            m_front_end_buttons[slot] = 0;
+            m_pad_ids[slot] = id;
+        }
+        if (!id)
+            continue;
+        pads[slot] = pad_state_from(m_readings[*sources[slot]]);
         m_pressed_pads[slot] |= pads[slot].pressed & ~prev_pads[slot].pressed;
+        m_front_end_buttons[slot] &= pads[slot].pressed;
+    }
+}
+
+void InputState::pack_pads()
+{
+    size_t to = 0;
+    for (size_t from = 0; from < pads.size(); ++from) {
+        if (!m_pad_ids[from])
+            continue;
+        if (from != to) {
+            pads[to] = std::exchange(pads[from], PadState {});
+            prev_pads[to] = std::exchange(prev_pads[from], PadState {});
+            m_pressed_pads[to] = std::exchange(m_pressed_pads[from], 0);
+            m_front_end_buttons[to] = std::exchange(m_front_end_buttons[from], 0);
+            m_pad_ids[to] = std::exchange(m_pad_ids[from], std::nullopt);
+        }
+        ++to;
     }
 }
 
@@ -38,6 +92,8 @@ void InputState::set_key(Key key, bool pressed)
     keys.set(key, pressed);
     if (pressed)
         m_pressed_keys.set(key, true);
+    else
+        m_front_end_keys.set(key, false);
 }
 
 void InputState::set_mouse_button(uint8_t bit, bool pressed)
@@ -50,13 +106,17 @@ void InputState::set_mouse_button(uint8_t bit, bool pressed)
 void InputState::release_all()
 {
     keys = {};
+    m_front_end_keys = {};
     mouse_buttons = 0;
     clear_presses();
 }
 
 KeySet InputState::frame_keys() const
 {
-    return { { keys.words[0] | m_pressed_keys.words[0], keys.words[1] | m_pressed_keys.words[1] } };
+    KeySet seen;
+    for (size_t i = 0; i < std::size(seen.words); ++i)
+        seen.words[i] = (keys.words[i] | m_pressed_keys.words[i]) & ~m_front_end_keys.words[i];
+    return seen;
 }
 
 uint8_t InputState::frame_mouse_buttons() const
@@ -68,7 +128,7 @@ PadState InputState::frame_pad(size_t slot) const
 {
     PadState pad = pads[slot];
     if (pad.connected)
-        pad.pressed |= m_pressed_pads[slot];
+        pad.pressed = (pad.pressed | m_pressed_pads[slot]) & ~m_front_end_buttons[slot];
     return pad;
 }
 
@@ -77,6 +137,28 @@ void InputState::clear_presses()
     m_pressed_keys = {};
     m_pressed_pads.fill(0);
     m_pressed_mouse_buttons = 0;
+}
+
+void InputState::clear_motion()
+{
+    mouse_dx = 0;
+    mouse_dy = 0;
+    wheel = 0;
+}
+
+void InputState::take_key(Key key)
+{
+    m_front_end_keys.set(key, true);
+    m_pressed_keys.set(key, false);
+}
+
+void InputState::take_pad_presses()
+{
+    for (size_t slot = 0; slot < pads.size(); ++slot) {
+        uint32_t newly = pads[slot].pressed & ~prev_pads[slot].pressed;
+        m_front_end_buttons[slot] |= newly;
+        m_pressed_pads[slot] &= ~newly;
+    }
 }
 
 void InputState::menu_actions(float dt, std::vector<UiAction>& actions, bool suppress_start)

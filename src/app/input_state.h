@@ -5,7 +5,11 @@
 //
 // Presses are latched until an emulated frame has seen them: a game runs its frames at its
 // own rate, not once per displayed frame, so a key or button tapped between two of its frames
-// would otherwise never reach it. Every core gets the held set plus the latched presses.
+// would otherwise never reach it. Every core gets the held set plus the latched presses,
+// less the keys and buttons whose press the front end took.
+//
+// A pad keeps its slot for as long as it stays connected, so one that goes away moves no
+// other: edges, latched presses and player numbers stay with the pad that made them.
 
 #include "app/control_profile.h"
 #include "app/gamepads.h"
@@ -26,8 +30,12 @@ public:
     static InputState create();
     explicit InputState(std::unique_ptr<GamepadService> service);
 
-    // Once per displayed frame, before the front end's update.
+    // Once per displayed frame, before the front end's update. A pad new to the layer takes
+    // the lowest free slot.
     void poll_pads();
+    // Closes the gaps left by pads that went away, keeping the pads' order: the pads of a game
+    // that starts are players 1, 2 and so on.
+    void pack_pads();
     // Appends this frame's pad menu actions; suppress_start while a game launches or plays.
     void menu_actions(float dt, std::vector<UiAction>& actions, bool suppress_start);
     // True on the poll where a pad forms the pause combination (guide, or Start + Select).
@@ -48,6 +56,12 @@ public:
     core::PadState frame_pad(size_t slot) const;
     // An emulated frame has seen the latched presses, or the front end took them for itself.
     void clear_presses();
+    // Mouse motion and wheel steps are spent: a frame has seen them, or no frame runs.
+    void clear_motion();
+    // The key's press is the front end's: the game does not see the key until it is let go.
+    void take_key(core::Key);
+    // The same for the pad buttons pressed on this poll.
+    void take_pad_presses();
 
     std::array<core::PadState, 4> pads {};
     std::array<core::PadState, 4> prev_pads {};
@@ -65,6 +79,10 @@ private:
     core::KeySet m_pressed_keys;
     std::array<uint32_t, 4> m_pressed_pads {};
     uint8_t m_pressed_mouse_buttons { 0 };
+    core::KeySet m_front_end_keys;
+    std::array<uint32_t, 4> m_front_end_buttons {};
+    // The layer's id of the pad in each slot.
+    std::array<std::optional<int32_t>, 4> m_pad_ids {};
 };
 
 // The window layer's physical key (an SDL scancode) as a Key; none for keys outside the set.

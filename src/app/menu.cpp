@@ -108,21 +108,17 @@ void App::activate_menu_item(MenuItem item)
     }
 }
 
-// Menu rows, relative to the television screen.
-static constexpr float menu_item_left = 54;
-static constexpr float menu_first_row = 66;
-static constexpr float menu_row_step = 42;
-static constexpr float menu_row_height = 40;
+MenuGeometry menu_geometry(SceneLayout const& layout)
+{
+    return { layout.tv_screen, layout.tv_screen.h / wide_layout.tv_screen.h };
+}
 
 std::optional<size_t> App::menu_item_at(float x, float y) const
 {
-    auto const& screen = layout.tv_screen;
-    float left = screen.x + menu_item_left;
-    float width = screen.w - 2 * menu_item_left;
+    auto geometry = menu_geometry(layout);
     auto items = menu_items();
     for (size_t k = 0; k < items.size(); ++k) {
-        DesignRect row { left, screen.y + menu_first_row + menu_row_step * float(k), width, menu_row_height };
-        if (row.contains(x, y))
+        if (geometry.row(k).contains(x, y))
             return k;
     }
     return std::nullopt;

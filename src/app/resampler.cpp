@@ -1,6 +1,7 @@
 #include "app/resampler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorla::app {
 
@@ -18,6 +19,12 @@ void resample_into_ring(AudioOut& out, std::span<float const> samples, uint32_t 
 
     uint64_t fill = ring.queued() / 2;
     double target = resampler_fill_target * out.device_rate;
+    if (std::exchange(out.lead_in_pending, false) && double(fill) < target) {
+        out.resampled.assign(2 * (uint64_t(target) - fill), 0.0f);
+        ring.push(out.resampled);
+        out.resampled.clear();
+        fill = ring.queued() / 2;
+    }
     if (double(fill) > resampler_drop_factor * target)
         return;
     double adjust = std::clamp((double(fill) - target) / target, -1.0, 1.0) * resampler_max_correction;
@@ -46,6 +53,12 @@ void resample_into_ring(AudioOut& out, std::span<float const> samples, uint32_t 
     out.resampled.clear();
 }
 
+bool ring_wants_sound(AudioOut const& out, double seconds)
+{
+    double fill = double(out.shared_ring->queued() / 2);
+    return fill < (resampler_fill_target + seconds) * out.device_rate;
+}
+
 void reset_resampler(AudioOut& out)
 {
     out.phase = 0;
@@ -56,6 +69,7 @@ void restart_audio(AudioOut& out)
 {
     out.shared_ring->flush();
     reset_resampler(out);
+    out.lead_in_pending = true;
 }
 
 }

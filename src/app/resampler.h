@@ -23,11 +23,17 @@ inline constexpr double resampler_max_correction = 0.005;
 // without a seam. Allocates nothing once `out.frames` and `out.resampled` have grown.
 void resample_into_ring(AudioOut& out, std::span<float const> samples, uint32_t sample_rate);
 
+// True while the ring holds less than the fill target plus `seconds` of output. While fast
+// forwarding, a frame's sound is heard only then: the sound heard keeps pace with the wall
+// clock at any display rate, neither flooding the ring nor leaving it dry.
+bool ring_wants_sound(AudioOut const& out, double seconds);
+
 // Forgets the carried phase and history (a new session, a rewind step, a closed menu).
 void reset_resampler(AudioOut& out);
 
 // Drops everything queued in the ring and restarts the resampler: what the front end does
-// whenever the sound it queued no longer follows the game.
+// whenever the sound it queued no longer follows the game. The next sound comes after a
+// lead-in of silence up to the fill target.
 void restart_audio(AudioOut& out);
 
 }

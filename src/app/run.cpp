@@ -14,8 +14,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace vorla::app {
+
+static FrontEnd* stopped_by_engine_error = nullptr;
 
 // A DOOM engine error ends the program (the engine cannot go on); the player, who may have no
 // terminal, sees its first line in a message box, and the whole text with the engine's
@@ -24,9 +27,18 @@ static void report_engine_error(std::string const& text)
 {
     fmt::print(stderr, "{}", text);
     std::fflush(stderr);
+    // The game's saves, its play time and the library are written as when the window closes.
+    if (auto* front_end = std::exchange(stopped_by_engine_error, nullptr))
+        front_end->stop();
     std::string headline = text.substr(0, text.find('\n'));
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", headline.c_str(), nullptr);
     std::exit(1);
+}
+
+void stop_on_engine_error(FrontEnd* front_end)
+{
+    stopped_by_engine_error = front_end;
+    doom::set_fatal_handler(report_engine_error);
 }
 
 // Where SDL can reach no display it falls back to a driver that draws nowhere.
@@ -51,12 +63,12 @@ int run(std::vector<std::string> const& args)
         fmt::print(stderr, "{}\n", video.error());
         return 1;
     }
-    doom::set_fatal_handler(report_engine_error);
     auto executable = executable_path();
     // Not created here: the first write makes it.
     auto data_folder = choose_data_folder(executable, roaming_folder());
     auto library = Library::load(data_folder);
     std::unique_ptr<FrontEnd> front_end = App::create(std::move(library));
+    stop_on_engine_error(front_end.get());
 
     auto arguments = parse_run_arguments(args);
     if (!arguments.files.empty())
@@ -73,6 +85,7 @@ int run(std::vector<std::string> const& args)
         exit_code = shell.exit_code();
         // The window and its GPU objects go before the front end.
     }
+    stop_on_engine_error(nullptr);
     front_end.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return exit_code;

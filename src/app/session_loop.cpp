@@ -13,7 +13,7 @@ using namespace vorla::core;
 static constexpr double snap_tolerance = 0.04;
 static constexpr uint32_t frames_per_tick = 8;
 static constexpr uint32_t frames_per_fast_tick = 16;
-// Above this speed only the first frame of a tick is heard.
+// Above this speed a frame is heard only while the ring wants sound.
 static constexpr double heard_speed = 1.01;
 static constexpr float nes_gain = 2.5f;
 
@@ -35,7 +35,7 @@ bool Session::tick(double dt, CoreInput const& input, AudioOut& audio, double sp
         samples.clear();
         game_core->run_frame(input, samples);
         m_ran_frame = true;
-        if (ran == 0 || speed <= heard_speed) {
+        if (speed <= heard_speed || ring_wants_sound(audio, dt)) {
             if (info.system_kind == SystemKind::Nes) {
                 for (auto& sample : samples)
                     sample = std::clamp(sample * nes_gain, -1.0f, 1.0f);

@@ -9,6 +9,8 @@
 
 namespace vorla::app {
 
+class FrontEnd;
+
 std::vector<std::string> collect_args(int argc, char** argv);
 
 // Returns the process exit code.
@@ -29,6 +31,11 @@ RunArguments parse_run_arguments(std::vector<std::string> const& args);
 // nobody sees would only keep the processor busy. None when the driver shows its window, or
 // when the user named it in $SDL_VIDEODRIVER (`requested`, a comma-separated list).
 std::optional<std::string> no_display_reason(std::string_view driver, std::optional<std::string_view> requested);
+
+// Makes a DOOM engine error end the program with exit code 1 after showing its message and
+// stopping `front_end` as closing the window would (the running game's saves, its play time
+// and the library are written). Null: nothing is stopped.
+void stop_on_engine_error(FrontEnd* front_end);
 
 // The interactive application; returns when the window closes, with the exit code (not 0
 // only when the window cannot be opened or a restart of the program failed).

@@ -1,7 +1,9 @@
 #include "app/app.h"
 #include "support/app_harness.h"
+#include "support/probe_core.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vorla::app;
@@ -315,4 +317,182 @@ TEST(AppKeys, BindingLabels)
     uint8_t const buttons[] = { uint8_t(Button::A), uint8_t(Button::Down), 99 };
     EXPECT_EQ(App::binding_labels(buttons, nes, InputMode::Keyboard), (std::vector<std::string> { "X", "Down", "99" }));
     EXPECT_EQ(App::binding_labels(buttons, nes, InputMode::Touch), (std::vector<std::string> { "A", "Down", "99" }));
+}
+
+namespace {
+
+constexpr char const* nes_game = "00000000000000a1";
+
+// A shelf of DOOM and one NES game, with the game of `id` started and playing.
+struct Playing : AppHarness {
+    explicit Playing(std::string_view id)
+    {
+        add_entry(nes_game, "NES 1", "nes");
+        build();
+        play(id);
+    }
+    ProbeCore& core() { return *consoles.last_core; }
+    CoreInput const& seen() { return core().last_input(); }
+    // Frames, with the key repeating on each, as a key held past the repeat delay does.
+    void repeat_frames(Key key, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            app->key(key, true, true, false);
+            frames(1);
+        }
+    }
+};
+
+}
+
+// The key that skips the launch animation is the front end's until it is let go: held on,
+// it opens no menu of DOOM's and presses no Start. Pressed again, it is the game's.
+TEST(AppKeys, TheKeyThatSkipsTheLaunchIsHeldBackUntilLetGo)
+{
+    struct Case {
+        char const* id;
+        Key key;
+        uint16_t bits; // what the game sees of the key once pressed again
+    };
+    Case const cases[] = {
+        { "doom-shareware", Key::Escape, 0 },
+        { nes_game, Key::Enter, button_bit(Button::Start) },
+        { nes_game, Key::Space, button_bit(Button::A) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " key " << int(c.key));
+        AppHarness h;
+        h.add_entry(nes_game, "NES 1", "nes");
+        h.build();
+        h.app->put_cursor_on(c.id);
+        h.press_key(Key::Enter);
+        h.frames(25);
+        ASSERT_EQ(h.app->mode, UiMode::Launching);
+        auto& core = *h.consoles.last_core;
+        ASSERT_GT(core.frame(), 0u);
+
+        h.app->key(c.key, true, false, false);
+        for (int i = 0; i < 12; ++i) {
+            h.frames(1);
+            EXPECT_FALSE(core.last_input().keys.any());
+            EXPECT_EQ(core.last_input().pads[0].button_bits, 0);
+        }
+        ASSERT_EQ(h.app->mode, UiMode::Playing);
+        h.app->key(c.key, false, false, false);
+        h.frames(2);
+
+        h.app->key(c.key, true, false, false);
+        h.frames(3);
+        EXPECT_TRUE(core.last_input().keys.has(c.key));
+        EXPECT_EQ(core.last_input().pads[0].button_bits, c.bits);
+        EXPECT_EQ(h.app->mode, UiMode::Playing);
+    }
+
+    // A pad's A skips the launch the same way.
+    AppHarness h;
+    h.add_entry(nes_game, "NES 1", "nes");
+    h.build();
+    auto pad = pad_reading(3);
+    h.gamepads->connected = { pad };
+    h.app->put_cursor_on(nes_game);
+    h.press_key(Key::Enter);
+    h.polled_frames(25);
+    auto& core = *h.consoles.last_core;
+    pad.south = true;
+    h.gamepads->connected = { pad };
+    for (int i = 0; i < 12; ++i) {
+        h.polled_frames(1);
+        EXPECT_EQ(core.last_input().pads[0].button_bits, 0);
+        EXPECT_EQ(core.last_input().pads[0].raw.pressed, 0u);
+    }
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    pad.south = false;
+    h.gamepads->connected = { pad };
+    h.polled_frames(1);
+    pad.south = true;
+    h.gamepads->connected = { pad };
+    h.polled_frames(2);
+    EXPECT_EQ(core.last_input().pads[0].button_bits, button_bit(Button::A));
+}
+
+// A held key repeats only in the mode it went down in: the key that opened the menu does
+// not close it, the key that put the game back does not start it again, the key that
+// started it does not skip the animation.
+TEST(AppKeys, RepeatsActOnlyWhereTheirKeyWentDown)
+{
+    struct Case {
+        char const* name;
+        char const* id;
+        std::function<void(Playing&)> before; // from play, up to the key's press
+        Key key;
+        int frames;
+        UiMode expected;
+    };
+    auto open_menu = [](Playing& h) {
+        h.press_key(Key::F12);
+        h.frames(25);
+        ASSERT_EQ(h.app->mode, UiMode::MenuOpen);
+    };
+    Case const cases[] = {
+        { "Escape opens the menu of a console game", nes_game, {}, Key::Escape, 60, UiMode::MenuOpen },
+        { "F12 opens the menu over DOOM", "doom-shareware", {}, Key::F12, 60, UiMode::MenuOpen },
+        { "Enter puts the game back", nes_game,
+            [&](Playing& h) {
+                open_menu(h);
+                h.app->menu_cursor = h.app->menu_items().size() - 1;
+            },
+            Key::Enter, 60, UiMode::Shelf },
+        { "Enter starts the game", nes_game,
+            [](Playing& h) {
+                h.app->to_shelf();
+                h.frames(30);
+                ASSERT_EQ(h.app->mode, UiMode::Shelf);
+            },
+            Key::Enter, 40, UiMode::Launching },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Playing h(c.id);
+        ASSERT_EQ(h.app->mode, UiMode::Playing);
+        if (c.before)
+            c.before(h);
+        h.app->key(c.key, true, false, false);
+        h.repeat_frames(c.key, c.frames);
+        EXPECT_EQ(h.app->mode, c.expected);
+    }
+
+    // Within its own mode a held key still repeats.
+    Playing h(nes_game);
+    open_menu(h);
+    h.app->key(Key::Down, true, false, false);
+    h.repeat_frames(Key::Down, 3);
+    EXPECT_EQ(h.app->menu_cursor, 4u);
+}
+
+// Alt+Enter toggles full screen and is not also the game's Enter (Start), held or tapped.
+TEST(AppKeys, TheFullScreenKeysAreNotTheGames)
+{
+    Playing h(nes_game);
+    h.app->key(Key::LAlt, true, false, false);
+    h.app->key(Key::Enter, true, false, true);
+    h.frames(3);
+    EXPECT_TRUE(h.app->settings.fullscreen);
+    EXPECT_FALSE(h.seen().keys.has(Key::Enter));
+    EXPECT_EQ(h.seen().pads[0].button_bits, 0);
+    h.app->key(Key::Enter, false, false, true);
+    h.app->key(Key::Enter, true, false, true);
+    h.app->key(Key::Enter, false, false, true);
+    h.app->key(Key::F11, true, false, false);
+    h.app->key(Key::F11, false, false, false);
+    h.frames(1);
+    EXPECT_TRUE(h.app->settings.fullscreen);
+    EXPECT_FALSE(h.seen().keys.has(Key::Enter));
+    EXPECT_FALSE(h.seen().keys.has(Key::F11));
+    EXPECT_EQ(h.seen().pads[0].button_bits, 0);
+
+    // Enter without Alt is the game's Start.
+    h.app->key(Key::LAlt, false, false, false);
+    h.press_key(Key::Enter);
+    h.frames(1);
+    EXPECT_EQ(h.seen().pads[0].button_bits, button_bit(Button::Start));
 }

@@ -389,3 +389,116 @@ TEST(App, ATapReachesTheGameForOneFrame)
     ASSERT_EQ(engine.frame(), frames + 2);
     EXPECT_FALSE(engine.last_input().keys.has(Key::E));
 }
+
+// Motion and wheel made while no game frame runs are the front end's: moving the mouse to
+// click Resume does not turn DOOM's view, nor do the wheel's notches change its weapon; the
+// same for the shelf and the launch animation before the game's first frame.
+TEST(App, MotionWhileNoGameFrameRunsIsDropped)
+{
+    AppHarness h;
+    h.build();
+    auto& input = h.app->input;
+    // What the window does with a mouse moved 400 pixels and a wheel turned three notches.
+    auto move_mouse = [&] {
+        input.mouse_dx += 400;
+        input.mouse_dy += 40;
+        input.wheel += 3;
+        h.app->wheel(3);
+    };
+    auto first_frame_after = [&](ProbeCore& engine) {
+        uint64_t before = engine.frame();
+        for (int i = 0; i < 40 && engine.frame() == before; ++i)
+            h.frames(1);
+        EXPECT_GT(engine.frame(), before);
+        return engine.last_input();
+    };
+
+    h.app->put_cursor_on("doom-shareware");
+    move_mouse();
+    h.press_key(Key::Enter);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::Launching);
+    move_mouse();
+    auto& engine = *h.consoles.last_core;
+    auto seen = first_frame_after(engine);
+    EXPECT_EQ(seen.mouse_dx, 0.0f);
+    EXPECT_EQ(seen.mouse_dy, 0.0f);
+    EXPECT_EQ(seen.wheel, 0);
+    h.frames(60);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+
+    h.press_key(Key::F12);
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::MenuOpening);
+    while (h.app->mode != UiMode::MenuOpen) {
+        move_mouse();
+        h.frames(1);
+    }
+    move_mouse();
+    h.press_key(Key::Enter); // Resume
+    h.frames(1);
+    ASSERT_EQ(h.app->mode, UiMode::MenuClosing);
+    while (h.app->mode != UiMode::Playing) {
+        move_mouse();
+        h.frames(1);
+    }
+    seen = first_frame_after(engine);
+    EXPECT_EQ(seen.mouse_dx, 0.0f);
+    EXPECT_EQ(seen.mouse_dy, 0.0f);
+    EXPECT_EQ(seen.wheel, 0);
+}
+
+// Pads are followed by who they are, not by their slot: a pad that goes away moves no other
+// pad, so no held button of another pad becomes a press and no player changes pads.
+TEST(App, APadThatLeavesChangesNoOtherPad)
+{
+    NesShelf h;
+    auto one = pad_reading(7);
+    auto two = pad_reading(9);
+    h.gamepads->connected = { one, two };
+    h.press_key(Key::Enter);
+    h.polled_frames(80);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    auto& probe = *h.consoles.last_core;
+
+    // Pad 2 holds A from before the pause; the menu's cursor is on putting the game back.
+    two.south = true;
+    h.gamepads->connected = { one, two };
+    h.polled_frames(2);
+    EXPECT_EQ(probe.last_input().pads[1].button_bits, button_bit(Button::A));
+    h.press_key(Key::F12);
+    h.polled_frames(25);
+    ASSERT_EQ(h.app->mode, UiMode::MenuOpen);
+    h.app->menu_cursor = h.app->menu_items().size() - 1;
+    ASSERT_EQ(h.app->menu_items()[h.app->menu_cursor], MenuItem::PutBack);
+    h.gamepads->connected = { two };
+    h.polled_frames(3);
+    ASSERT_EQ(h.app->mode, UiMode::MenuOpen);
+
+    // Back in the game pad 2 is still player 2; a pad plugged in takes the free slot.
+    h.press_key(Key::Escape);
+    h.polled_frames(25);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    EXPECT_FALSE(probe.last_input().pads[0].raw.connected);
+    EXPECT_EQ(probe.last_input().pads[1].button_bits, button_bit(Button::A));
+    auto three = pad_reading(12);
+    h.gamepads->connected = { two, three };
+    h.polled_frames(1);
+    EXPECT_TRUE(probe.last_input().pads[0].raw.connected);
+    EXPECT_EQ(probe.last_input().pads[0].button_bits, 0);
+    EXPECT_EQ(probe.last_input().pads[1].button_bits, button_bit(Button::A));
+
+    // The next game starts with the pads still there as players 1, 2...
+    h.gamepads->connected = { two };
+    h.polled_frames(1);
+    h.app->to_shelf();
+    h.polled_frames(30);
+    ASSERT_EQ(h.app->mode, UiMode::Shelf);
+    h.press_key(Key::Enter);
+    h.polled_frames(80);
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    auto const& next = h.consoles.last_core->last_input();
+    EXPECT_TRUE(next.pads[0].raw.connected);
+    EXPECT_EQ(next.pads[0].button_bits, button_bit(Button::A));
+    EXPECT_FALSE(next.pads[1].raw.connected);
+}

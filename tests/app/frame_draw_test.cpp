@@ -595,6 +595,48 @@ TEST_F(FrameDrawing, PauseMenuMarksTheSelectedItemAndHintsTheControls)
     EXPECT_EQ(run("Resume"), nullptr);
 }
 
+TEST_F(FrameDrawing, PauseMenuStaysOnTheCompactScreen)
+{
+    // A short window takes the compact room, whose screen is 264 units high: the menu shrinks
+    // with it, and the pointer finds each row where it is drawn.
+    make();
+    add_game("00000000000000a1", "Hill Walk", "nes");
+    play("00000000000000a1", UiMode::MenuOpen);
+    app->menu_cursor = 6;
+    draw(640, 360);
+    ASSERT_TRUE(app->layout.compact);
+    auto const& screen = app->layout.tv_screen;
+    auto items = app->menu_items();
+    ASSERT_EQ(items.size(), 7u);
+
+    std::vector<RecordedTextRun const*> menu_texts { run("While playing:  hold Tab to fast-forward,  R to rewind") };
+    for (auto const& text : recording.log->text_runs) {
+        if (text.text == "Hill Walk" && text.color == Color::rgb8(140, 245, 154, 0.6f))
+            menu_texts.push_back(&text);
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        auto const* label = run(app->menu_label(items[k]));
+        ASSERT_TRUE(label) << k;
+        menu_texts.push_back(label);
+        EXPECT_EQ(app->menu_item_at(label->x + 1, label->y + label->size / 2), k) << label->text;
+    }
+    ASSERT_EQ(menu_texts.size(), 9u);
+    for (auto const* text : menu_texts) {
+        ASSERT_TRUE(text);
+        EXPECT_GE(text->x, screen.x) << text->text;
+        EXPECT_LE(text->x + text->width, screen.x + screen.w) << text->text;
+        EXPECT_GE(text->y, screen.y) << text->text;
+        EXPECT_LE(text->y + text->size, screen.y + screen.h) << text->text;
+    }
+
+    auto bars = with(MAT_FILL, colour(140, 245, 154));
+    ASSERT_EQ(bars.size(), 1u);
+    float bar_bottom = (bars[0].rect[1] + bars[0].rect[3] - app->view_offset.y) / app->view_scale;
+    auto last_row = menu_geometry(app->layout).row(6);
+    EXPECT_GT(bar_bottom, last_row.y);
+    EXPECT_LE(bar_bottom, last_row.y + last_row.h);
+}
+
 TEST_F(FrameDrawing, MenuOfACoreWithoutSaveStatesHasNoRewindHint)
 {
     vorla::test::FakeConsoles consoles;

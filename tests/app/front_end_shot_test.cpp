@@ -148,6 +148,39 @@ TEST_F(FrontEndShot, GamePlayingAndThePauseMenu)
     EXPECT_GT(menu.at(1000, 600)[0], 20);
 }
 
+TEST_F(FrontEndShot, PauseMenuStaysOnTheScreenAtEveryWindowSize)
+{
+    auto factory = app_with(vorla::test::scene_core_factory());
+    auto game = write_game();
+    std::string script = fmt::format("import {}, key Enter, frames 1, key Enter, frames 10, key F12, frames 22", game);
+    for (auto [width, height] : { std::pair { 320u, 180u }, { 640u, 360u }, { 1280u, 720u } }) {
+        auto size = fmt::format("{}x{}", width, height);
+        auto png = shoot("pause-menu-" + size, { "--size", size, "--script", script }, &factory);
+        ASSERT_EQ(png.width, width);
+        // The room is fitted into the window as the front end does it; the bezel, the knobs
+        // and the sideboard around the screen hold nothing as green as the menu's letters.
+        auto const& layout = float(height) < 600 ? compact_layout : wide_layout;
+        float scale = std::min(float(width) / layout.size.x, float(height) / layout.size.y);
+        float left = (float(width) - layout.size.x * scale) / 2;
+        float top = (float(height) - layout.size.y * scale) / 2;
+        auto const& screen = layout.tv_screen;
+        auto const& body = layout.tv_body;
+        auto window_x = [&](float x) { return uint32_t(std::max(left + x * scale, 0.0f)); };
+        auto window_y = [&](float y) { return uint32_t(std::max(top + y * scale, 0.0f)); };
+        uint32_t screen_right = window_x(screen.x + screen.w) + 1;
+        uint32_t screen_bottom = window_y(screen.y + screen.h) + 1;
+        uint32_t lettered = 0;
+        for (uint32_t y = window_y(screen.y); y < height; ++y) {
+            for (uint32_t x = window_x(screen.x); x < std::min(window_x(body.x + body.w), width); ++x) {
+                bool beside = x > screen_right && y < screen_bottom;
+                if ((beside || y > screen_bottom) && png.at(x, y)[1] > 100 && dominant(png.at(x, y), 1))
+                    ++lettered;
+            }
+        }
+        EXPECT_EQ(lettered, 0u) << size << ": menu letters off the screen";
+    }
+}
+
 TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)
 {
     auto roms = vorla::test::testroms_dir();

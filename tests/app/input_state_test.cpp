@@ -1,20 +1,16 @@
 #include "app/input_state.h"
+#include "support/fake_gamepads.h"
 
 #include <SDL_scancode.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vorla::app;
 using namespace vorla::core;
+using vorla::test::FakeGamepads;
 
 namespace {
-
-class FakeGamepads final : public GamepadService {
-public:
-    std::vector<GamepadReading> connected;
-    bool press_event { false };
-    bool drain_events() override { return std::exchange(press_event, false); }
-    void read(std::vector<GamepadReading>& out) override { out = connected; }
-};
 
 struct Pads {
     FakeGamepads* fake;
@@ -76,6 +72,57 @@ TEST(InputState, PollFillsSlotsInOrderAndKeepsThePrevious)
     InputState without(nullptr);
     without.poll_pads();
     EXPECT_FALSE(without.pads[0].connected);
+}
+
+// A pad keeps its slot while it stays connected, whatever the layer's order; a new pad takes
+// the lowest free slot, and its held buttons are its own presses, never another pad's.
+TEST(InputState, PadsKeepTheirSlotsWhileConnected)
+{
+    Pads pads;
+    auto& input = pads.input;
+    // Each pad shows its id on its right stick.
+    auto reading = [](int32_t id, bool a) {
+        auto r = vorla::test::pad_reading(id);
+        r.right_x = float(id) / 10.0f;
+        r.south = a;
+        return r;
+    };
+    auto slots = [&] {
+        std::vector<long> ids;
+        for (auto const& pad : input.pads)
+            ids.push_back(pad.connected ? std::lround(pad.right_x * 10.0f) : 0);
+        return ids;
+    };
+    auto accepts = [&] {
+        std::vector<UiAction> actions;
+        input.menu_actions(1.0f / 60.0f, actions, false);
+        return std::ranges::count(actions, UiAction::Accept);
+    };
+    pads.fake->connected = { reading(1, false), reading(2, true), reading(3, false) };
+    input.poll_pads();
+    EXPECT_EQ(slots(), (std::vector<long> { 1, 2, 3, 0 }));
+    EXPECT_EQ(accepts(), 1);
+
+    pads.fake->connected = { reading(2, true), reading(3, false) };
+    input.poll_pads();
+    EXPECT_EQ(slots(), (std::vector<long> { 0, 2, 3, 0 }));
+    EXPECT_EQ(accepts(), 0);
+
+    // A sixth pad waits for a free slot.
+    pads.fake->connected = { reading(5, true), reading(2, true), reading(3, false), reading(4, false), reading(6, false) };
+    input.poll_pads();
+    EXPECT_EQ(slots(), (std::vector<long> { 5, 2, 3, 4 }));
+    EXPECT_EQ(accepts(), 1);
+
+    // Packing closes the gaps in slot order; the pads keep their edges.
+    pads.fake->connected = { reading(4, false), reading(2, true) };
+    input.poll_pads();
+    input.pack_pads();
+    EXPECT_EQ(slots(), (std::vector<long> { 2, 4, 0, 0 }));
+    EXPECT_EQ(accepts(), 0);
+    EXPECT_EQ(input.frame_pad(0).pressed, pad::A);
+    input.poll_pads();
+    EXPECT_EQ(slots(), (std::vector<long> { 2, 4, 0, 0 }));
 }
 
 TEST(InputState, MenuRepeatTiming)

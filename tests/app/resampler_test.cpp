@@ -1,5 +1,6 @@
 #include "app/resampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -126,7 +127,7 @@ TEST(Resampler, OddValuesAndOverloadsAreSafe)
     EXPECT_EQ(fast.shared_ring->queued(), AudioRing::capacity);
 }
 
-TEST(Resampler, RestartDropsQueuedSoundAndHistory)
+TEST(Resampler, RestartDropsQueuedSoundAndLeadsInWithSilence)
 {
     auto out = output(48000, 100);
     resample_into_ring(out, ramp(0, 10, 0.01f), 48000);
@@ -134,4 +135,14 @@ TEST(Resampler, RestartDropsQueuedSoundAndHistory)
     EXPECT_EQ(out.shared_ring->queued(), 0u);
     EXPECT_EQ(out.phase, 0.0);
     EXPECT_EQ(out.history[2].left, 0.0f);
+
+    // The first sound after it waits behind silence up to the target, so the device has the
+    // target's worth queued from the start; later frames follow at once.
+    resample_into_ring(out, std::vector<float>(1600, 0.5f), 48000);
+    resample_into_ring(out, std::vector<float>(1600, 0.5f), 48000);
+    auto played = drain(*out.shared_ring, 0);
+    ASSERT_NEAR(double(played.size() / 2), double(target_pairs + 1600), 2.0) << "the fuller ring consumes a little faster";
+    EXPECT_EQ(std::count(played.begin(), played.begin() + 2 * target_pairs, 0.0f), long(2 * target_pairs));
+    EXPECT_EQ(played[2 * (target_pairs + 2)], 0.5f) << "the sound, two frames into it";
+    EXPECT_EQ(played.back(), 0.5f);
 }

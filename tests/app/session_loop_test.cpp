@@ -25,6 +25,37 @@ std::vector<float> drain(AudioOut& audio)
 
 long runs_in(CallLog const& log) { return std::ranges::count(log, std::string("run_frame")); }
 
+// An output device on a clock of its own: whenever the buffer it played last has run out it
+// takes the next 1024 frames from the ring at once, as an audio callback does. It counts the
+// silent frames it plays once sound has begun.
+struct SimulatedDevice {
+    static constexpr uint32_t buffer_frames = 1024;
+
+    AudioRing& ring;
+    double next_call { 0 };
+    bool sounding { false };
+    uint64_t gaps { 0 };
+    std::vector<float> buffer = std::vector<float>(2 * buffer_frames);
+
+    void play_until(double time)
+    {
+        for (; next_call <= time; next_call += double(buffer_frames) / 48000.0) {
+            write_output_f32(ring, buffer, 2);
+            for (size_t frame = 0; frame < buffer_frames; ++frame) {
+                bool silent = buffer[2 * frame] == 0.0f && buffer[2 * frame + 1] == 0.0f;
+                sounding = sounding || !silent;
+                gaps += sounding && silent;
+            }
+        }
+    }
+    // From here on silence counts again only after sound has come back.
+    void listen_again()
+    {
+        sounding = false;
+        gaps = 0;
+    }
+};
+
 }
 
 TEST(SessionTick, ARefreshNearTheGameRateRunsOneFramePerTick)
@@ -80,7 +111,7 @@ TEST(SessionTick, FramesDueAndTheCaps)
     }
 }
 
-TEST(SessionTick, SoundOfFastForwardIsTheFirstFrameOnlyAndNesIsLouder)
+TEST(SessionTick, FastForwardIsHeardForAsLongAsTheTickAndNesIsLouder)
 {
     struct Case {
         char const* name;
@@ -88,28 +119,33 @@ TEST(SessionTick, SoundOfFastForwardIsTheFirstFrameOnlyAndNesIsLouder)
         std::vector<uint8_t> bytes;
         double speed;
         double dt;
+        uint64_t queued; // pairs in the ring before the tick
         uint64_t frames;
+        uint64_t frames_heard;
         float first_level; // the first frame's left sample as heard
         float loudest;
     };
     float const gb_first = ProbeCore::level_of(0);
     Case const cases[] = {
-        { "NES at speed 1: four frames heard, gain 2.5", "nes", std::vector<uint8_t>(64, 0), 1.0, 4.5 / nes_fps, 4, gb_first * 2.5f, ProbeCore::level_of(3) * 2.5f },
-        { "NES gain clamps at 1", "nes", std::vector<uint8_t>(64, 0), 1.0, 8.5 / nes_fps, 8, gb_first * 2.5f, 1.0f },
-        { "NES fast-forward: only the first frame", "nes", std::vector<uint8_t>(64, 0), 4.0, 1.1 / nes_fps, 4, gb_first * 2.5f, gb_first * 2.5f },
-        { "Game Boy, no gain", "gb", game_boy_image(0x150, 0), 1.0, 8.5 / game_boy_fps, 8, gb_first, ProbeCore::level_of(7) },
-        { "Game Boy fast-forward", "gb", game_boy_image(0x150, 0), 4.0, 4.2 / game_boy_fps, 16, gb_first, gb_first },
+        { "NES at speed 1: four frames heard, gain 2.5", "nes", std::vector<uint8_t>(64, 0), 1.0, 4.5 / nes_fps, 0, 4, 4, gb_first * 2.5f, ProbeCore::level_of(3) * 2.5f },
+        { "NES gain clamps at 1", "nes", std::vector<uint8_t>(64, 0), 1.0, 8.5 / nes_fps, 0, 8, 8, gb_first * 2.5f, 1.0f },
+        // The ring at its target (2400 pairs) wants 720 pairs more for a 15 ms tick.
+        { "NES fast-forward, ring at the target: the first frame covers the tick", "nes", std::vector<uint8_t>(64, 0), 4.0, 0.9 / 60, 2400, 3, 1, gb_first * 2.5f, gb_first * 2.5f },
+        { "Game Boy, no gain", "gb", game_boy_image(0x150, 0), 1.0, 8.5 / game_boy_fps, 0, 8, 8, gb_first, ProbeCore::level_of(7) },
+        // An empty ring wants 2400 + 3375 pairs for a 70 ms tick.
+        { "Game Boy fast-forward, empty ring: frames until the target and the tick are queued", "gb", game_boy_image(0x150, 0), 4.0, 4.2 / game_boy_fps, 0, 16, 8, gb_first, ProbeCore::level_of(7) },
     };
     for (auto const& test : cases) {
         SessionFixture fixture;
         auto session = fixture.start(fixture.add_game(test.system, test.bytes));
         auto audio = AudioOut::silent("test");
         audio.device_rate = 48000;
+        audio.shared_ring->push(std::vector<float>(2 * test.queued, 0.0f));
         session.tick(test.dt, {}, audio, test.speed, false);
         ASSERT_EQ(fixture.consoles.last_core->frame(), test.frames) << test.name;
         auto heard = drain(audio);
-        uint64_t frames_heard = test.speed > 1.0 ? 1 : test.frames;
-        EXPECT_NEAR(double(heard.size() / 2), 800.0 * frames_heard, 8.0 * frames_heard) << test.name;
+        heard.erase(heard.begin(), heard.begin() + long(2 * test.queued));
+        EXPECT_NEAR(double(heard.size() / 2), 800.0 * test.frames_heard, 8.0 * test.frames_heard) << test.name;
         ASSERT_GT(heard.size(), 100u);
         EXPECT_EQ(heard[100], test.first_level) << test.name;
         EXPECT_EQ(heard[101], -test.first_level) << test.name;
@@ -262,4 +298,62 @@ TEST(SessionTick, NothingGrowsOnceWarm)
     for (uint32_t tick = 0; tick < 1000; ++tick)
         play(tick);
     EXPECT_EQ(buffers(), warm);
+}
+
+TEST(SessionSound, KeepsPaceWithTheDisplayThroughFastForwardRewindAndPause)
+{
+    constexpr double frame_seconds = 800.0 / 48000.0;
+    constexpr double target_seconds = 0.05;
+    for (double refresh : { 30.0, 60.0, 75.0, 144.0, 240.0 }) {
+        SCOPED_TRACE(fmt::format("{} Hz", refresh));
+        SessionFixture fixture;
+        auto session = fixture.start(fixture.add_game("gb", game_boy_image(0x150, 0)));
+        auto audio = AudioOut::silent("test");
+        SimulatedDevice device { *audio.shared_ring };
+        double dt = 1.0 / refresh;
+        double now = 0;
+        auto fill_seconds = [&] { return double(audio.shared_ring->queued() / 2) / 48000.0; };
+        // Ticks for `seconds`; the largest fill right after a tick over the last `watch` seconds.
+        auto play = [&](double seconds, double speed, double watch = 0) {
+            double most = 0;
+            for (double end = now + seconds; now < end; now += dt) {
+                device.play_until(now);
+                session.tick(dt, {}, audio, speed, false);
+                if (now > end - watch)
+                    most = std::max(most, fill_seconds());
+            }
+            return most;
+        };
+
+        // The game starts as a launch starts it: the ring emptied.
+        restart_audio(audio);
+        play(2, 1.0);
+        EXPECT_EQ(device.gaps, 0u) << "the first frames after the start";
+
+        double fast_fill = play(4, 4.0, 1);
+        EXPECT_EQ(device.gaps, 0u) << "while fast-forwarding";
+        EXPECT_LT(fast_fill, target_seconds + dt + 2 * frame_seconds) << "while fast-forwarding";
+        double after = play(0.1, 1.0, 0.1);
+        EXPECT_LT(after, target_seconds + dt + 2 * frame_seconds) << "a few frames after fast-forward";
+        play(2, 1.0);
+        EXPECT_EQ(device.gaps, 0u) << "after fast-forward";
+
+        // A rewind, then play again.
+        for (double end = now + 0.5; now < end; now += dt) {
+            device.play_until(now);
+            session.rewind_step({});
+            restart_audio(audio);
+        }
+        device.listen_again();
+        play(2, 1.0);
+        EXPECT_EQ(device.gaps, 0u) << "after a rewind";
+
+        // The pause menu: no frames run and the device drains the ring; Resume empties it.
+        now += 1.0;
+        device.play_until(now);
+        restart_audio(audio);
+        device.listen_again();
+        play(2, 1.0);
+        EXPECT_EQ(device.gaps, 0u) << "after Resume";
+    }
 }

@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include "app/app.h"
+#include "doom/host.h"
+#include "support/app_harness.h"
+
+#include <cstdlib>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -72,4 +77,51 @@ TEST(NoDisplay, OnlyADriverThatDrawsNowhereAndNobodyAskedForIsRefused)
             EXPECT_NE(reason->find(fmt::format("SDL_VIDEODRIVER={}", test.driver)), std::string::npos) << *reason;
         }
     }
+}
+
+TEST(EngineError, EndsTheProgramOnlyAfterTheGameIsPutBack)
+{
+    // The program ends in a child that shares this test's data folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    constexpr uint64_t failing_frame = 30;
+    vorla::test::AppHarness harness;
+    harness.consoles.base.battery_writes = { 3, 7 };
+    harness.consoles.base.before_frame = [](uint64_t frame) {
+        if (frame == failing_frame)
+            vorla::doom::host_fatal("R_DrawSpan: 0 to 400 at 12");
+    };
+    auto entry = harness.add_entry("00000000000000d0", "Doom Mod", "doom");
+    harness.build();
+
+    EXPECT_EXIT(
+        {
+            // No display: the message box gives up at once instead of waiting for a click.
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            stop_on_engine_error(&*harness.app);
+            harness.app->put_cursor_on(entry.id);
+            harness.app->launch();
+            harness.app->session->start_time -= std::chrono::seconds(75);
+            // Well before the first two-second battery save.
+            harness.frames(90);
+        },
+        testing::ExitedWithCode(1), "DOOM error: R_DrawSpan: 0 to 400 at 12");
+
+    auto library = Library::load(harness.dir(), std::nullopt);
+    auto const* played = library.find(entry.id);
+    ASSERT_TRUE(played);
+    EXPECT_GE(played->play_seconds, 75u);
+    EXPECT_NE(played->last_played, 0u);
+    // The saves the engine held when it failed.
+    auto options = harness.consoles.base;
+    options.info = { vorla::test::doom_fps, 48000, vorla::core::SystemKind::Doom };
+    options.before_frame = nullptr;
+    vorla::test::ProbeCore probe(options);
+    std::vector<float> samples;
+    for (uint64_t frame = 0; frame < failing_frame; ++frame)
+        probe.run_frame({}, samples);
+    auto saves = read_file(library.battery_path(entry.id), 1 << 20);
+    ASSERT_TRUE(saves) << "no battery file";
+    EXPECT_TRUE(std::ranges::equal(saves.value(), *probe.battery()));
+    EXPECT_TRUE(std::filesystem::exists(library.thumb_path(entry.id)));
 }

@@ -1,4 +1,7 @@
 #include "doom/engine/game/g_demo.h"
+#include "doom/engine/game/g_game.h"
+#include "doom/engine/game/g_state.h"
+#include "doom/engine/game/p_saveg.h"
 #include "doom/engine/game/m_config.h"
 #include "doom/engine/math/m_random.h"
 #include "doom/engine/math/tables.h"
@@ -288,6 +291,29 @@ TEST_F(DemoFiles, OddDemosPlayOrEndQuietly)
         EXPECT_FALSE(demo_playback) << name;
         EXPECT_NE(host_take_log().find(std::string("Demo ") + name), std::string::npos) << name;
     }
+}
+
+// A demo whose commands carry the save special (as a recorded net game's may) plays without
+// touching the user's savegame in that slot.
+TEST_F(DemoFiles, ADemoDoesNotSaveOverTheUsersGame)
+{
+    std::vector<uint8_t> demo { 109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 };
+    for (int32_t tic = 0; tic < 10; ++tic)
+        demo.insert(demo.end(), { 25, 0, 0, uint8_t(BTN_SPECIAL | BTN_SAVE_GAME | 3 << BTN_SAVE_SHIFT) });
+    demo.push_back(DEMO_END_MARKER);
+    vorla::test::register_file("saver.lmp", demo);
+    ASSERT_NE(W_AddWadFile("saver.lmp"), nullptr);
+    std::vector<uint8_t> const users { 'k', 'e', 'e', 'p' };
+    MF_WriteFile(P_SlotSaveName(3), users.data(), users.size());
+
+    G_RequestDemo("saver");
+    vorla::test::run_tic();
+    ASSERT_TRUE(demo_playback);
+    for (int32_t tic = 0; tic < 20 && demo_playback; ++tic)
+        vorla::test::run_tic();
+    EXPECT_FALSE(demo_playback);
+    EXPECT_EQ(file_bytes(P_SlotSaveName(3)), users);
+    EXPECT_EQ(game_action, GameAction::None);
 }
 
 }

@@ -146,10 +146,10 @@ TEST_F(IntermissionScreen, FinishingE1M1CountsUpShowsTheMapAndStartsE1M2)
     EXPECT_EQ(game_state, GameState::Level);
     EXPECT_EQ(game_map, 2);
     // The tic after the intermission gave its graphics back to the cache.
-    EXPECT_EQ(Z_BlockOf(lump_info[name_lump].cache)->tag, PU_CACHE);
+    EXPECT_EQ(Z_HeaderOf(lump_info[name_lump].cache).tag, PU_CACHE);
     // Except the faces it shares with the status bar, which keeps drawing them.
     for (char const* face : { "STFST01", "STFDEAD0" })
-        EXPECT_EQ(Z_BlockOf(lump_info[W_GetNumForName(face)].cache)->tag, PU_STATIC) << face;
+        EXPECT_EQ(Z_HeaderOf(lump_info[W_GetNumForName(face)].cache).tag, PU_STATIC) << face;
 }
 
 TEST_F(IntermissionScreen, SoloCountingRunsItsStagesWithTheirSounds)

@@ -334,12 +334,26 @@ TEST_F(LevelSetup, BrokenMapsStopWithTheirPlace)
         { "BLOCKMAP record 0: unterminated list at 10 is out of range", [](MapBuilder& m) { m.block_map[9] = 0; } },
         { "BLOCKMAP record 0: cell count 9 is out of range", [](MapBuilder& m) { m.block_map[3] = 9; } },
         { "BLOCKMAP record 0: size 6 is out of range", [](MapBuilder& m) { m.block_map = { 0, 0, 1 }; } },
+        { "node tree has a cycle",
+            [](MapBuilder& m) { m.nodes = { { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8000, 0 } }; } },
+        { "node tree has a cycle",
+            [](MapBuilder& m) {
+                m.nodes = { { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8000, 2 }, { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8000 },
+                    { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x8000 } };
+            } },
+        { "has no player 1 start", [](MapBuilder& m) { m.things[0][3] = 2; } },
     };
+    player_in_game[0] = true;
     for (auto const& c : cases) {
         MapBuilder map;
         c.change(map);
         EXPECT_EQ(engine_error([&] { load(map); }), std::string("DOOM error: P_LoadMap: E2M1 ") + c.message);
     }
+    // Shared subtrees are no cycle.
+    MapBuilder shared;
+    shared.nodes = { { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x8000, 0x8000 }, { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } };
+    EXPECT_EQ(engine_error([&] { load(shared); }), "no error");
+    player_in_game[0] = false;
 
     // A marker too close to the end of the lump table.
     vorla::test::register_file("lonely.wad", WadBuilder().lump("E3M1", "").lump("THINGS", "").build());

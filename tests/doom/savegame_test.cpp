@@ -490,6 +490,7 @@ TEST_F(Savegames, ADamagedFileIsReportedAndChangesNothing)
         { "cut in a map object", [&](auto& b) { b.resize(object + 50); }, "the file ends inside the map objects" },
         { "cut before the end marker", [](auto& b) { b.pop_back(); }, "the file ends inside its end marker" },
         { "wrong end marker", [](auto& b) { b.back() = 0x1E; }, "the end marker is 30, not 29" },
+        { "only player 2 in the game", [](auto& b) { b[43] = 0, b[44] = 1; }, "player 1, who views the game, is not in it" },
         { "weapon", [&](auto& b) { put32(b, layout.player + 112, 77); }, "player 1 holds weapon 77" },
         { "weapon state", [&](auto& b) { put32(b, layout.player + 244, 5000); }, "player 1 has weapon state 5000" },
         { "flat", [&](auto& b) { b[layout.world + 4] = 0xFF; b[layout.world + 5] = 0x7F; }, "sector 0 has flat 32767" },

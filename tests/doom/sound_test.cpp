@@ -207,7 +207,7 @@ TEST_F(Sound, MixerRefusesBadLumpsAndChannels)
 TEST_F(Sound, AnEffectLumpIsHeldOnlyWhileAChannelPlaysIt)
 {
     int32_t const lump = W_GetNumForName("DSPLPAIN");
-    auto tag = [lump] { return Z_BlockOf(lump_info[lump].cache)->tag; };
+    auto tag = [lump] { return Z_HeaderOf(lump_info[lump].cache).tag; };
     struct Case {
         char const* how;
         void (*end)(int32_t channel);
@@ -238,7 +238,7 @@ TEST_F(Sound, AnEffectLumpIsHeldOnlyWhileAChannelPlaysIt)
     SoundEffect refused {};
     refused.lump_number = W_GetNumForName("DSOFORMAT");
     EXPECT_EQ(I_PlayOnChannel(&refused, 2, 127, 128), -1);
-    EXPECT_EQ(Z_BlockOf(lump_info[refused.lump_number].cache)->tag, PU_CACHE);
+    EXPECT_EQ(Z_HeaderOf(lump_info[refused.lump_number].cache).tag, PU_CACHE);
 }
 
 TEST_F(Sound, MusicModuleKeepsOneSongAndPlaysNothing)

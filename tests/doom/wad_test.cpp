@@ -91,7 +91,7 @@ TEST_F(Wad, CachedLumpsStayUntilPurged)
     void* a = W_CacheLumpNum(int32_t(first), PU_STATIC);
     EXPECT_EQ(W_CacheLumpNum(int32_t(first), PU_STATIC), a);
     W_ReleaseLumpNum(int32_t(first));
-    EXPECT_EQ(Z_BlockOf(a)->tag, PU_CACHE);
+    EXPECT_EQ(Z_HeaderOf(a).tag, PU_CACHE);
     EXPECT_EQ(lump_info[first].cache, a);
     EXPECT_EQ(W_CacheLumpByName("DATA", PU_STATIC), a);
     W_ReleaseLumpByName("DATA");
@@ -99,7 +99,7 @@ TEST_F(Wad, CachedLumpsStayUntilPurged)
     // Adding a file moves the table; the cache's owner pointer follows.
     register_file("more.wad", WadBuilder().lump("MORE", "m").build());
     W_AddWadFile("more.wad");
-    EXPECT_EQ(Z_BlockOf(lump_info[first].cache)->user, &lump_info[first].cache);
+    EXPECT_EQ(Z_HeaderOf(lump_info[first].cache).user, &lump_info[first].cache);
     Z_Free(lump_info[first].cache);
     EXPECT_EQ(lump_info[first].cache, nullptr);
     EXPECT_EQ(lump_text(int32_t(first)), std::string(1000, 'd'));
@@ -119,7 +119,7 @@ TEST_F(Wad, BytesPastALumpToItsBlocksEndReadZero)
     Z_Free(litter);
     auto const* bytes = static_cast<uint8_t const*>(W_CacheLumpNum(lump, PU_STATIC));
     EXPECT_EQ(bytes, litter);
-    int32_t block_bytes = Z_BlockOf(const_cast<uint8_t*>(bytes))->size - int32_t(sizeof(ZoneBlock));
+    int32_t block_bytes = Z_DataSize(bytes);
     ASSERT_GT(block_bytes, 3);
     EXPECT_EQ(std::string(bytes, bytes + 3), "abc");
     EXPECT_EQ(std::vector<uint8_t>(bytes + 3, bytes + block_bytes), std::vector<uint8_t>(size_t(block_bytes - 3), 0));

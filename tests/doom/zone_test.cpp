@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using vorla::test::engine_error;
 
 // Inside the engine's namespace, so its stream functions win over the platform's.
@@ -21,6 +23,9 @@ protected:
 
 uint8_t* address(void* data) { return static_cast<uint8_t*>(data); }
 
+// Headers are poisoned in the sanitizer build; this write damages one on purpose.
+[[gnu::no_sanitize_address]] void break_header(void* data) { Z_BlockOf(data)->size += 8; }
+
 }
 
 TEST_F(ZoneTest, SmallBlocksTakeHeaderPlusRoundedSize)
@@ -28,12 +33,12 @@ TEST_F(ZoneTest, SmallBlocksTakeHeaderPlusRoundedSize)
     void* a = Z_Malloc(1, PU_STATIC, nullptr);
     void* b = Z_Malloc(17, PU_STATIC, nullptr);
     void* c = Z_Malloc(8, PU_STATIC, nullptr);
-    EXPECT_EQ(Z_BlockOf(a)->size, 48);
+    EXPECT_EQ(Z_HeaderOf(a).size, 48);
     EXPECT_EQ(address(b) - address(a), 48);
-    EXPECT_EQ(Z_BlockOf(b)->size, 64);
+    EXPECT_EQ(Z_HeaderOf(b).size, 64);
     EXPECT_EQ(address(c) - address(b), 64);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u);
-    EXPECT_EQ(Z_BlockOf(a)->id, ZONE_ID);
+    EXPECT_EQ(Z_HeaderOf(a).id, ZONE_ID);
     Z_CheckHeap();
 }
 
@@ -47,18 +52,18 @@ TEST_F(ZoneTest, SplitsOnlyWhenTheRestIsWorthKeeping)
     Z_Free(tail); // the rover now stands on the free block after the wall
     // Fill the rest so the next searches come round to the hole.
     void* rest = Z_Malloc(6 * 1048576 - 56 - 240 - 48 - 40 - 8, PU_STATIC, nullptr);
-    EXPECT_EQ(Z_BlockOf(rest)->next->tag, PU_STATIC) << "zone should be full";
+    EXPECT_EQ(Z_Header(Z_HeaderOf(rest).next).tag, PU_STATIC) << "zone should be full";
 
     void* split = Z_Malloc(96, PU_STATIC, nullptr); // needs 136: 104 spare
     EXPECT_EQ(split, hole);
-    EXPECT_EQ(Z_BlockOf(split)->size, 136);
-    EXPECT_EQ(Z_BlockOf(split)->next->tag, PU_FREE);
+    EXPECT_EQ(Z_HeaderOf(split).size, 136);
+    EXPECT_EQ(Z_Header(Z_HeaderOf(split).next).tag, PU_FREE);
     Z_Free(split);
 
     void* whole = Z_Malloc(136, PU_STATIC, nullptr); // needs 176: 64 spare stay inside
     EXPECT_EQ(whole, hole);
-    EXPECT_EQ(Z_BlockOf(whole)->size, 240);
-    EXPECT_EQ(Z_BlockOf(whole)->next, Z_BlockOf(wall));
+    EXPECT_EQ(Z_HeaderOf(whole).size, 240);
+    EXPECT_EQ(Z_HeaderOf(whole).next, Z_BlockOf(wall));
     Z_CheckHeap();
 }
 
@@ -71,8 +76,8 @@ TEST_F(ZoneTest, FreeMergesWithBothNeighbours)
     Z_Free(a);
     Z_Free(c);
     Z_Free(b);
-    EXPECT_EQ(Z_BlockOf(a)->tag, PU_FREE);
-    EXPECT_EQ(Z_BlockOf(a)->size, 3 * 104);
+    EXPECT_EQ(Z_HeaderOf(a).tag, PU_FREE);
+    EXPECT_EQ(Z_HeaderOf(a).size, 3 * 104);
     Z_CheckHeap();
 }
 
@@ -83,7 +88,7 @@ TEST_F(ZoneTest, PurgesCacheBlocksAndClearsTheirOwners)
     ASSERT_NE(cache, nullptr);
     void* level = nullptr;
     Z_Malloc(1048576, PU_LEVEL, &level);
-    EXPECT_EQ(Z_BlockOf(level)->user, &level);
+    EXPECT_EQ(Z_HeaderOf(level).user, &level);
     // Too big for what is left: the cache block must go.
     void* big = Z_Malloc(3 * 1048576, PU_STATIC, nullptr);
     EXPECT_NE(big, nullptr);
@@ -131,10 +136,10 @@ TEST_F(ZoneTest, ChangeTagAndUser)
     void* other = nullptr;
     void* data = Z_Malloc(32, PU_STATIC, &owner);
     Z_ChangeTag(data, PU_CACHE, "w_wad", 461);
-    EXPECT_EQ(Z_BlockOf(data)->tag, PU_CACHE);
+    EXPECT_EQ(Z_HeaderOf(data).tag, PU_CACHE);
     Z_ChangeUser(data, &other);
     EXPECT_EQ(other, data);
-    EXPECT_EQ(Z_BlockOf(data)->user, &other);
+    EXPECT_EQ(Z_HeaderOf(data).user, &other);
 }
 
 TEST_F(ZoneTest, ErrorsStopTheEngine)
@@ -156,7 +161,7 @@ TEST_F(ZoneTest, ErrorsStopTheEngine)
         "DOOM error: Z_ChangeUser: Tried to change user for invalid block!");
 
     void* a = Z_Malloc(32, PU_STATIC, nullptr);
-    Z_BlockOf(a)->size += 8;
+    break_header(a);
     EXPECT_EQ(engine_error([] { Z_CheckHeap(); }), "DOOM error: Z_CheckHeap: block size does not touch the next block");
 }
 
@@ -181,4 +186,59 @@ TEST(ZoneMemory, SizeComesFromTheMbOption)
     arg_values = nullptr;
 }
 
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZONE_POISONED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZONE_POISONED 1
+#endif
+
+// Outside the engine's namespace, whose stream names the death test macros would take.
+// The zone is one host allocation: only its poisoning lets the sanitizer see a stale pointer.
+TEST(ZonePoison, SanitizerReportsUseOfWhatIsNotHandedOut)
+{
+#ifndef ZONE_POISONED
+    GTEST_SKIP() << "the zone is poisoned in the sanitizer build only";
+#else
+    namespace engine = vorla::doom::engine;
+    engine::Z_Init();
+    struct Case {
+        char const* what;
+        void (*use)();
+    };
+    static Case const cases[] = {
+        { "read of a freed block", [] {
+             auto* data = static_cast<uint8_t volatile*>(engine::Z_Malloc(64, engine::PU_LEVEL, nullptr));
+             engine::Z_Free(const_cast<uint8_t*>(data));
+             (void)data[10];
+         } },
+        { "write into a purged block", [] {
+             void* cache = nullptr;
+             engine::Z_Malloc(4 * 1048576, engine::PU_CACHE, &cache);
+             auto* stale = static_cast<uint8_t volatile*>(cache);
+             engine::Z_Malloc(1048576, engine::PU_LEVEL, nullptr);
+             engine::Z_Malloc(3 * 1048576, engine::PU_STATIC, nullptr);
+             // Past the block that took the front of the purged one's room.
+             stale[3 * 1048576 + 4096] = 1;
+         } },
+        { "write past a block into the next header", [] {
+             auto* data = static_cast<uint8_t volatile*>(engine::Z_Malloc(64, engine::PU_STATIC, nullptr));
+             engine::Z_Malloc(64, engine::PU_STATIC, nullptr);
+             data[64] = 1;
+         } },
+        { "read of free space", [] {
+             auto* data = static_cast<uint8_t volatile*>(engine::Z_Malloc(64, engine::PU_STATIC, nullptr));
+             (void)data[4096];
+         } },
+    };
+    for (Case const& c : cases)
+        EXPECT_DEATH(c.use(), "use-after-poison") << c.what;
+    // Everything handed out stays usable, up to the block's end.
+    auto* data = static_cast<uint8_t*>(engine::Z_Malloc(61, engine::PU_STATIC, nullptr));
+    std::memset(data, 1, size_t(engine::Z_DataSize(data)));
+#endif
 }

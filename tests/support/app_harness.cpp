@@ -38,7 +38,9 @@ Entry AppHarness::add_entry(std::string id, std::string title, std::string syste
 App& AppHarness::build()
 {
     app.reset();
-    AppParts parts { AudioOut::silent("test"), InputState(nullptr), cores ? cores : consoles.factory(), [this] { return search_folders; } };
+    auto pads = std::make_unique<FakeGamepads>();
+    gamepads = pads.get();
+    AppParts parts { AudioOut::silent("test"), InputState(std::move(pads)), cores ? cores : consoles.factory(), [this] { return search_folders; } };
     app.emplace(Library::load(dir(), std::nullopt), std::move(parts));
     return *app;
 }
@@ -47,6 +49,14 @@ void AppHarness::frames(int count)
 {
     for (int i = 0; i < count; ++i)
         app->update(frame_seconds);
+}
+
+void AppHarness::polled_frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        app->poll_pads();
+        app->update(frame_seconds);
+    }
 }
 
 void AppHarness::play(std::string_view id)

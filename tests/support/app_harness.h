@@ -1,10 +1,12 @@
 #pragma once
 
-// An App over a fresh data folder, with silent audio, no gamepad layer, fake consoles for
-// cores and search folders of the test's choosing. Time moves only through `frames`.
+// An App over a fresh data folder, with silent audio, a gamepad layer of the test's pads,
+// fake consoles for cores and search folders of the test's choosing. Time moves only
+// through `frames`.
 
 #include "app/app.h"
 #include "support/fake_consoles.h"
+#include "support/fake_gamepads.h"
 #include "support/temp_folder.h"
 
 #include <optional>
@@ -25,6 +27,8 @@ struct AppHarness {
     // When set, the App builds its cores with this instead of the fake consoles.
     app::CoreFactory cores;
     std::optional<app::App> app;
+    // The pads plugged in, owned by the App's input; none until the test plugs some.
+    FakeGamepads* gamepads { nullptr };
 
     std::filesystem::path dir() const { return data.path / "data"; }
 
@@ -35,6 +39,8 @@ struct AppHarness {
     app::App& build();
     // Frames of 1/60 s each.
     void frames(int count);
+    // Frames as the window runs them: the pads are polled before each.
+    void polled_frames(int count);
     // Puts the cursor on the entry and starts it; the game plays when the launch animation
     // has run (80 frames).
     void play(std::string_view id);

@@ -2,6 +2,7 @@
 
 #include "doom/engine/game/g_demo.h"
 #include "doom/engine/game/g_game.h"
+#include "doom/engine/game/g_state.h"
 #include "doom/engine/game/p_saveg.h"
 #include "doom/engine/level/p_spec.h"
 #include "doom/engine/play/p_mobj.h"
@@ -47,7 +48,14 @@ int32_t level_time = 0;
 int32_t item_respawn_head = 0;
 int32_t item_respawn_tail = 0;
 void P_ThinkerListClear() { ++calls.thinker_clears; }
-void P_SpawnMapThing(MapThing const* thing) { calls.spawned.push_back(*thing); }
+// A player in the game gets a body at its start, as from the real spawn; nothing reads it.
+MapObject fake_body;
+void P_SpawnMapThing(MapThing const* thing)
+{
+    calls.spawned.push_back(*thing);
+    if (thing->type >= 1 && thing->type <= MAX_PLAYERS && player_in_game[thing->type - 1] && !deathmatch_mode)
+        players[thing->type - 1].thing = &fake_body;
+}
 void P_SpecialsLevelStart() { ++calls.specials; }
 
 void G_MakeTicCommand(TicCommand*, int32_t) { ++calls.commands_built; }
@@ -59,7 +67,11 @@ bool G_HandleEvent(EngineEvent const& event)
 void G_RunTic(TicCommand*, int32_t*) { ++calls.tics_run; }
 void G_BeginGame(int32_t, int32_t, int32_t) { calls.started.emplace_back("G_BeginGame"); }
 void G_RequestLoad(char const*) { calls.started.emplace_back("G_RequestLoad"); }
-void G_SpawnDeathmatchPlayer(int32_t player) { calls.deathmatch_spawns.push_back(player); }
+void G_SpawnDeathmatchPlayer(int32_t player)
+{
+    calls.deathmatch_spawns.push_back(player);
+    players[player].thing = &fake_body;
+}
 
 bool demo_no_draw = false;
 void G_PrepareDemoRecording(char const*) { calls.started.emplace_back("G_PrepareDemoRecording"); }

@@ -33,6 +33,8 @@ CoreInfo ProbeCore::info() const
 void ProbeCore::run_frame(CoreInput const& input, std::vector<float>& audio)
 {
     note("run_frame");
+    if (m_options.before_frame)
+        m_options.before_frame(m_frame);
     m_last_input = input;
     float level = level_of(m_frame);
     for (uint32_t i = 0; i < m_options.pairs_per_frame; ++i) {

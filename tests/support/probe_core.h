@@ -6,6 +6,7 @@
 
 #include "core/core.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ struct ProbeOptions {
     uint32_t failing_loads { 0 };
     // Shared with the test, which keeps it after the session has dropped the core.
     std::shared_ptr<CallLog> log;
+    // Called as each frame begins, with the machine's frame count (an engine error, say).
+    std::function<void(uint64_t frame)> before_frame;
 };
 
 class ProbeCore final : public core::Core {

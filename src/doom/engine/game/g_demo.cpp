@@ -258,6 +258,9 @@ void G_StartDemoPlayback()
     for (bool& in_game : player_in_game)
         in_game = *p++ != 0;
     demo_read = p;
+    // Its game would have nobody to view or to give the status bar and messages to.
+    if (!player_in_game[console_player])
+        I_FatalError("Demo %s: console player is not in the game", playing_demo);
 
     if (player_in_game[1] || M_HasArg("-solo-net") || M_HasArg("-netdemo")) {
         net_game = true;

@@ -212,6 +212,10 @@ void run_special_buttons()
                 S_ResumeTrack();
             break;
         case BTN_SAVE_GAME:
+            // A demo being played is not the user's game (the menu will not save it either):
+            // its commands must not write over the user's savegames.
+            if (demo_playback)
+                break;
             if (!save_description[0])
                 M_CopyString(save_description, "NET GAME", sizeof save_description);
             save_slot = (buttons & BTN_SAVE_MASK) >> BTN_SAVE_SHIFT;

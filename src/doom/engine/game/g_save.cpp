@@ -105,6 +105,10 @@ void G_LoadSavedGame()
     save_read_pass = SaveReadPass::Load;
     save_error = false;
     fseek(save_stream, 0, SEEK_FROM_START);
+    // A game loaded over a title demo keeps nothing of it: not its deathmatch, its players or
+    // the player it was viewed from. The header then names the players in the game.
+    if (demo_playback)
+        G_SinglePlayerDefaults();
     P_ReadSaveHeader();
     G_BeginGame(save_header.skill, save_header.episode, save_header.map);
     level_time = save_header.level_time;

@@ -942,6 +942,11 @@ bool P_BeginSaveCheck()
         any_player = any_player || in_game;
     if (!any_player)
         return fault("no player is in the game");
+    // The loaded game is viewed from the console player, the first one when it replaces a
+    // demo's; without a body the view would have nothing to stand on.
+    int32_t viewer = demo_playback ? 0 : console_player;
+    if (!save_header.in_game[viewer])
+        return fault("player %i, who views the game, is not in it", viewer + 1);
     return true;
 }
 

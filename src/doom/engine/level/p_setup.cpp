@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace vorla::doom::engine {
 
@@ -169,6 +170,40 @@ void load_reject(int32_t lump)
         fprintf(stderr, "PadRejectArray: REJECT lump too short to pad! (%i > %i)\n", int32_t(missing), 16);
         uint8_t fill = M_HasArg("-reject_pad_with_ff") ? 0xFF : 0x00;
         std::memset(reject_matrix + length + 16, fill, size_t(missing - 16));
+    }
+}
+
+// Every walk of the tree goes down from the root; a child that leads back to a node on the way
+// down would send it round for ever.
+void check_node_tree()
+{
+    if (node_count == 0)
+        return;
+    enum : uint8_t { Unseen, OnPath, Done };
+    struct Step {
+        int32_t node;
+        int32_t next_child;
+    };
+    std::vector<uint8_t> state(size_t(node_count), Unseen);
+    std::vector<Step> path;
+    path.push_back({ node_count - 1, 0 });
+    state[size_t(node_count - 1)] = OnPath;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next_child == 2) {
+            state[size_t(step.node)] = Done;
+            path.pop_back();
+            continue;
+        }
+        uint16_t child = nodes[step.node].children[step.next_child++];
+        if (child & NODE_SUBSECTOR)
+            continue;
+        if (state[child] == OnPath)
+            I_FatalError("P_LoadMap: %s node tree has a cycle", current_map);
+        if (state[child] == Unseen) {
+            state[child] = OnPath;
+            path.push_back({ child, 0 });
+        }
     }
 }
 
@@ -488,6 +523,10 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
     // starting wherever the last level left the rover: the free memory stays in one piece for
     // a large map's arrays. Stopping the channels reads nothing of the old level.
     Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1);
+    // Nothing may reach into the freed level: a player the new map gives no body is then
+    // caught below instead of played through the old one.
+    for (Player& player : players)
+        player.thing = nullptr;
     Z_RewindRover();
     S_StartLevelSound();
     P_ThinkerListClear();
@@ -506,6 +545,7 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
     check_block_map();
     P_LoadSubsectors(marker + 6);
     P_LoadNodes(marker + 7);
+    check_node_tree();
     P_LoadSegs(marker + 5);
     P_LinkLinesToSectors();
     load_reject(marker + 9);
@@ -516,11 +556,14 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
 
     if (deathmatch_mode) {
         for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
-            if (player_in_game[i]) {
-                players[i].thing = nullptr;
+            if (player_in_game[i])
                 G_SpawnDeathmatchPlayer(i);
-            }
         }
+    }
+
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+        if (player_in_game[i] && !players[i].thing)
+            I_FatalError("P_LoadMap: %s has no player %i start", current_map, i + 1);
     }
 
     item_respawn_head = item_respawn_tail = 0;

@@ -23,6 +23,14 @@ inline constexpr int FINE_ANGLES = 8192;
 inline constexpr int FINE_MASK = FINE_ANGLES - 1;
 inline constexpr int ANGLE_TO_FINE_SHIFT = 19;
 
+// Positions are kept in 32 bits and some sums (a trace's far end, a texture row far from its
+// offset) can leave that range; the engine's arithmetic wraps there, so these do it without
+// undefined behaviour.
+constexpr Fixed wrap_add(Fixed a, Fixed b) { return Fixed(uint32_t(a) + uint32_t(b)); }
+constexpr Fixed wrap_sub(Fixed a, Fixed b) { return Fixed(uint32_t(a) - uint32_t(b)); }
+constexpr Fixed wrap_neg(Fixed a) { return Fixed(0u - uint32_t(a)); }
+constexpr Fixed wrap_mul(int32_t a, int32_t b) { return Fixed(uint32_t(a) * uint32_t(b)); }
+
 // Bits 16..47 of the 64-bit product; no rounding, no overflow check.
 constexpr Fixed Fixed_Mul(Fixed a, Fixed b)
 {

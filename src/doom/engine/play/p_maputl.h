@@ -12,12 +12,6 @@
 
 namespace vorla::doom::engine {
 
-// Positions are kept in 32 bits and some sums (a trace's far end) can leave that range; the
-// engine's arithmetic wraps there, so these do it without undefined behaviour.
-constexpr Fixed wrap_add(Fixed a, Fixed b) { return Fixed(uint32_t(a) + uint32_t(b)); }
-constexpr Fixed wrap_sub(Fixed a, Fixed b) { return Fixed(uint32_t(a) - uint32_t(b)); }
-constexpr Fixed wrap_neg(Fixed a) { return Fixed(0u - uint32_t(a)); }
-
 // Blockmap cells are 128 units: a coordinate relative to the origin shifted by this is a cell.
 inline constexpr int BLOCK_SHIFT = 23;
 // The largest thing radius the blockmap searches allow for.

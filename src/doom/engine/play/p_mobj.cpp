@@ -82,7 +82,7 @@ void release(Thinker* thinker)
     thinker->next->prev = thinker->prev;
     thinker->prev->next = thinker->next;
     // Map objects carry the level tag; sector movers and light effects the level-specials tag.
-    if (Z_BlockOf(thinker)->tag == PU_LEVEL)
+    if (Z_HeaderOf(thinker).tag == PU_LEVEL)
         forget_references(P_AsMapObject(thinker));
     Z_Free(thinker);
 }

@@ -83,8 +83,10 @@ void P_PlayerViewHeight(Player* player)
         }
     }
     player->view_z = wrap_add(wrap_add(thing->z, player->eye_height), bob);
-    if (player->view_z > thing->ceiling_z - 4 * FIXED_ONE)
-        player->view_z = thing->ceiling_z - 4 * FIXED_ONE;
+    // A map's ceiling may sit at the lowest height there is.
+    Fixed highest = wrap_sub(thing->ceiling_z, 4 * FIXED_ONE);
+    if (player->view_z > highest)
+        player->view_z = highest;
 }
 
 void P_PlayerDeathThink(Player* player)

@@ -69,7 +69,9 @@ void check_span()
         I_FatalError("R_DrawSpan: %i to %i at %i", span_x1, span_x2, span_y);
 }
 
-Fixed first_frac() { return column_texture_mid + (column_top - center_y) * column_iscale; }
+// The texture row of the run's first pixel. Far side offsets and steep scales carry it past
+// 32 bits; it wraps, as the drawers only use its low bits.
+uint32_t first_frac() { return uint32_t(wrap_add(column_texture_mid, wrap_mul(column_top - center_y, column_iscale))); }
 
 // The position in the flat: x in the high half and y in the low half, 6 integer bits each.
 uint32_t pack_flat_position(Fixed x, Fixed y)
@@ -88,10 +90,10 @@ void R_DrawColumn()
         return;
     check_column("R_DrawColumn");
     uint8_t* destination = row_address[column_top] + column_offset[column_x];
-    Fixed frac = first_frac();
+    uint32_t frac = first_frac();
     uint8_t const* source = column_source;
     uint8_t const* colormap = column_colormap;
-    Fixed step = column_iscale;
+    uint32_t step = uint32_t(column_iscale);
     // Texture rows wrap at 128. Four rows a turn, since the loop's own upkeep would otherwise
     // cost a third of each pixel.
     int32_t pixels = count + 1;
@@ -121,14 +123,14 @@ void R_DrawColumnLow()
     check_column("R_DrawColumn");
     uint8_t* left = row_address[column_top] + column_offset[2 * column_x];
     uint8_t* right = row_address[column_top] + column_offset[2 * column_x + 1];
-    Fixed frac = first_frac();
+    uint32_t frac = first_frac();
     for (int32_t n = 0; n <= count; ++n) {
         uint8_t pixel = column_colormap[column_source[(frac >> FIXED_BITS) & 127]];
         *left = pixel;
         *right = pixel;
         left += WIDTH;
         right += WIDTH;
-        frac += column_iscale;
+        frac += uint32_t(column_iscale);
     }
 }
 
@@ -139,12 +141,12 @@ void R_DrawTranslatedColumn()
         return;
     check_column("R_DrawColumn");
     uint8_t* destination = row_address[column_top] + column_offset[column_x];
-    Fixed frac = first_frac();
+    uint32_t frac = first_frac();
     // Sprite posts run up to 255 rows: no wrap at 128, and never outside the 256 readable.
     for (int32_t n = 0; n <= count; ++n) {
         *destination = column_colormap[column_translation[column_source[(frac >> FIXED_BITS) & 255]]];
         destination += WIDTH;
-        frac += column_iscale;
+        frac += uint32_t(column_iscale);
     }
 }
 
@@ -156,14 +158,14 @@ void R_DrawTranslatedColumnLow()
     check_column("R_DrawColumn");
     uint8_t* left = row_address[column_top] + column_offset[2 * column_x];
     uint8_t* right = row_address[column_top] + column_offset[2 * column_x + 1];
-    Fixed frac = first_frac();
+    uint32_t frac = first_frac();
     for (int32_t n = 0; n <= count; ++n) {
         uint8_t pixel = column_colormap[column_translation[column_source[(frac >> FIXED_BITS) & 255]]];
         *left = pixel;
         *right = pixel;
         left += WIDTH;
         right += WIDTH;
-        frac += column_iscale;
+        frac += uint32_t(column_iscale);
     }
 }
 

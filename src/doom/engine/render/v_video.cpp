@@ -137,8 +137,7 @@ void V_ResetTarget() { V_SetTarget(screen0, HEIGHT); }
 
 uint8_t const* V_PatchLimit(Patch const* patch)
 {
-    ZoneBlock const* block = Z_BlockOf(const_cast<Patch*>(patch));
-    return bytes_of(patch) + (block->size - int32_t(sizeof(ZoneBlock)));
+    return bytes_of(patch) + Z_DataSize(patch);
 }
 
 uint8_t const* V_PatchColumn(Patch const* patch, int32_t column)

@@ -136,7 +136,7 @@ int32_t map_episode()
     // A picture already held for good (the status bar's faces) stays held: releasing it at the
     // end would leave its holder pointing into a block the zone may purge.
     void* cached = lump_info[lump].cache;
-    if (!cached || Z_BlockOf(cached)->tag >= PU_PURGELEVEL) {
+    if (!cached || Z_HeaderOf(cached).tag >= PU_PURGELEVEL) {
         if (loaded_count == MAX_LOADED_LUMPS)
             I_FatalError("WI_LoadGraphics: too many pictures");
         loaded_lumps[loaded_count++] = lump;

@@ -232,7 +232,7 @@ void* W_CacheLumpNum(int32_t lump, int32_t tag)
     // The drawers may read up to the end of the block, which rounding and an unsplit remainder
     // make longer than the lump: zeroed, those bytes read the same wherever the block landed.
     auto* bytes = static_cast<uint8_t*>(info->cache);
-    int32_t block_bytes = Z_BlockOf(bytes)->size - int32_t(sizeof(ZoneBlock));
+    int32_t block_bytes = Z_DataSize(bytes);
     std::memset(bytes + info->size, 0, size_t(block_bytes - info->size));
     return info->cache;
 }

@@ -6,7 +6,24 @@
 #include "doom/engine/system/rt_string.h"
 #include "doom/host.h"
 
-#include <algorithm>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLA_ZONE_POISON 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLA_ZONE_POISON 1
+#endif
+
+#ifdef VORLA_ZONE_POISON
+#include <sanitizer/asan_interface.h>
+// The zone is one host allocation, so the sanitizer alone would take every byte of it as live:
+// the free space, the headers and every freed or purged block are kept poisoned, and only the
+// zone's own functions (built without the checks) look at them.
+#define ZONE_INSIDE __attribute__((no_sanitize("address")))
+#else
+#define ZONE_INSIDE
+#endif
 
 namespace vorla::doom::engine {
 
@@ -21,9 +38,21 @@ uint8_t* zone_memory = nullptr;
 int32_t zone_size = 0;
 Zone* zone = nullptr;
 
-bool is_free(ZoneBlock const* block) { return block->tag == PU_FREE; }
+ZONE_INSIDE bool is_free(ZoneBlock const* block) { return block->tag == PU_FREE; }
 
-void* data_of(ZoneBlock* block) { return reinterpret_cast<uint8_t*>(block) + sizeof(ZoneBlock); }
+ZONE_INSIDE void* data_of(ZoneBlock* block) { return reinterpret_cast<uint8_t*>(block) + sizeof(ZoneBlock); }
+
+#ifdef VORLA_ZONE_POISON
+void poison(void const* at, int32_t bytes) { __asan_poison_memory_region(at, size_t(bytes)); }
+void unpoison(void const* at, int32_t bytes) { __asan_unpoison_memory_region(at, size_t(bytes)); }
+#else
+void poison(void const*, int32_t) { }
+void unpoison(void const*, int32_t) { }
+#endif
+
+// Outside the zone's unchecked functions: an owner variable that lives in a freed block is
+// reported when the zone writes through it.
+[[gnu::noinline]] void set_owner(void** user, void* data) { *user = data; }
 
 }
 
@@ -44,7 +73,7 @@ uint8_t* I_AllocZone(int32_t* size)
     return static_cast<uint8_t*>(memory);
 }
 
-void Z_Init()
+ZONE_INSIDE void Z_Init()
 {
     if (!zone_memory)
         zone_memory = I_AllocZone(&zone_size);
@@ -64,18 +93,20 @@ void Z_Init()
     block->user = nullptr;
     block->id = 0;
     block->size = zone_size - int32_t(sizeof(Zone));
+    poison(zone_memory, zone_size);
 }
 
-void Z_Free(void* data)
+ZONE_INSIDE void Z_Free(void* data)
 {
     ZoneBlock* block = Z_BlockOf(data);
     if (block->id != ZONE_ID)
         I_FatalError("Z_Free: freed a pointer without ZONEID");
     if (!is_free(block) && block->user)
-        *block->user = nullptr;
+        set_owner(block->user, nullptr);
     block->tag = PU_FREE;
     block->user = nullptr;
     block->id = 0;
+    poison(data_of(block), block->size - int32_t(sizeof(ZoneBlock)));
 
     ZoneBlock* other = block->prev;
     if (is_free(other)) {
@@ -96,7 +127,7 @@ void Z_Free(void* data)
     }
 }
 
-void* Z_Malloc(int32_t size, int32_t tag, void** user)
+ZONE_INSIDE void* Z_Malloc(int32_t size, int32_t tag, void** user)
 {
     // Negative or huge sizes come only from broken data; they can never be satisfied.
     if (size < 0 || size > INT32_MAX - 64)
@@ -145,15 +176,17 @@ void* Z_Malloc(int32_t size, int32_t tag, void** user)
     base->user = user;
     base->tag = tag;
     void* data = data_of(base);
+    // The whole block: the drawers may read the rounding and an unsplit remainder.
+    unpoison(data, base->size - int32_t(sizeof(ZoneBlock)));
     if (user)
-        *user = data;
+        set_owner(user, data);
     zone->rover = base->next;
     base->id = ZONE_ID;
     ++zone_allocations;
     return data;
 }
 
-void Z_FreeTagRange(int32_t low_tag, int32_t high_tag)
+ZONE_INSIDE void Z_FreeTagRange(int32_t low_tag, int32_t high_tag)
 {
     ZoneBlock* next = nullptr;
     for (ZoneBlock* block = zone->head.next; block != &zone->head; block = next) {
@@ -163,7 +196,7 @@ void Z_FreeTagRange(int32_t low_tag, int32_t high_tag)
     }
 }
 
-void Z_CheckHeap()
+ZONE_INSIDE void Z_CheckHeap()
 {
     for (ZoneBlock* block = zone->head.next;; block = block->next) {
         if (block->next == &zone->head)
@@ -177,19 +210,20 @@ void Z_CheckHeap()
     }
 }
 
-void Z_RewindRover() { zone->rover = zone->head.next; }
+ZONE_INSIDE void Z_RewindRover() { zone->rover = zone->head.next; }
 
-int32_t Z_LargestFreeBlock()
+ZONE_INSIDE int32_t Z_LargestFreeBlock()
 {
     int32_t largest = 0;
     for (ZoneBlock* block = zone->head.next; block != &zone->head; block = block->next) {
-        if (is_free(block))
-            largest = std::max(largest, block->size);
+        // Not std::max: it would take the poisoned header by reference, outside the zone.
+        if (is_free(block) && block->size > largest)
+            largest = block->size;
     }
     return largest;
 }
 
-void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line)
+ZONE_INSIDE void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line)
 {
     ZoneBlock* block = Z_BlockOf(data);
     if (block->id != ZONE_ID)
@@ -199,13 +233,26 @@ void Z_ChangeTag(void* data, int32_t tag, char const* file, int32_t line)
     block->tag = tag;
 }
 
-void Z_ChangeUser(void* data, void** user)
+ZONE_INSIDE void Z_ChangeUser(void* data, void** user)
 {
     ZoneBlock* block = Z_BlockOf(data);
     if (block->id != ZONE_ID)
         I_FatalError("Z_ChangeUser: Tried to change user for invalid block!");
     block->user = user;
-    *user = data;
+    set_owner(user, data);
+}
+
+ZONE_INSIDE ZoneBlock Z_Header(ZoneBlock const* block)
+{
+    // Field by field: a struct copy may become a memcpy call, which the sanitizer checks.
+    ZoneBlock copy;
+    copy.size = block->size;
+    copy.user = block->user;
+    copy.tag = block->tag;
+    copy.id = block->id;
+    copy.next = block->next;
+    copy.prev = block->prev;
+    return copy;
 }
 
 }

@@ -62,6 +62,16 @@ void Z_RewindRover();
 // "-mb" MiB (6 without the option) from host_malloc; fatal when the host refuses.
 uint8_t* I_AllocZone(int32_t* size);
 
-inline ZoneBlock* Z_BlockOf(void* data) { return reinterpret_cast<ZoneBlock*>(static_cast<uint8_t*>(data) - sizeof(ZoneBlock)); }
+inline ZoneBlock* Z_BlockOf(void const* data)
+{
+    return reinterpret_cast<ZoneBlock*>(const_cast<uint8_t*>(static_cast<uint8_t const*>(data)) - sizeof(ZoneBlock));
+}
+// A copy of a block's header. The sanitizer build keeps the headers poisoned, so that a stray
+// write into one is reported; only the zone reads them in place.
+ZoneBlock Z_Header(ZoneBlock const* block);
+inline ZoneBlock Z_HeaderOf(void const* data) { return Z_Header(Z_BlockOf(data)); }
+// The bytes a block holds after its header: the size asked for, rounded up, and any remainder
+// too small to split off.
+inline int32_t Z_DataSize(void const* data) { return Z_HeaderOf(data).size - int32_t(sizeof(ZoneBlock)); }
 
 }
