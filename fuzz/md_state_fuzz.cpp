@@ -1,5 +1,5 @@
-// Loads damaged save states into a running Mega Drive and runs the first lines of a frame
-// after each load that succeeds. Input: a 32-bit little-endian length to cut the state to,
+// Loads damaged save states into a running Mega Drive, runs the first lines of a frame after
+// each load that succeeds and checks that each refused one left the machine as it was. Input: a 32-bit little-endian length to cut the state to,
 // then patches of a 32-bit offset and a byte applied to a real state, so every section is
 // reached. One machine serves every input: the real state loaded first puts it back.
 #include "fuzz/md_first_lines.h"
@@ -59,14 +59,15 @@ size_t vdp_offset()
     MegaDriveCore const& machine = *fixture().machine;
     std::vector<uint8_t> bytes;
     vorla::core::StateWriter writer(bytes);
-    writer.write_header("MD01", 1);
+    writer.write_header("MD01", 2);
     machine.m68k.save_state(writer);
     machine.z80.save_state(writer);
     return bytes.size() + machine.work_ram.size() + machine.z80_memory.size();
 }
 
-// The real state whole and cut before its sound path and inside the VDP, and patches of the
-// VDP's first register and of the 68000's program counter area.
+// The real state whole and cut before its sound path (as it is, and marked as the earlier
+// layout that may end there) and inside the VDP, and patches of the VDP's first register and of
+// the 68000's program counter area.
 vorla::fuzz::Seeds seeds()
 {
     std::vector<uint8_t> const& clean = fixture().clean;
@@ -87,6 +88,7 @@ vorla::fuzz::Seeds seeds()
     return {
         seed("whole", 0xFFFFFFFF, {}),
         seed("no-sound-path", uint32_t(sound_path), {}),
+        seed("no-sound-path-version-1", uint32_t(sound_path), { { 4, 1 } }),
         seed("cut-in-vdp", uint32_t(vdp + 100), {}),
         seed("display-and-dma", 0xFFFFFFFF, { { uint32_t(registers + 1), 0x74 }, { uint32_t(registers + 23), 0x80 } }),
     };
@@ -110,7 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         if (!state.empty())
             state[read_u32(data + i) % state.size()] = data[i + 4];
     vorla::core::StateReader reader(state);
-    if (fixture.machine->load_state(reader).ok())
+    if (fixture.machine->load_state(reader).ok()) {
         vorla::fuzz::run_first_lines(*fixture.machine, 12);
+        return 0;
+    }
+    // A refused state leaves the machine as it was.
+    std::vector<uint8_t> after;
+    fixture.machine->save_state(after);
+    check(after == fixture.clean);
     return 0;
 }

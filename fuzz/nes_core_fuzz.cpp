@@ -3,12 +3,12 @@
 //         and the program's first steps);
 //   odd:  a patch (2-byte offset, then bytes XORed in) over a valid save state of a small
 //         program, cut short when the byte's bit 1 is set, then loaded and run to the end of
-//         its frame and into the next (a few thousand cycles when the load failed).
+//         its frame and into the next (the freshly built machine's frame when the load failed).
 // The state is taken a few lines before the vertical blank, so an input reaches the frame's
 // end, the NMI and its DMA in a few thousand cycles instead of whole frames.
-// Whatever loaded, nothing may index outside a table, a failed load must leave the clocks in
-// order with the deadline and palette cache recomputed, and a frame must end within a frame's
-// worth of CPU cycles.
+// Whatever loaded, nothing may index outside a table, a refused state must leave the machine
+// as it was (its state, clocks, deadline and palette cache), and a frame must end within a
+// frame's worth of CPU cycles.
 #include "fuzz/seeds.h"
 #include "nes/nes_core.h"
 
@@ -150,13 +150,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     if (data[0] & 2)
         state.resize(offset);
+    std::vector<uint8_t> before;
+    core.value()->save_state(before);
     vorla::core::StateReader reader(state);
     if (core.value()->load_state(reader).ok()) {
         finish_frame(*core.value());
         return 0;
     }
-    // A partly loaded machine may stand anywhere in its frame: a short run, not the frame.
+    // A refused state leaves the machine as it was, which runs on.
+    std::vector<uint8_t> after;
+    core.value()->save_state(after);
+    check(after == before);
     check_settled(*core.value());
-    run_cycles(*core.value(), 2000);
+    finish_frame(*core.value());
     return 0;
 }

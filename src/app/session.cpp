@@ -93,13 +93,13 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             // holds older battery RAM, which the next save would write over the newer file.
             fmt::print(stderr, "resume state of {} is older than its battery file; starting from power-on\n", entry.id);
         } else if (resume) {
-            // The state is read straight into the machine: keep the one just built, so a state
-            // that fails half-way cannot leave a battery that the next save would write.
+            // A core refuses a bad state whole; the machine just built is kept all the same, so
+            // that a core that broke that rule cannot leave a battery the next save would write.
             auto& before = session.scratch;
             before.clear();
             session.game_core->save_state(before);
             StateReader reader(resume.value());
-            if (auto loaded = session.game_core->load_state(reader); !loaded) {
+            if (auto loaded = session.game_core->load_resume_state(reader); !loaded) {
                 fmt::print(stderr, "resume state of {} not loaded ({}); starting from power-on\n", entry.id, loaded.error().text());
                 StateReader restore(before);
                 if (!session.game_core->load_state(restore)) {

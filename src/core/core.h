@@ -62,8 +62,12 @@ public:
     // Appends the whole machine state, starting with the core's own section header; has no
     // effect on the emulation.
     virtual void save_state(std::vector<uint8_t>& out) const = 0;
-    // May leave the machine partly loaded on failure; never touches the picture.
+    // Restores a state exactly as it was saved, or refuses it and leaves the machine exactly
+    // as it was; never touches the picture.
     virtual StateStatus load_state(StateReader& reader) = 0;
+    // The state the game was left in at the end of its last run, loaded as load_state does;
+    // a core whose machine keeps the time of day also counts the time the game was away.
+    virtual StateStatus load_resume_state(StateReader& reader) { return load_state(reader); }
     // The bytes to keep across runs, identical while the game does not change them.
     virtual std::optional<std::span<uint8_t const>> battery() const = 0;
     // Takes bytes of another length as far as the core's own layout allows; never fails.

@@ -102,15 +102,22 @@ public:
 
     StateStatus expect_header(char const (&tag)[5], uint16_t version)
     {
+        uint16_t stored = 0;
+        return expect_header(tag, version, version, stored);
+    }
+
+    // A section whose reader still takes earlier versions of its layout: `version` tells which
+    // one follows.
+    StateStatus expect_header(char const (&tag)[5], uint16_t oldest, uint16_t newest, uint16_t& version)
+    {
         if (remaining() < 4)
             return StateError::truncated(4);
         bool same_tag = std::memcmp(m_buffer.data() + m_pos, tag, 4) == 0;
         m_pos += 4;
         if (!same_tag)
             return StateError::mismatch();
-        uint16_t stored = 0;
-        VORLA_TRY(read_u16(stored));
-        if (stored != version)
+        VORLA_TRY(read_u16(version));
+        if (version < oldest || version > newest)
             return StateError::mismatch();
         return {};
     }

@@ -325,11 +325,9 @@ void GbCart::write_ram(uint16_t address, uint8_t value)
     }
 }
 
-void GbCart::save_state(core::StateWriter& writer, Memories memories) const
+void GbCart::save_state(core::StateWriter& writer, core::Memories memories) const
 {
-    if (memories != Memories::Absent)
-        writer.write_u32(uint32_t(ram.size()));
-    write_memory(writer, ram, memories);
+    core::write_memory_blob(writer, ram, memories);
     writer.write_bool(ram_enable);
     writer.write_u16(rom_bank);
     writer.write_u8(bank2);
@@ -341,15 +339,9 @@ void GbCart::save_state(core::StateWriter& writer, Memories memories) const
     writer.write_bool(rtc_latch_armed);
 }
 
-core::StateStatus GbCart::load_state(core::StateReader& reader, MemoryPass* memories)
+core::StateStatus GbCart::load_state(core::StateReader& reader, core::MemoryPass* memories)
 {
-    if (!memories || memories->mode != MemoryPass::Absent) {
-        uint32_t length = 0;
-        VORLA_TRY(reader.read_u32(length));
-        if (length != ram.size())
-            return core::StateError::invalid("blob length");
-    }
-    VORLA_TRY(read_memory(reader, ram, memories));
+    VORLA_TRY(core::read_memory_blob(reader, ram, memories));
     VORLA_TRY(reader.read_bool(ram_enable));
     VORLA_TRY(reader.read_u16(rom_bank));
     VORLA_TRY(reader.read_u8(bank2));

@@ -16,7 +16,7 @@
 #include "core/errors.h"
 #include "core/result.h"
 #include "core/state.h"
-#include "gb/memories.h"
+#include "core/state_rollback.h"
 
 #include <array>
 #include <cstdint>
@@ -79,8 +79,8 @@ public:
     void advance_clock(uint64_t seconds);
     void tick_clock(uint32_t clocks);
 
-    void save_state(core::StateWriter& writer, Memories memories = Memories::Include) const;
-    core::StateStatus load_state(core::StateReader& reader, MemoryPass* memories = nullptr);
+    void save_state(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    core::StateStatus load_state(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
     // At least 32 KiB, a power of two, never more than the 8 MiB a bank number can reach.
     std::vector<uint8_t> rom;

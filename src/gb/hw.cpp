@@ -539,12 +539,12 @@ void GbHardware::write_io(uint16_t address, uint8_t value)
     }
 }
 
-void GbHardware::save_body(core::StateWriter& writer, Memories memories) const
+void GbHardware::save_body(core::StateWriter& writer, core::Memories memories) const
 {
     cart.save_state(writer, memories);
     ppu.save_state(writer, memories);
     apu.save_state(writer);
-    write_memory(writer, wram, memories);
+    core::write_memory(writer, wram, memories);
     writer.write_bytes(hram);
     for (uint8_t value : { int_enable, int_flag, int_pending })
         writer.write_u8(value);
@@ -571,13 +571,13 @@ void GbHardware::save_body(core::StateWriter& writer, Memories memories) const
     writer.write_u32(cycle_clocks);
 }
 
-core::StateStatus GbHardware::load_body(core::StateReader& reader, MemoryPass* memories)
+core::StateStatus GbHardware::load_body(core::StateReader& reader, core::MemoryPass* memories)
 {
     recheck_events();
     VORLA_TRY(cart.load_state(reader, memories));
     VORLA_TRY(ppu.load_state(reader, memories));
     VORLA_TRY(apu.load_state(reader));
-    VORLA_TRY(read_memory(reader, wram, memories));
+    VORLA_TRY(core::read_memory(reader, wram, memories));
     VORLA_TRY(reader.read_bytes(hram));
     for (uint8_t* value : { &int_enable, &int_flag, &int_pending })
         VORLA_TRY(reader.read_u8(*value));

@@ -113,8 +113,8 @@ public:
     uint8_t pending_interrupts() const { return int_enable & int_flag & 0x1F; }
 
     // Work RAM, high RAM and the machine fields, after the cartridge, picture and audio units.
-    void save_body(core::StateWriter& writer, Memories memories = Memories::Include) const;
-    core::StateStatus load_body(core::StateReader& reader, MemoryPass* memories = nullptr);
+    void save_body(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    core::StateStatus load_body(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
     GbCart cart;
     GbPpu ppu;

@@ -1,5 +1,7 @@
 #include "gb/lib.h"
 
+#include "core/state_rollback.h"
+
 #include <utility>
 
 namespace vorla::gb {
@@ -111,7 +113,7 @@ void GameBoyCore::reset(core::ResetKind)
     cpu.post_boot(hw.cgb, hw.cart.header.header_checksum);
 }
 
-void GameBoyCore::write_body(core::StateWriter& writer, Memories memories) const
+void GameBoyCore::write_body(core::StateWriter& writer, core::Memories memories) const
 {
     cpu.save_state(writer);
     hw.save_body(writer, memories);
@@ -146,25 +148,20 @@ core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
         return StateError::mismatch();
     if (reader.remaining() < length)
         return StateError::truncated(length);
+    return core::load_or_roll_back(
+        reader, m_before_load, [this](core::StateWriter& writer, core::Memories memories) { write_body(writer, memories); },
+        [this](core::StateReader& in, core::MemoryPass* memories) { return read_body(in, memories); });
+}
 
-    m_before_load.clear();
-    core::StateWriter before(m_before_load);
-    write_body(before, Memories::Absent);
-    MemoryPass memories;
-    if (auto loaded = read_body(reader, &memories); !loaded) {
-        // The machine's own body always loads back; the large memories were never touched.
-        core::StateReader restore(m_before_load);
-        MemoryPass absent { .mode = MemoryPass::Absent };
-        (void)read_body(restore, &absent);
-        return loaded;
-    }
-    memories.copy_skipped();
-    if (!std::exchange(m_state_loaded, true) && hw.cart.has_clock())
+core::StateStatus GameBoyCore::load_resume_state(core::StateReader& reader)
+{
+    VORLA_TRY(load_state(reader));
+    if (hw.cart.has_clock())
         hw.cart.catch_up_clock(m_wall_clock());
     return {};
 }
 
-core::StateStatus GameBoyCore::read_body(core::StateReader& reader, MemoryPass* memories)
+core::StateStatus GameBoyCore::read_body(core::StateReader& reader, core::MemoryPass* memories)
 {
     VORLA_TRY(cpu.load_state(reader));
     auto loaded = hw.load_body(reader, memories);

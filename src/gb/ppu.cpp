@@ -354,9 +354,9 @@ void GbPpu::write_register(uint16_t address, uint8_t value)
     }
 }
 
-void GbPpu::save_state(core::StateWriter& writer, Memories memories) const
+void GbPpu::save_state(core::StateWriter& writer, core::Memories memories) const
 {
-    write_memory(writer, vram, memories);
+    core::write_memory(writer, vram, memories);
     writer.write_bytes(oam);
     for (uint8_t value : { vbk, lcdc, stat, scy, scx, ly, lyc, bgp, obp0, obp1, wy, wx })
         writer.write_u8(value);
@@ -390,9 +390,9 @@ void GbPpu::save_state(core::StateWriter& writer, Memories memories) const
     writer.write_bool(blank_next_frame);
 }
 
-core::StateStatus GbPpu::load_state(core::StateReader& reader, MemoryPass* memories)
+core::StateStatus GbPpu::load_state(core::StateReader& reader, core::MemoryPass* memories)
 {
-    VORLA_TRY(read_memory(reader, vram, memories));
+    VORLA_TRY(core::read_memory(reader, vram, memories));
     oam_written();
     VORLA_TRY(reader.read_bytes(oam));
     for (uint8_t* value : { &vbk, &lcdc, &stat, &scy, &scx, &ly, &lyc, &bgp, &obp0, &obp1, &wy, &wx })

@@ -14,7 +14,7 @@
 // Pixels are produced a line at a time at the end of mode 3 unless a write splits the line.
 
 #include "core/state.h"
-#include "gb/memories.h"
+#include "core/state_rollback.h"
 
 #include <array>
 #include <bit>
@@ -72,8 +72,8 @@ public:
     uint32_t cgb_colour(uint16_t value) const { return colour_table[value & 0x7FFF]; }
     uint32_t blank_colour() const { return cgb ? colour_table[0x7FFF] : dmg_shades[0]; }
 
-    void save_state(core::StateWriter& writer, Memories memories = Memories::Include) const;
-    core::StateStatus load_state(core::StateReader& reader, MemoryPass* memories = nullptr);
+    void save_state(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    core::StateStatus load_state(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
     bool lcd_enabled() const { return lcdc & 0x80; }
     void oam_written() { line_objects_current = false; }

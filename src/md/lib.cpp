@@ -51,6 +51,9 @@ MegaDriveCore::MegaDriveCore(Cartridge cartridge)
     fm_resampled.reserve(resampled_reserve);
     psg_resampled.reserve(resampled_reserve);
     reset(core::ResetKind::Hard);
+    // Room for the snapshot a load keeps; it grows only while the sound path's buffers do.
+    core::StateWriter snapshot(m_before_load);
+    write_state(snapshot, core::Memories::Absent);
 }
 
 core::CoreInfo MegaDriveCore::info() const

@@ -11,6 +11,7 @@
 // 53,203,424 Hz at PAL timing; a 68000 cycle is 7 clocks, a Z80 T-state 15, a line 3,420.
 
 #include "core/core.h"
+#include "core/state_rollback.h"
 #include "m68k/cpu.h"
 #include "md/cartridge.h"
 #include "md/pad.h"
@@ -172,9 +173,13 @@ private:
     void end_z80_spin();
     void update_hint_counter();
     void copy_picture();
-    // The optional tail of a state: the chips' lags behind the frame start, the resamplers, the
-    // DC filter and the samples waiting to be mixed.
+    void write_state(core::StateWriter& writer, core::Memories memories) const;
+    core::StateStatus read_state(core::StateReader& reader, core::MemoryPass* memories);
+    // The tail of a state: the chips' lags behind the frame start, the resamplers, the DC
+    // filter and the samples waiting to be mixed.
     core::StateStatus load_sound_path(core::StateReader& reader, uint8_t& fm_lag, uint8_t& psg_lag);
+    // The machine as it was before the load in progress, without its large memories.
+    std::vector<uint8_t> m_before_load;
 
     // Master clocks per step of the Z80's idle spin while run_until leaves it spinning, else 0.
     uint64_t z80_spin_clocks { 0 };

@@ -1,5 +1,5 @@
-// The "MD01" save state: the machine's sections in a fixed order, loaded straight into the
-// live machine as they are read.
+// The "MD01" save state: the machine's sections in a fixed order. A load takes the whole
+// state or leaves the machine as it was (core/state_rollback.h).
 
 #include "md/lib.h"
 
@@ -11,6 +11,10 @@ namespace vorla::md {
 
 namespace {
 
+// 2: the sound path always follows the machine. A state of version 1 may end without it.
+constexpr uint16_t state_version = 2;
+constexpr uint16_t oldest_state_version = 1;
+
 // 2: the resampled samples waiting to be mixed joined the sound path.
 constexpr uint16_t sound_path_version = 2;
 
@@ -19,12 +23,17 @@ constexpr uint16_t sound_path_version = 2;
 void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
 {
     core::StateWriter writer(out);
-    writer.write_header("MD01", 1);
+    write_state(writer, core::Memories::Include);
+}
+
+void MegaDriveCore::write_state(core::StateWriter& writer, core::Memories memories) const
+{
+    writer.write_header("MD01", state_version);
     m68k.save_state(writer);
     z80.save_state(writer);
-    writer.write_bytes(work_ram);
-    writer.write_bytes(z80_memory);
-    vdp.save_state(writer);
+    core::write_memory(writer, work_ram, memories);
+    core::write_memory(writer, z80_memory, memories);
+    vdp.save_state(writer, memories);
     ym.save_state(writer);
     psg.save_state(writer);
     for (MdPad const* pad : { &pad1, &pad2 }) {
@@ -37,7 +46,7 @@ void MegaDriveCore::save_state(std::vector<uint8_t>& out) const
     writer.write_u32(z80_bank);
     writer.write_bytes(bank_regs);
     writer.write_bool(sram && sram->mapped);
-    writer.write_blob(sram ? std::span<uint8_t const>(sram->bytes) : std::span<uint8_t const>());
+    core::write_memory_blob(writer, sram ? std::span<uint8_t const>(sram->bytes) : std::span<uint8_t const>(), memories);
     writer.write_u64(dma_stall);
     // CPU times relative to the frame, so a state loads into any running machine.
     writer.write_u64(m68k_time > frame_base ? m68k_time - frame_base : 0);
@@ -84,23 +93,28 @@ core::StateStatus MegaDriveCore::load_sound_path(core::StateReader& reader, uint
         tail->resize(count);
         VORLA_TRY(reader.read_f32s(*tail));
     }
-    // A machine that has not run a frame yet has no time before its frame start: its time
-    // origin moves so the lags fit (only differences of times are ever observed).
-    if (frame_base < z80_clock_divider) {
-        frame_base += z80_clock_divider;
-        vint_line_end += z80_clock_divider;
-    }
     return {};
 }
 
 core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
 {
-    VORLA_TRY(reader.expect_header("MD01", 1));
+    VORLA_TRY(core::load_or_roll_back(
+        reader, m_before_load, [this](core::StateWriter& writer, core::Memories memories) { write_state(writer, memories); },
+        [this](core::StateReader& in, core::MemoryPass* memories) { return read_state(in, memories); }));
+    fm_out.clear();
+    psg_out.clear();
+    return {};
+}
+
+core::StateStatus MegaDriveCore::read_state(core::StateReader& reader, core::MemoryPass* memories)
+{
+    uint16_t version = 0;
+    VORLA_TRY(reader.expect_header("MD01", oldest_state_version, state_version, version));
     VORLA_TRY(m68k.load_state(reader));
     VORLA_TRY(z80.load_state(reader));
-    VORLA_TRY(reader.read_bytes(work_ram));
-    VORLA_TRY(reader.read_bytes(z80_memory));
-    VORLA_TRY(vdp.load_state(reader));
+    VORLA_TRY(core::read_memory(reader, work_ram, memories));
+    VORLA_TRY(core::read_memory(reader, z80_memory, memories));
+    VORLA_TRY(vdp.load_state(reader, memories));
     VORLA_TRY(ym.load_state(reader));
     VORLA_TRY(psg.load_state(reader));
     for (MdPad* pad : { &pad1, &pad2 }) {
@@ -123,7 +137,7 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
         find_plain_rom_end();
     }
     // The blob must match this cartridge's SRAM exactly (none: an empty blob).
-    VORLA_TRY(reader.read_blob(sram ? std::span<uint8_t>(sram->bytes) : std::span<uint8_t>()));
+    VORLA_TRY(core::read_memory_blob(reader, sram ? std::span<uint8_t>(sram->bytes) : std::span<uint8_t>(), memories));
     VORLA_TRY(reader.read_u64(dma_stall));
     uint64_t m68k_offset = 0, z80_offset = 0;
     VORLA_TRY(reader.read_u64(m68k_offset));
@@ -134,19 +148,29 @@ core::StateStatus MegaDriveCore::load_state(core::StateReader& reader)
     if (m68k_offset > frame_clocks || z80_offset > frame_clocks)
         return core::StateError::invalid("CPU time");
 
-    // The sound path follows when this program wrote the state; a state that ends here (or
-    // carries something else) is the machine alone, and the chips restart at the frame start.
+    // The sound path follows in every state of this version. One of version 1 may be the
+    // machine alone (or carry something else after it): the chips then restart at the frame
+    // start.
+    bool sound_path = version >= 2;
+    if (!sound_path) {
+        core::StateReader probe = reader;
+        std::array<uint8_t, 4> tag {};
+        sound_path = probe.read_bytes(tag).ok() && std::memcmp(tag.data(), "MDAU", 4) == 0;
+    }
     uint8_t fm_lag = 0, psg_lag = 0;
-    std::array<uint8_t, 4> tag {};
-    if (core::StateReader probe = reader; probe.read_bytes(tag).ok() && std::memcmp(tag.data(), "MDAU", 4) == 0)
+    if (sound_path)
         VORLA_TRY(load_sound_path(reader, fm_lag, psg_lag));
+    // A machine that has not run a frame yet has no time before its frame start: its time
+    // origin moves so the lags fit (only differences of times are ever observed).
+    if (frame_base < std::max(fm_lag, psg_lag)) {
+        frame_base += z80_clock_divider;
+        vint_line_end += z80_clock_divider;
+    }
 
     m68k_time = frame_base + m68k_offset;
     z80_time = frame_base + z80_offset;
     fm_time = frame_base - fm_lag;
     psg_time = frame_base - psg_lag;
-    fm_out.clear();
-    psg_out.clear();
     return {};
 }
 

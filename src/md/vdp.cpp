@@ -243,9 +243,9 @@ void Vdp::begin_frame()
         height *= 2;
 }
 
-void Vdp::save_state(core::StateWriter& writer) const
+void Vdp::save_state(core::StateWriter& writer, core::Memories memories) const
 {
-    writer.write_bytes(vram);
+    core::write_memory(writer, vram, memories);
     writer.write_u16s(cram);
     writer.write_u16s(vsram);
     writer.write_bytes(regs);
@@ -260,10 +260,10 @@ void Vdp::save_state(core::StateWriter& writer) const
     writer.write_u16(read_latch);
 }
 
-core::StateStatus Vdp::load_state(core::StateReader& reader)
+core::StateStatus Vdp::load_state(core::StateReader& reader, core::MemoryPass* memories)
 {
     // Stored as read, field by field; the palettes follow CRAM once the section is whole.
-    VORLA_TRY(reader.read_bytes(vram));
+    VORLA_TRY(core::read_memory(reader, vram, memories));
     VORLA_TRY(reader.read_u16s(cram));
     VORLA_TRY(reader.read_u16s(vsram));
     VORLA_TRY(reader.read_bytes(regs));

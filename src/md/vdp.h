@@ -6,6 +6,7 @@
 // of the machine (write_control returns them), since only the machine can read that memory.
 
 #include "core/state.h"
+#include "core/state_rollback.h"
 
 #include <array>
 #include <cstdint>
@@ -107,8 +108,9 @@ struct Vdp {
     void compose(uint32_t* out, uint32_t line_width) const;
 
     // The VDP section of the machine's state (no tag).
-    void save_state(core::StateWriter& writer) const;
-    core::StateStatus load_state(core::StateReader& reader);
+    void save_state(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    // VRAM through `memories` when given.
+    core::StateStatus load_state(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
 private:
     void copy_vram();

@@ -182,12 +182,12 @@ void Cart::power_on()
     mapper->power_on(*this);
 }
 
-void Cart::save_state(core::StateWriter& writer) const
+void Cart::save_state(core::StateWriter& writer, core::Memories memories) const
 {
-    writer.write_bytes(nametable_ram);
-    writer.write_blob(prg_ram);
+    core::write_memory(writer, nametable_ram, memories);
+    core::write_memory_blob(writer, prg_ram, memories);
     if (chr_is_ram)
-        writer.write_blob(chr);
+        core::write_memory_blob(writer, chr, memories);
     writer.write_u32s(prg_banks);
     writer.write_u32s(chr_banks);
     writer.write_u16s(nametable_banks);
@@ -199,12 +199,12 @@ void Cart::save_state(core::StateWriter& writer) const
     mapper->save_state(writer);
 }
 
-StateStatus Cart::load_state(core::StateReader& reader)
+StateStatus Cart::load_state(core::StateReader& reader, core::MemoryPass* memories)
 {
-    VORLA_TRY(reader.read_bytes(nametable_ram));
-    VORLA_TRY(reader.read_blob(prg_ram));
+    VORLA_TRY(core::read_memory(reader, nametable_ram, memories));
+    VORLA_TRY(core::read_memory_blob(reader, prg_ram, memories));
     if (chr_is_ram)
-        VORLA_TRY(reader.read_blob(chr));
+        VORLA_TRY(core::read_memory_blob(reader, chr, memories));
 
     // The tables are checked before they replace the live ones: even a failed load must leave
     // every offset inside its memory, since the machine may run on.

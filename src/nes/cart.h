@@ -25,6 +25,7 @@
 #include "core/errors.h"
 #include "core/result.h"
 #include "core/state.h"
+#include "core/state_rollback.h"
 #include "nes/mapper/mapper.h"
 
 #include <algorithm>
@@ -215,9 +216,10 @@ public:
     }
 
     // The cartridge record, then the mapper's.
-    void save_state(core::StateWriter& writer) const;
-    // Straight into the live cartridge; a rejected bank map leaves the old tables in place.
-    core::StateStatus load_state(core::StateReader& reader);
+    void save_state(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    // Straight into the live cartridge, its memories through `memories` when given; a rejected
+    // bank map leaves the old tables in place.
+    core::StateStatus load_state(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
     std::unique_ptr<Mapper> mapper;
 

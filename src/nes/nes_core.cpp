@@ -58,6 +58,9 @@ NesCore::NesCore(Cart loaded)
     cpu.power_on();
     cpu.reset(*this);
     sync_ppu();
+    // Room for the snapshot a load keeps, so that loads allocate nothing.
+    core::StateWriter snapshot(m_before_load);
+    write_state(snapshot, core::Memories::Absent);
 }
 
 core::CoreInfo NesCore::info() const
@@ -323,9 +326,14 @@ void NesCore::run_dma(uint16_t halt_address)
 void NesCore::save_state(std::vector<uint8_t>& out) const
 {
     core::StateWriter writer(out);
+    write_state(writer, core::Memories::Include);
+}
+
+void NesCore::write_state(core::StateWriter& writer, core::Memories memories) const
+{
     writer.write_header("NES1", 1);
     cpu.save_state(writer);
-    writer.write_bytes(ram);
+    core::write_memory(writer, ram, memories);
     writer.write_u64(cpu_cycles);
     writer.write_u8(open_bus);
     writer.write_bytes(pad_bytes);
@@ -341,34 +349,23 @@ void NesCore::save_state(std::vector<uint8_t>& out) const
     writer.write_u64(dot_clock);
     ppu.save_state(writer);
     apu.save_state(writer);
-    cart.save_state(writer);
+    cart.save_state(writer, memories);
 }
 
 core::StateStatus NesCore::load_state(core::StateReader& reader)
 {
-    auto status = read_state(reader);
-    if (!status)
-        settle_clocks();
+    auto status = core::load_or_roll_back(
+        reader, m_before_load, [this](core::StateWriter& writer, core::Memories memories) { write_state(writer, memories); },
+        [this](core::StateReader& in, core::MemoryPass* memories) { return read_state(in, memories); });
     schedule_ppu_sync();
     return status;
 }
 
-// A load that stopped part-way may have replaced one clock and not the other. The PPU must
-// never be ahead of the master clock (it would stop drawing until the clock caught up) nor far
-// behind it, and neither clock may come near the end of its range.
-void NesCore::settle_clocks()
-{
-    if (ppu.clock >= clock_limit)
-        ppu.clock = 0;
-    if (dot_clock < ppu.clock || dot_clock - ppu.clock > dots_per_frame || dot_clock >= clock_limit)
-        dot_clock = ppu.clock;
-}
-
-core::StateStatus NesCore::read_state(core::StateReader& reader)
+core::StateStatus NesCore::read_state(core::StateReader& reader, core::MemoryPass* memories)
 {
     VORLA_TRY(reader.expect_header("NES1", 1));
     VORLA_TRY(cpu.load_state(reader));
-    VORLA_TRY(reader.read_bytes(ram));
+    VORLA_TRY(core::read_memory(reader, ram, memories));
     VORLA_TRY(reader.read_u64(cpu_cycles));
     VORLA_TRY(reader.read_u8(open_bus));
     VORLA_TRY(reader.read_bytes(pad_bytes));
@@ -384,7 +381,7 @@ core::StateStatus NesCore::read_state(core::StateReader& reader)
     VORLA_TRY(reader.read_u64(dot_clock));
     VORLA_TRY(ppu.load_state(reader));
     VORLA_TRY(apu.load_state(reader));
-    VORLA_TRY(cart.load_state(reader));
+    VORLA_TRY(cart.load_state(reader, memories));
     // The PPU only runs forward to dot_clock: a clock behind it would stop the frame, one far
     // ahead would run the PPU for ages, one near the end of the range would wrap.
     if (dot_clock < ppu.clock || dot_clock - ppu.clock > dots_per_frame || dot_clock >= clock_limit)

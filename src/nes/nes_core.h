@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace vorla::nes {
 
@@ -31,8 +32,6 @@ public:
     core::FrameView frame_view() const override;
     void reset(core::ResetKind kind) override;
     void save_state(std::vector<uint8_t>& out) const override;
-    // No rollback: a failed load leaves the machine partly loaded, but runnable (clocks in
-    // order, palette cache and PPU deadline recomputed).
     core::StateStatus load_state(core::StateReader& reader) override;
     std::optional<std::span<uint8_t const>> battery() const override;
     void load_battery(std::span<uint8_t const> bytes) override;
@@ -77,8 +76,8 @@ private:
 
     enum class ResetDepth : uint8_t { Soft, Hard };
     void reset_machine(ResetDepth);
-    core::StateStatus read_state(core::StateReader&);
-    void settle_clocks();
+    void write_state(core::StateWriter& writer, core::Memories memories) const;
+    core::StateStatus read_state(core::StateReader& reader, core::MemoryPass* memories);
 
     void begin_cycle();
     void end_cycle();
@@ -90,6 +89,8 @@ private:
     uint8_t read_pad(unsigned port);
 
     bool m_eager_ppu { false };
+    // The machine as it was before the load in progress, without its large memories.
+    std::vector<uint8_t> m_before_load;
 };
 
 }

@@ -1,11 +1,14 @@
 // Game Boy games through the player with the real core: imported as .gb, as .gbc and from a
 // zip and named from the title tables, their battery RAM kept from one run to the next, and
-// the state slot, rewind, fast-forward and run-ahead working on the real machine.
+// the state slot, rewind, fast-forward and run-ahead working on the real machine, and the
+// cartridge clock counting the time away only when the game resumes where it was left.
 
 #include "app/app.h"
+#include "app/audio_out.h"
 #include "gamedb/title_table.h"
 #include "gb/lib.h"
 #include "gb/rom_builder.h"
+#include "session_fixture.h"
 #include "support/app_harness.h"
 #include "support/game_images.h"
 #include "support/zip_builder.h"
@@ -228,4 +231,58 @@ TEST(GameBoyPlayer, SlotRewindFastForwardAndRunAhead)
     EXPECT_LT(h.frame_count(), before);
     h.frames(5);
     EXPECT_EQ(h.app->overlay, Overlay::None);
+}
+
+TEST(GameBoyPlayer, TheCartridgeClockComesBackAsSavedWhateverLoadsFirst)
+{
+    // A clock cartridge saved to the slot at day 5; two days later the next run loads its
+    // battery file (whose clock ran on), then the slot.
+    uint64_t now = 1'700'000'000;
+    gb::WallClock clock = [&now] { return std::optional<uint64_t>(now); };
+    auto image = test::build_image({ .type = 0x10, .ram_code = 2 });
+    app::CoreFactory factory = [&](app::CoreSource source) -> core::LoadResult {
+        auto built = gb::GameBoyCore::build(source.bytes, true, clock);
+        if (!built)
+            return fail(built.error());
+        return std::unique_ptr<core::Core>(std::move(*built));
+    };
+    auto day = [](app::Session const& session) { return dynamic_cast<gb::GameBoyCore&>(*session.game_core).hw.cart.rtc_live.day_low; };
+    auto audio = app::AudioOut::silent("test");
+    auto run = [&](app::Session& session, bool run_ahead) {
+        for (int i = 0; i < 10; ++i)
+            session.tick(1.0 / session.info.fps, {}, audio, 1.0, run_ahead);
+    };
+    struct Case {
+        char const* name;
+        bool run_ahead;
+        bool keep_resume;
+        uint8_t day_at_start;
+    };
+    Case const cases[] = {
+        { "no resume state", false, false, 7 },
+        { "no resume state, run-ahead", true, false, 7 },
+        { "resume state", false, true, 7 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = 1'700'000'000;
+        test::SessionFixture fixture;
+        auto entry = fixture.add_game("gb", image);
+        {
+            auto session = std::move(app::Session::start(fixture.library, entry, factory).value());
+            dynamic_cast<gb::GameBoyCore&>(*session.game_core).hw.cart.rtc_live = { .hours = 3, .day_low = 5 };
+            run(session, c.run_ahead);
+            ASSERT_TRUE(session.save_slot(fixture.library, 1));
+            session.leave(fixture.library);
+        }
+        if (!c.keep_resume)
+            std::filesystem::remove(fixture.library.resume_path(entry.id));
+
+        now += 2 * 86400;
+        auto session = std::move(app::Session::start(fixture.library, entry, factory).value());
+        EXPECT_EQ(day(session), c.day_at_start);
+        run(session, c.run_ahead);
+        ASSERT_TRUE(session.load_slot(fixture.library, 1));
+        EXPECT_EQ(day(session), 5) << "the state as it was saved";
+    }
 }

@@ -49,13 +49,13 @@ TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
     };
     Case const cases[] = {
         { "no resume state", std::nullopt, 0, opening, 0, saved },
-        { "resume state", ProbeCore::state_bytes(500, saved, true), 0, then({ "save_state", "load_state" }), 500, saved },
+        { "resume state", ProbeCore::state_bytes(500, saved, true), 0, then({ "save_state", "load_resume_state" }), 500, saved },
         { "resume state failing half-way", ProbeCore::state_bytes(500, junk, false), 0,
-            then({ "save_state", "load_state failed", "load_state", "reset hard" }), 0, saved },
+            then({ "save_state", "load_resume_state failed", "load_state", "reset hard" }), 0, saved },
         { "resume state of another core", other_core_state(), 0,
-            then({ "save_state", "load_state failed", "load_state", "reset hard" }), 0, saved },
+            then({ "save_state", "load_resume_state failed", "load_state", "reset hard" }), 0, saved },
         { "machine that cannot be put back is built anew", ProbeCore::state_bytes(500, junk, false), 2,
-            then({ "save_state", "load_state failed", "load_state failed", "create", "load_battery", "reset hard" }), 0, saved },
+            then({ "save_state", "load_resume_state failed", "load_state failed", "create", "load_battery", "reset hard" }), 0, saved },
         { "resume state older than the battery", ProbeCore::state_bytes(500, junk, true), 0, opening, 0, saved, true },
     };
     for (auto const& test : cases) {

@@ -199,31 +199,47 @@ TEST(GbState, RefusedStateLeavesTheMemoriesAsTheyWere)
     EXPECT_EQ(save(*core), marked);
 }
 
-TEST(GbState, FirstLoadOfARunCatchesTheClockUp)
+TEST(GbState, OnlyTheResumeStateCatchesTheClockUp)
 {
     uint64_t now = 1'700'000'000;
     gb::WallClock clock = [&now] { return std::optional<uint64_t>(now); };
     GbImage const game { .type = 0x10, .ram_code = 2 };
     auto first = build_core(game, true, clock);
+    first->hw.cart.rtc_live = { .seconds = 10, .minutes = 20, .hours = 3, .day_low = 5 };
     std::vector<float> audio;
     first->run_frame({}, audio);
     std::vector<uint8_t> battery(first->battery()->begin(), first->battery()->end());
-    auto resume = save(*first);
-    auto left_at = first->hw.cart.rtc_live;
+    auto state = save(*first);
+    auto saved_at = first->hw.cart.rtc_live;
+    auto two_days_on = saved_at;
+    two_days_on.day_low = 7;
 
-    // Three hours later the next run loads the battery file, then the resume state.
-    now += 3 * 3600;
-    auto second = build_core(game, true, clock);
-    second->load_battery(battery);
-    ASSERT_TRUE(load(*second, resume).ok());
-    auto expected = left_at;
-    expected.hours = uint8_t(left_at.hours + 3);
-    EXPECT_EQ(second->hw.cart.rtc_live, expected) << "the time away is not lost";
-    EXPECT_EQ(second->battery()->subspan(8192 + 40, 4).front(), uint8_t(now)) << "stamped anew";
+    // Two days later the next run loads the battery file, then a state: whichever load comes
+    // first, only the resume state counts the time away.
+    now += 2 * 86400;
+    struct Case {
+        char const* name;
+        bool resume;
+        gb::RtcRegisters expected;
+    };
+    Case const cases[] = {
+        { "the state slot", false, saved_at },
+        { "the resume state", true, two_days_on },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto second = build_core(game, true, clock);
+        second->load_battery(battery);
+        EXPECT_EQ(second->hw.cart.rtc_live, two_days_on) << "the battery's clock ran on";
+        StateReader reader(state);
+        ASSERT_TRUE((c.resume ? second->load_resume_state(reader) : second->load_state(reader)).ok());
+        EXPECT_EQ(second->hw.cart.rtc_live, c.expected);
+        EXPECT_EQ(second->battery()->subspan(8192 + 40, 4).front(), uint8_t(c.resume ? now : now - 2 * 86400));
 
-    // Later loads (rewind, run-ahead, the state slot) restore the clock as it was saved.
-    ASSERT_TRUE(load(*second, resume).ok());
-    EXPECT_EQ(second->hw.cart.rtc_live, left_at);
+        // Later loads (rewind, run-ahead, the state slot) restore the clock as it was saved.
+        ASSERT_TRUE(load(*second, state).ok());
+        EXPECT_EQ(second->hw.cart.rtc_live, saved_at);
+    }
 }
 
 TEST(GbState, ResumesInsideDmaAndHalt)

@@ -1,7 +1,9 @@
 // The homebrew ROMs boot and run: the picture and the sound after a fixed number of frames
-// are pinned by CRC, and the contract's own properties hold on two of them.
+// are pinned by CRC, and the contract's own properties hold on two of them and on a game built
+// here.
 
 #include "md/lib.h"
+#include "rom_builder.h"
 #include "support/conformance.h"
 #include "support/shared_data.h"
 
@@ -112,19 +114,34 @@ test::CoreCase conformance_case(char const* name, char const* rom)
     return c;
 }
 
-// Without the shared ROMs there is nothing to check.
+// A game built here always: it sounds a PSG tone and counts in work RAM, with SRAM on the
+// cartridge; the homebrew games when the shared ROMs are there.
 std::vector<test::CoreCase> conformance_cases()
 {
+    std::vector<test::CoreCase> cases;
+    test::CoreCase counter;
+    counter.name = "ToneAndCounter";
+    counter.make = []() -> std::unique_ptr<core::Core> {
+        test::MdRom rom;
+        rom.sram(0xF8, 0x200001, 0x20000F);
+        rom.code(0x200,
+            {
+                0x13FC, 0x008F, 0x00C0, 0x0011, // move.b #$8F,$C00011: tone 0 period, low bits
+                0x13FC, 0x0003, 0x00C0, 0x0011, // move.b #$03,$C00011: high bits
+                0x13FC, 0x0090, 0x00C0, 0x0011, // move.b #$90,$C00011: tone 0 loud
+                0x5279, 0x00FF, 0x0000, //         addq.w #1,$FF0000
+                0x60F8, //                         bra.s to the addq
+            });
+        return rom.load();
+    };
+    cases.push_back(counter);
     if (read_rom("sega-2048/sega-2048.bin").empty())
-        return {};
-    return { conformance_case("Puzzle", "sega-2048/sega-2048.bin"),
-        conformance_case("Donut", "sgdk-demo-starfield-donut/rom.bin") };
+        return cases;
+    cases.push_back(conformance_case("Puzzle", "sega-2048/sega-2048.bin"));
+    cases.push_back(conformance_case("Donut", "sgdk-demo-starfield-donut/rom.bin"));
+    return cases;
 }
 
-}
-
-namespace vorla::test {
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CoreConformance);
 }
 
 INSTANTIATE_TEST_SUITE_P(MegaDrive, CoreConformance, testing::ValuesIn(conformance_cases()), test::CoreCase::name_of);

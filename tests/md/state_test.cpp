@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vorla;
 using vorla::test::MdRom;
 
@@ -38,6 +40,7 @@ TEST(MdState, LayoutAndRoundTrip)
     run_frames(*machine, 3);
     auto state = saved(*machine);
     ASSERT_EQ(std::string(state.begin(), state.begin() + 4), "MD01");
+    EXPECT_EQ(state[4] | state[5] << 8, 2) << "the version that promises the sound path";
     EXPECT_EQ(std::string(state.begin() + m68k_at, state.begin() + m68k_at + 4), "M68K");
     EXPECT_EQ(std::string(state.begin() + z80_at, state.begin() + z80_at + 4), "Z80 ");
     EXPECT_EQ(std::string(state.begin() + vdp_at + vdp_size, state.begin() + vdp_at + vdp_size + 4), "YM26");
@@ -56,51 +59,6 @@ TEST(MdState, LayoutAndRoundTrip)
     EXPECT_EQ(saved(*other), state);
 }
 
-TEST(MdState, SramOfAnotherSizeIsRejectedAfterTheMachineWasLoaded)
-{
-    auto plain = MdRom().load();
-    run_frames(*plain, 2);
-    plain->work_ram[0x100] = 0x5A;
-    auto state = saved(*plain);
-
-    MdRom rom;
-    rom.sram(0xF8, 0x200001, 0x203FFF);
-    auto with_sram = rom.load();
-    core::StateReader reader(state);
-    auto loaded = with_sram->load_state(reader);
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().text(), "save state has an invalid blob length");
-    EXPECT_EQ(with_sram->work_ram[0x100], 0x5A) << "loaded as far as the blob";
-}
-
-TEST(MdState, BadZ80ModeLeavesTheZ80AsItWas)
-{
-    auto machine = MdRom().load();
-    auto state = saved(*machine);
-    state[z80_at + 6 + 8 + 18 + 4] = 3; // interrupt mode
-    machine->m68k.d(0) = 0x1234;
-    machine->z80.a = 0x42;
-    core::StateReader reader(state);
-    auto loaded = machine->load_state(reader);
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().text(), "save state has an invalid Z80 interrupt mode");
-    EXPECT_EQ(machine->z80.a, 0x42);
-    EXPECT_EQ(machine->m68k.d(0), 0u) << "the 68000 section was loaded first";
-}
-
-TEST(MdState, TruncatedInsideVramLeavesVram)
-{
-    auto machine = MdRom().load();
-    auto state = saved(*machine);
-    state.resize(vdp_at + 1000);
-    machine->vdp.vram[10] = 0x77;
-    core::StateReader reader(state);
-    auto loaded = machine->load_state(reader);
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().kind(), core::StateError::Kind::Truncated);
-    EXPECT_EQ(machine->vdp.vram[10], 0x77);
-}
-
 TEST(MdState, TimesAreRelativeToTheFrame)
 {
     auto machine = MdRom().load();
@@ -117,7 +75,70 @@ TEST(MdState, TimesAreRelativeToTheFrame)
     EXPECT_LT(machine->frame_base - machine->psg_time, 15u);
 }
 
-TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
+TEST(MdState, RefusedStatesChangeNothing)
+{
+    MdRom plain;
+    MdRom with_sram;
+    with_sram.sram(0xF8, 0x200001, 0x203FFF);
+    auto const plain_state = [&] {
+        auto machine = plain.load();
+        run_frames(*machine, 2);
+        machine->work_ram[0x100] = 0x5A;
+        machine->vdp.vram[10] = 0x5A;
+        return saved(*machine);
+    }();
+    std::string const text(plain_state.begin(), plain_state.end());
+    size_t const pads_at = text.rfind("SN76") + 37;
+    size_t const sound_at = text.rfind("MDAU");
+    size_t const times_at = sound_at - 16;
+    auto patched = [&](size_t at, uint64_t value, size_t width) {
+        auto bytes = plain_state;
+        for (size_t i = 0; i < width; ++i)
+            bytes[at + i] = uint8_t(value >> (8 * i));
+        return bytes;
+    };
+    auto cut = [&](size_t length) { return std::vector<uint8_t>(plain_state.begin(), plain_state.begin() + length); };
+    struct Case {
+        char const* name;
+        MdRom const& game;
+        std::vector<uint8_t> state;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "a state of a cartridge without SRAM", with_sram, plain_state, "save state has an invalid blob length" },
+        { "Z80 interrupt mode 3", plain, patched(z80_at + 6 + 8 + 18 + 4, 3, 1), "save state has an invalid Z80 interrupt mode" },
+        { "pad counter 5", plain, patched(pads_at + 2, 5, 1), "save state has an invalid pad counter" },
+        { "pad counter 255", plain, patched(pads_at + 5, 0xFF, 1), "save state has an invalid pad counter" },
+        { "68000 beyond the frame", plain, patched(times_at, 262 * 3420 + 1, 8), "save state has an invalid CPU time" },
+        { "Z80 beyond the frame", plain, patched(times_at + 8, uint64_t(1) << 63, 8), "save state has an invalid CPU time" },
+        { "cut inside VRAM", plain, cut(vdp_at + 1000), "save state is truncated" },
+        { "cut before the sound path", plain, cut(sound_at), "save state is truncated" },
+        { "cut inside the sound path", plain, cut(sound_at + 8), "save state is truncated" },
+    };
+    for (auto const& c : cases) {
+        for (int frames : { 0, 3 }) {
+            SCOPED_TRACE(std::string(c.name) + (frames ? ", after a few frames" : ", before the first frame"));
+            auto machine = c.game.load();
+            run_frames(*machine, frames);
+            machine->work_ram[0x100] = 0x77;
+            machine->vdp.vram[10] = 0x77;
+            machine->m68k.d(0) = 0x1234;
+            machine->z80.a = 0x42;
+            auto before = saved(*machine);
+            uint64_t m68k_time = machine->m68k_time;
+            uint64_t frame_base = machine->frame_base;
+            core::StateReader reader(c.state);
+            auto loaded = machine->load_state(reader);
+            ASSERT_FALSE(loaded.ok());
+            EXPECT_EQ(loaded.error().text(), c.error);
+            EXPECT_EQ(saved(*machine), before);
+            EXPECT_EQ(machine->m68k_time, m68k_time);
+            EXPECT_EQ(machine->frame_base, frame_base);
+        }
+    }
+}
+
+TEST(MdState, TheVersionSaysWhetherTheSoundPathFollows)
 {
     auto machine = MdRom().load();
     run_frames(*machine, 2);
@@ -125,8 +146,11 @@ TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
     size_t sound_at = std::string(state.begin(), state.end()).rfind("MDAU");
     ASSERT_NE(sound_at, std::string::npos);
 
-    // The machine's layout alone, then the same followed by bytes that are not the sound path.
+    // Version 1 of the layout (saved by earlier builds) may end with the machine alone, or
+    // carry bytes that are not the sound path: it loads, and the chips restart at the frame
+    // start.
     std::vector<uint8_t> bare(state.begin(), state.begin() + sound_at);
+    bare[4] = 1;
     std::vector<uint8_t> trailing = bare;
     trailing.insert(trailing.end(), { 'J', 'U', 'N', 'K', 1, 0, 9, 9 });
     for (auto const* stream : { &bare, &trailing }) {
@@ -141,51 +165,35 @@ TEST(MdState, MachineLayoutWithoutTheSoundPathLoads)
         EXPECT_EQ(other->psg_time, other->frame_base);
     }
 
-    // A sound path that is there but cut short is still an error.
-    std::vector<uint8_t> cut(state.begin(), state.begin() + sound_at + 8);
-    auto other = MdRom().load();
-    core::StateReader reader(cut);
-    EXPECT_EQ(other->load_state(reader).error().kind(), core::StateError::Kind::Truncated);
-}
-
-TEST(MdState, ValuesOutOfRangeAreRefusedBeforeTheyAreStored)
-{
-    auto machine = MdRom().load();
-    run_frames(*machine, 2);
-    auto state = saved(*machine);
-    std::string text(state.begin(), state.end());
-    size_t pads_at = text.rfind("SN76") + 37;
-    size_t times_at = text.rfind("MDAU") - 16;
-    auto put_u64 = [](std::vector<uint8_t>& bytes, size_t at, uint64_t value) {
-        for (int i = 0; i < 8; ++i)
-            bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-    };
+    // A sound path that version 1 carries is read like any other, and one cut short is an
+    // error; version 2 promises it, so the machine alone is a cut state.
+    auto whole_v1 = state;
+    whole_v1[4] = 1;
+    std::vector<uint8_t> cut_v1(whole_v1.begin(), whole_v1.begin() + sound_at + 8);
+    std::vector<uint8_t> bare_v2(state.begin(), state.begin() + sound_at);
+    auto version_3 = state;
+    version_3[4] = 3;
     struct Case {
-        size_t at;
-        uint64_t value;
-        size_t width;
-        char const* label;
+        char const* name;
+        std::vector<uint8_t> const& stream;
+        std::optional<core::StateError::Kind> error;
     } const cases[] = {
-        { pads_at + 2, 5, 1, "pad counter" },
-        { pads_at + 5, 0xFF, 1, "pad counter" },
-        { times_at, 262 * 3420 + 1, 8, "CPU time" },
-        { times_at + 8, uint64_t(1) << 63, 8, "CPU time" },
+        { "version 1 with the sound path", whole_v1, std::nullopt },
+        { "version 1 with the sound path cut short", cut_v1, core::StateError::Kind::Truncated },
+        { "version 2 without the sound path", bare_v2, core::StateError::Kind::Truncated },
+        { "version 3", version_3, core::StateError::Kind::Mismatch },
     };
     for (auto const& c : cases) {
-        auto broken = state;
-        if (c.width == 1)
-            broken[c.at] = uint8_t(c.value);
-        else
-            put_u64(broken, c.at, c.value);
+        SCOPED_TRACE(c.name);
         auto other = MdRom().load();
-        uint64_t m68k_time = other->m68k_time;
-        core::StateReader reader(broken);
+        core::StateReader reader(c.stream);
         auto loaded = other->load_state(reader);
-        ASSERT_FALSE(loaded.ok()) << c.label;
-        EXPECT_EQ(loaded.error().text(), std::string("save state has an invalid ") + c.label);
-        EXPECT_LE(other->pad1.th_count, 4);
-        EXPECT_LE(other->pad2.th_count, 4);
-        EXPECT_EQ(other->m68k_time, m68k_time);
+        ASSERT_EQ(loaded.ok(), !c.error);
+        if (c.error) {
+            EXPECT_EQ(loaded.error().kind(), *c.error);
+        } else {
+            EXPECT_EQ(saved(*other), state) << "the same machine as from version 2";
+        }
     }
 }
 

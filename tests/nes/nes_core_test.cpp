@@ -209,56 +209,67 @@ TEST(NesCore, LoadedStatesAreChecked)
     run_frames(*core, 2);
 }
 
-// After any failed load the machine runs on: the PPU neither ahead of the master clock nor a
-// frame behind, the deadline and the palette cache recomputed, and the next frame ending at
-// vertical blank within a frame's cycles.
-TEST(NesCore, FailedLoadsLeaveARunnableMachine)
+// A refused state leaves the machine as it was: the same state, the same PPU deadline and
+// colours, and the same frames after it as a machine that never saw the state.
+TEST(NesCore, RefusedStatesChangeNothing)
 {
     auto source = make_machine(demo_program());
     ASSERT_TRUE(source);
     run_frames(*source, 40, presses(1));
     std::vector<uint8_t> later;
     source->save_state(later);
+    // The same game with 16 KiB of PRG-RAM: its states carry a larger blob.
+    auto image = program_image(demo_program());
+    image[8] = 2;
+    auto larger_ram = std::move(nes::NesCore::load(image).value());
+    run_frames(*larger_ram, 3);
+    std::vector<uint8_t> other_game;
+    larger_ram->save_state(other_game);
 
-    auto core = make_machine(demo_program());
-    ASSERT_TRUE(core);
-    run_frames(*core, 5);
-    std::vector<uint8_t> earlier;
-    core->save_state(earlier);
-    auto check_runnable = [&](char const* what, size_t detail) {
-        SCOPED_TRACE(testing::Message() << what << " " << detail);
-        ASSERT_GE(core->dot_clock, core->ppu.clock);
-        ASSERT_LE(core->dot_clock - core->ppu.clock, uint64_t(nes::dots_per_frame));
-        uint64_t deadline = core->ppu_deadline;
-        core->schedule_ppu_sync();
-        ASSERT_EQ(core->ppu_deadline, deadline);
-        auto cache = core->ppu.palette_cache;
-        core->ppu.rebuild_palette_cache();
-        ASSERT_EQ(core->ppu.palette_cache, cache);
-        uint64_t start = core->cpu_cycles;
-        run_frames(*core, 1);
-        ASSERT_LE(core->cpu_cycles - start, 29781u + 600);
-        ASSERT_EQ(core->ppu.scanline, 241u);
-        // Back to a whole state for the next case.
-        core::StateReader reader(earlier);
-        ASSERT_TRUE(core->load_state(reader).ok());
+    struct Case {
+        char const* name;
+        std::function<void(std::vector<uint8_t>&)> edit;
+        char const* text;
     };
+    Case const cases[] = {
+        { "another game's PRG-RAM", [&](auto& s) { s = other_game; }, "save state has an invalid blob length" },
+        { "scanline 262", [](auto& s) { put_u16(s, ppu_dot_offset + 2, 262); }, "save state has an invalid PPU position" },
+        { "emphasis bits, then line 300", [](auto& s) { s[ppu_record_offset + 1] = 0xE0, put_u16(s, ppu_dot_offset + 2, 300); },
+            "save state has an invalid PPU position" },
+        { "dot clock behind the PPU", [](auto& s) { std::fill_n(s.begin() + dot_clock_offset, 8, 0); },
+            "save state has an invalid PPU clock" },
+    };
+    auto core = make_machine(demo_program());
+    auto untouched = make_machine(demo_program());
+    ASSERT_TRUE(core && untouched);
+    run_frames(*core, 5);
+    run_frames(*untouched, 5);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = later;
+        c.edit(state);
+        std::vector<uint8_t> before;
+        core->save_state(before);
+        uint64_t deadline = core->ppu_deadline;
+        auto colours = core->ppu.palette_cache;
+        core::StateReader reader(state);
+        auto result = core->load_state(reader);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().text(), c.text);
+        std::vector<uint8_t> after;
+        core->save_state(after);
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(core->ppu_deadline, deadline);
+        EXPECT_EQ(core->ppu.palette_cache, colours);
 
-    for (size_t cut = 6; cut < later.size(); cut += cut < 2200 ? 13 : 401) {
-        core::StateReader reader(std::span<uint8_t const>(later).first(cut));
-        ASSERT_FALSE(core->load_state(reader).ok());
-        check_runnable("cut at", cut);
+        // Both machines run on alike.
+        std::vector<float> sound, expected_sound;
+        core->run_frame(presses(2), sound);
+        untouched->run_frame(presses(2), expected_sound);
+        auto picture = core->frame_view(), expected = untouched->frame_view();
+        ASSERT_TRUE(std::equal(picture.pixels, picture.pixels + picture.pixel_count, expected.pixels));
+        ASSERT_EQ(sound, expected_sound);
     }
-    // Emphasis bits in the loaded mask with a rejected position after them.
-    auto state = later;
-    state[ppu_record_offset + 1] = 0xE0;
-    put_u16(state, ppu_dot_offset + 2, 300);
-    core::StateReader reader(state);
-    auto result = core->load_state(reader);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), "save state has an invalid PPU position");
-    EXPECT_LE(core->ppu.scanline, 261u) << "a rejected position is not stored";
-    check_runnable("mask and position", 0);
 }
 
 TEST(NesCore, APowerCycleKeepsDmaAndApuParitiesTogether)

@@ -157,19 +157,32 @@ TEST_P(CoreConformance, ForeignStateIsAMismatch)
     }
 }
 
-TEST_P(CoreConformance, EveryTruncatedPrefixIsAnError)
+TEST_P(CoreConformance, EveryTruncatedPrefixIsRefusedAndChangesNothing)
 {
     if (!GetParam().restores_states)
         GTEST_SKIP() << "the core's states never load";
     Runner runner { GetParam() };
+    Runner untouched { GetParam() };
     runner.run(GetParam().warmup_frames);
+    untouched.run(GetParam().warmup_frames);
     auto state = runner.save();
+    // The machine moves on from the state, so whatever a refused load kept of it would show.
+    runner.run(GetParam().compared_frames);
+    untouched.run(GetParam().compared_frames);
+    auto before = runner.save();
     for (auto length : prefix_lengths(state.size())) {
         StateReader reader(std::span<uint8_t const>(state.data(), length));
         auto loaded = runner.core->load_state(reader);
         ASSERT_FALSE(loaded.ok()) << "a prefix of " << length << " of " << state.size() << " bytes loaded";
         ASSERT_EQ(loaded.error().kind(), StateError::Kind::Truncated) << "prefix " << length << ": " << loaded.error().text();
+        ASSERT_TRUE(runner.save() == before) << "the prefix of " << length << " of " << state.size() << " bytes changed the machine";
     }
+    // And runs on exactly as a machine that never saw them.
+    auto after = runner.record(GetParam().compared_frames);
+    auto expected = untouched.record(GetParam().compared_frames);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_TRUE(after[i] == expected[i]) << "frame " << i << " after the refusals differs";
+
     // The machine is whole again after a good load.
     StateReader reader(state);
     ASSERT_TRUE(runner.core->load_state(reader).ok());

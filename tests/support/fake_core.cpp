@@ -59,11 +59,20 @@ void FakeCore::save_state(std::vector<uint8_t>& out) const
 
 StateStatus FakeCore::load_state(StateReader& reader)
 {
+    // Into copies first: a refused state leaves the machine as it was.
+    uint64_t frame = 0;
+    uint32_t seed = 0;
+    auto ram = m_ram;
+    auto battery = m_battery;
     VORLA_TRY(reader.expect_header("FAKE", 1));
-    VORLA_TRY(reader.read_u64(m_frame));
-    VORLA_TRY(reader.read_u32(m_seed));
-    VORLA_TRY(reader.read_blob(m_ram));
-    VORLA_TRY(reader.read_blob(m_battery));
+    VORLA_TRY(reader.read_u64(frame));
+    VORLA_TRY(reader.read_u32(seed));
+    VORLA_TRY(reader.read_blob(ram));
+    VORLA_TRY(reader.read_blob(battery));
+    m_frame = frame;
+    m_seed = seed;
+    m_ram = ram;
+    m_battery = battery;
     return {};
 }
 

@@ -69,7 +69,11 @@ void ProbeCore::save_state(std::vector<uint8_t>& out) const
     writer.write_u32(check_of(m_frame));
 }
 
-StateStatus ProbeCore::load_state(StateReader& reader)
+StateStatus ProbeCore::load_state(StateReader& reader) { return load(reader, "load_state"); }
+
+StateStatus ProbeCore::load_resume_state(StateReader& reader) { return load(reader, "load_resume_state"); }
+
+StateStatus ProbeCore::load(StateReader& reader, std::string const& call)
 {
     auto status = [&]() -> StateStatus {
         VORLA_TRY(reader.expect_header("PRB1", 1));
@@ -85,7 +89,7 @@ StateStatus ProbeCore::load_state(StateReader& reader)
             return StateError::invalid("check");
         return {};
     }();
-    note(status ? "load_state" : "load_state failed");
+    note(status ? call : call + " failed");
     return status;
 }
 

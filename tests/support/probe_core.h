@@ -50,6 +50,7 @@ public:
     void reset(core::ResetKind kind) override;
     void save_state(std::vector<uint8_t>& out) const override;
     core::StateStatus load_state(core::StateReader& reader) override;
+    core::StateStatus load_resume_state(core::StateReader& reader) override;
     std::optional<std::span<uint8_t const>> battery() const override;
     void load_battery(std::span<uint8_t const> bytes) override;
     bool supports_save_states() const override;
@@ -75,6 +76,7 @@ public:
 
 private:
     void note(std::string call) const;
+    core::StateStatus load(core::StateReader& reader, std::string const& call);
 
     ProbeOptions m_options;
     uint64_t m_frame { 0 };
