@@ -181,8 +181,10 @@ void App::update(float dt)
     }
     }
     // Presses, mouse motion and wheel steps made while no game frame runs are the front end's
-    // (the shelf, the menus, the launch): the game never sees them.
+    // (the shelf, the menus, the launch): the game never sees them. A mouse button clicked on
+    // Resume or on a game stays the front end's until it is let go.
     if (!stepped) {
+        input.take_mouse_presses();
         input.clear_presses();
         input.clear_motion();
     }

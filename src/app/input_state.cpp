@@ -101,6 +101,8 @@ void InputState::set_mouse_button(uint8_t bit, bool pressed)
     mouse_buttons = pressed ? uint8_t(mouse_buttons | bit) : uint8_t(mouse_buttons & ~bit);
     if (pressed)
         m_pressed_mouse_buttons |= bit;
+    else
+        m_front_end_mouse_buttons &= uint8_t(~bit);
 }
 
 void InputState::release_all()
@@ -108,6 +110,7 @@ void InputState::release_all()
     keys = {};
     m_front_end_keys = {};
     mouse_buttons = 0;
+    m_front_end_mouse_buttons = 0;
     clear_presses();
 }
 
@@ -121,7 +124,7 @@ KeySet InputState::frame_keys() const
 
 uint8_t InputState::frame_mouse_buttons() const
 {
-    return mouse_buttons | m_pressed_mouse_buttons;
+    return uint8_t((mouse_buttons | m_pressed_mouse_buttons) & ~m_front_end_mouse_buttons);
 }
 
 PadState InputState::frame_pad(size_t slot) const
@@ -159,6 +162,12 @@ void InputState::take_pad_presses()
         m_front_end_buttons[slot] |= newly;
         m_pressed_pads[slot] &= ~newly;
     }
+}
+
+void InputState::take_mouse_presses()
+{
+    m_front_end_mouse_buttons |= m_pressed_mouse_buttons;
+    m_pressed_mouse_buttons = 0;
 }
 
 void InputState::menu_actions(float dt, std::vector<UiAction>& actions, bool suppress_start)

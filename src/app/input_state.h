@@ -62,6 +62,8 @@ public:
     void take_key(core::Key);
     // The same for the pad buttons pressed on this poll.
     void take_pad_presses();
+    // The same for the mouse buttons pressed since the last emulated frame.
+    void take_mouse_presses();
 
     std::array<core::PadState, 4> pads {};
     std::array<core::PadState, 4> prev_pads {};
@@ -79,6 +81,7 @@ private:
     core::KeySet m_pressed_keys;
     std::array<uint32_t, 4> m_pressed_pads {};
     uint8_t m_pressed_mouse_buttons { 0 };
+    uint8_t m_front_end_mouse_buttons { 0 };
     core::KeySet m_front_end_keys;
     std::array<uint32_t, 4> m_front_end_buttons {};
     // The layer's id of the pad in each slot.

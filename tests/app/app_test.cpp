@@ -435,6 +435,8 @@ TEST(App, MotionWhileNoGameFrameRunsIsDropped)
         h.frames(1);
     }
     move_mouse();
+    // The button that clicks Resume, still held when the game runs again, does not fire.
+    input.set_mouse_button(1, true);
     h.press_key(Key::Enter); // Resume
     h.frames(1);
     ASSERT_EQ(h.app->mode, UiMode::MenuClosing);
@@ -446,6 +448,12 @@ TEST(App, MotionWhileNoGameFrameRunsIsDropped)
     EXPECT_EQ(seen.mouse_dx, 0.0f);
     EXPECT_EQ(seen.mouse_dy, 0.0f);
     EXPECT_EQ(seen.wheel, 0);
+    EXPECT_EQ(seen.mouse_buttons, 0);
+    // Once let go, the next click is the game's.
+    input.set_mouse_button(1, false);
+    input.set_mouse_button(1, true);
+    seen = first_frame_after(engine);
+    EXPECT_EQ(seen.mouse_buttons, 1);
 }
 
 // Pads are followed by who they are, not by their slot: a pad that goes away moves no other
