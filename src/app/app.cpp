@@ -187,6 +187,8 @@ void App::update(float dt)
         input.take_mouse_presses();
         input.clear_presses();
         input.clear_motion();
+        // A finger sliding on the look area is motion too.
+        (void)touch_controls.state();
     }
 
     animate(dt);
@@ -343,7 +345,10 @@ void App::step_game(float dt)
             frame_input.pads[0].raw.connected = true;
         }
         frame_input.keys = input.frame_keys();
-        frame_input.mouse_dx = input.mouse_dx + touch_look_factor * touch.look;
+        // Touch look joins the mouse's motion, so a display update that runs no frame keeps
+        // it for the next frame as it keeps the mouse's.
+        input.mouse_dx += touch_look_factor * touch.look;
+        frame_input.mouse_dx = input.mouse_dx;
         frame_input.mouse_dy = input.mouse_dy;
         frame_input.wheel = input.wheel;
         frame_input.mouse_buttons = input.frame_mouse_buttons();

@@ -316,16 +316,19 @@ TEST(App, DoomGetsRawPadsMouseAndTouch)
     // A finger on the touch controls drives player 1 while no gamepad sits in slot 1.
     h.app->touch_controls.layout(1920, 1080, control_profile(SystemKind::Doom, "DOOM"), TouchControls::Game::Doom);
     h.app->pointer_down(7, 1736, 896); // Fire
+    h.app->pointer_down(8, 1000, 300); // the look area
+    h.app->pointer_move(8, 1010, 300);
     h.frames(1);
     ASSERT_EQ(core.frame(), frames);
-    // Motion of an update that ran no frame waits for the next frame.
-    EXPECT_EQ(input.mouse_dx, 12.0f);
+    // Motion of an update that ran no frame waits for the next frame, the finger's too.
+    EXPECT_EQ(input.mouse_dx, 12.0f + 16.0f);
+    h.app->pointer_move(8, 1015, 300);
     h.frames(1);
     ASSERT_EQ(core.frame(), frames + 1);
 
     auto const& seen = core.last_input();
     EXPECT_TRUE(seen.keys.has(Key::E));
-    EXPECT_EQ(seen.mouse_dx, 12.0f);
+    EXPECT_EQ(seen.mouse_dx, 12.0f + 24.0f);
     EXPECT_EQ(seen.mouse_dy, 3.0f);
     EXPECT_EQ(seen.wheel, -1);
     EXPECT_EQ(seen.pads[0].raw.pressed & pad::RT, pad::RT);
@@ -427,11 +430,16 @@ TEST(App, MotionWhileNoGameFrameRunsIsDropped)
     h.frames(60);
     ASSERT_EQ(h.app->mode, UiMode::Playing);
 
+    // A finger on the look area, held through the pause and sliding while it lasts.
+    h.app->touch_controls.layout(1920, 1080, control_profile(SystemKind::Doom, "DOOM"), TouchControls::Game::Doom);
+    h.app->pointer_down(8, 1000, 300);
+    float finger_x = 1000;
     h.press_key(Key::F12);
     h.frames(1);
     ASSERT_EQ(h.app->mode, UiMode::MenuOpening);
     while (h.app->mode != UiMode::MenuOpen) {
         move_mouse();
+        h.app->pointer_move(8, finger_x += 20, 300);
         h.frames(1);
     }
     move_mouse();
@@ -442,8 +450,11 @@ TEST(App, MotionWhileNoGameFrameRunsIsDropped)
     ASSERT_EQ(h.app->mode, UiMode::MenuClosing);
     while (h.app->mode != UiMode::Playing) {
         move_mouse();
+        h.app->pointer_move(8, finger_x += 20, 300);
         h.frames(1);
     }
+    // The first update back runs a frame.
+    h.app->session->frame_acc = 1.0 / 35;
     seen = first_frame_after(engine);
     EXPECT_EQ(seen.mouse_dx, 0.0f);
     EXPECT_EQ(seen.mouse_dy, 0.0f);
