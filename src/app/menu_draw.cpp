@@ -1,5 +1,6 @@
 #include "app/frame_draw.h"
 #include "app/scene_paint.h"
+#include "app/wrap_text.h"
 
 namespace vorla::app {
 
@@ -25,8 +26,13 @@ void draw_pause_menu(Renderer& renderer, App const& app)
     float sx = geometry.screen.x;
     float sy = geometry.screen.y;
     auto at = [&](float length) { return geometry.at(length); };
-    if (app.session)
-        renderer.text(FONT_CONDENSED_BOLD, at(22), sx + at(34), sy + at(24), with_alpha(phosphor, 0.6f * g), app.session->entry.title);
+    if (app.session) {
+        // A long title is cut short rather than run off the screen onto the bezel.
+        float title_size = at(22);
+        auto measure = [&](std::string_view text) { return renderer.measure(FONT_CONDENSED_BOLD, title_size, text); };
+        auto title = fit_line(measure, app.session->entry.title, geometry.screen.w - 2 * at(34));
+        renderer.text(FONT_CONDENSED_BOLD, title_size, sx + at(34), sy + at(24), with_alpha(phosphor, 0.6f * g), title);
+    }
 
     auto items = app.menu_items();
     float label_x = geometry.label_left();

@@ -60,4 +60,36 @@ std::vector<std::string> wrap_text(Text& fonts, uint8_t font, float px, std::str
     return wrap_text([&](std::string_view run) { return fonts.measure(font, px, run); }, text, max_width);
 }
 
+std::string fit_line(MeasureText const& measure, std::string_view text, float max_width)
+{
+    if (measure(text) <= max_width)
+        return std::string(text);
+    // Where each character ends; the start up to one of these can be cut off.
+    std::vector<int32_t> ends;
+    int32_t length = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+    for (int32_t at = 0; at < length;) {
+        UChar32 c;
+        U8_NEXT(text.data(), at, length, c);
+        ends.push_back(at);
+    }
+    auto shortened = [&](size_t count) {
+        std::string_view start = text.substr(0, count == 0 ? 0 : size_t(ends[count - 1]));
+        while (!start.empty() && (start.back() == ' ' || start.back() == '\t'))
+            start.remove_suffix(1);
+        return std::string(start) + "\u2026";
+    };
+    // The widest start that fits: widths grow with the count, so search for it.
+    size_t low = 0, high = ends.size();
+    if (measure(shortened(0)) > max_width)
+        return {};
+    while (low < high) {
+        size_t middle = (low + high + 1) / 2;
+        if (measure(shortened(middle)) <= max_width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return shortened(low);
+}
+
 }

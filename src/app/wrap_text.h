@@ -22,4 +22,9 @@ std::vector<std::string> wrap_text(MeasureText const& measure, std::string_view 
 // The same, measured with one of the renderer's fonts at a pixel size.
 std::vector<std::string> wrap_text(Text& fonts, uint8_t font, float px, std::string_view text, float max_width);
 
+// The text as it stands when it fits in `max_width`; else its longest start, cut between
+// characters and without trailing white space, that fits with an ellipsis after it; empty when
+// not even the ellipsis fits.
+std::string fit_line(MeasureText const& measure, std::string_view text, float max_width);
+
 }

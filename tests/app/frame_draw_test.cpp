@@ -595,6 +595,28 @@ TEST_F(FrameDrawing, PauseMenuMarksTheSelectedItemAndHintsTheControls)
     EXPECT_EQ(run("Resume"), nullptr);
 }
 
+// A title too long for the screen is cut short with an ellipsis, in either room.
+TEST_F(FrameDrawing, PauseMenuShortensALongTitle)
+{
+    make();
+    std::string title = "The Very Long Adventures of a Hill Walker Who Never Stops Walking Up Hills (Europe) (En,Fr,De,Es,It)";
+    add_game("00000000000000a2", title, "nes");
+    play("00000000000000a2", UiMode::MenuOpen);
+    for (auto [width, height] : { std::pair { 640u, 360u }, { 1280u, 720u } }) {
+        draw(width, height);
+        auto const& screen = app->layout.tv_screen;
+        RecordedTextRun const* shown = nullptr;
+        for (auto const& text : recording.log->text_runs)
+            if (text.color == Color::rgb8(140, 245, 154, 0.6f))
+                shown = &text;
+        ASSERT_TRUE(shown) << width;
+        EXPECT_TRUE(shown->text.ends_with("\u2026")) << shown->text;
+        EXPECT_TRUE(title.starts_with(shown->text.substr(0, shown->text.size() - 3))) << shown->text;
+        EXPECT_GT(shown->text.size(), 20u) << "as much of the title as fits";
+        EXPECT_LE(shown->x + shown->width, screen.x + screen.w) << width;
+    }
+}
+
 TEST_F(FrameDrawing, PauseMenuStaysOnTheCompactScreen)
 {
     // A short window takes the compact room, whose screen is 264 units high: the menu shrinks

@@ -262,3 +262,28 @@ TEST(WrapText, GreedyLinesOfMeasuredWords)
     EXPECT_EQ(wrap_text(fonts, FONT_MEDIUM, 20, "wide words", both), (std::vector<std::string> { "wide words" }));
     EXPECT_EQ(wrap_text(fonts, FONT_MEDIUM, 20, "wide words", both - 1), (std::vector<std::string> { "wide", "words" }));
 }
+
+TEST(WrapText, FitLineCutsBetweenCharactersWithAnEllipsis)
+{
+    // Ten pixels per byte; the ellipsis is three bytes, thirty pixels.
+    MeasureText measure = [](std::string_view text) { return float(text.size()) * 10; };
+    struct Case {
+        std::string text;
+        float width;
+        std::string line;
+    };
+    Case const cases[] = {
+        { "Hill Walk", 90, "Hill Walk" },
+        { "Hill Walker", 100, "Hill Wa\u2026" },
+        // White space before the cut goes.
+        { "Hill Walk", 89, "Hill\u2026" },
+        // A two-byte character is kept whole or not at all.
+        { "caf\xC3\xA9 au lait", 80, "caf\xC3\xA9\u2026" },
+        { "caf\xC3\xA9 au lait", 79, "caf\u2026" },
+        { "Hill Walk", 30, "\u2026" },
+        { "Hill Walk", 29, "" },
+        { "", 0, "" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(fit_line(measure, c.text, c.width), c.line) << c.text << " in " << c.width;
+}
