@@ -13,6 +13,14 @@ if(VORLA_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The sanitizer build's run-time options, in the program itself so that they hold however it is
+# started (by CTest, by a test, by hand).
+function(vorla_sanitizer_options target)
+    if(VORLA_SANITIZE)
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/sanitizer_options.cpp)
+    endif()
+endfunction()
+
 # A GoogleTest executable registered with CTest; tests see where the shared data is.
 function(vorla_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -24,6 +32,7 @@ function(vorla_test name)
         VORLA_FREEDOOM_DIR="${VORLA_FREEDOOM_DIR}"
         VORLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     vorla_warnings(${name})
+    vorla_sanitizer_options(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()
 
