@@ -550,7 +550,7 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
     P_LinkLinesToSectors();
     load_reject(marker + 9);
 
-    body_queue_slot = 0;
+    G_ClearBodyQueue();
     deathmatch_start_count = 0;
     P_LoadThings(marker + 1);
 
