@@ -57,6 +57,7 @@ void P_SpawnMapThing(MapThing const* thing)
         players[thing->type - 1].thing = &fake_body;
 }
 void P_SpecialsLevelStart() { ++calls.specials; }
+void P_CollectSpawnTargets() { }
 
 void G_MakeTicCommand(TicCommand*, int32_t) { ++calls.commands_built; }
 bool G_HandleEvent(EngineEvent const& event)

@@ -5,6 +5,7 @@
 #include "doom/engine/game/g_state.h"
 #include "doom/engine/level/p_level.h"
 #include "doom/engine/level/p_spec.h"
+#include "doom/engine/play/p_enemy.h"
 #include "doom/engine/play/p_mobj.h"
 #include "doom/engine/render/r_data.h"
 #include "doom/engine/sound/s_sound.h"
@@ -566,6 +567,7 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
             I_FatalError("P_LoadMap: %s has no player %i start", current_map, i + 1);
     }
 
+    P_CollectSpawnTargets();
     item_respawn_head = item_respawn_tail = 0;
     P_SpecialsLevelStart();
     if (precache_level)
