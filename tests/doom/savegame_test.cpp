@@ -4,7 +4,9 @@
 #include "doom/engine/level/p_spec.h"
 #include "doom/engine/math/m_random.h"
 #include "doom/engine/play/info.h"
+#include "doom/engine/play/p_enemy.h"
 #include "doom/engine/play/p_mobj.h"
+#include "doom/engine/sound/s_sound.h"
 #include "doom/engine/system/mf_file.h"
 
 #include "game_support.h"
@@ -610,6 +612,70 @@ TEST_F(Savegames, RandomDamageNeverCrashes)
         ASSERT_EQ(game_state, GameState::Level);
     }
     EXPECT_GT(reported, 0);
+}
+
+// The level boss's spitter aims at the spawn targets of the running game only: after a load,
+// whether its list was never filled in this start (a game loaded right after start-up) or was
+// filled before the save (with things the load throws away), and after a new level is set up.
+// The shareware IWAD has no pictures of the spitter (a savegame with one would be refused), so
+// the spitter is made after the load, and none of its sounds (they are kept quiet).
+TEST_F(Savegames, TheSpitterAimsAtTheRunningGamesTargets)
+{
+    int32_t const volume = effects_volume;
+    effects_volume = 0;
+    struct Case {
+        char const* what;
+        bool woken_before;
+        bool loaded; // else a new level is set up
+        size_t targets_after;
+    };
+    Case const cases[] = {
+        { "never woken in this start, then a game loaded", false, true, 2 },
+        { "woken, then a game loaded", true, true, 2 },
+        { "woken, then a new level set up", true, false, 0 },
+    };
+    save(6);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(P_SlotSaveName(6));
+        MapObject const* player = players[console_player].thing;
+        Fixed const x = player->x;
+        Fixed const y = player->y;
+        for (Fixed dx : { -64 * FIXED_ONE, 64 * FIXED_ONE })
+            P_ThingCreate(x + dx, y + 256 * FIXED_ONE, player->z, THING_SPAWN_TARGET);
+        if (c.woken_before) {
+            MapObject* woken = P_ThingCreate(x, y - 256 * FIXED_ONE, SPAWN_ON_FLOOR, THING_SPITTER);
+            AI_SpitterInit(woken);
+            P_ThingDestroy(woken);
+        }
+        if (c.loaded) {
+            save(1);
+            load(P_SlotSaveName(1));
+            ASSERT_STREQ(save_fault, "");
+        } else {
+            G_BeginGame(game_skill, 1, 2);
+        }
+
+        MapObject* spitter = P_ThingCreate(x, y - 256 * FIXED_ONE, SPAWN_ON_FLOOR, THING_SPITTER);
+        P_ThingEnterState(spitter, thing_infos[THING_SPITTER].see_state + 1); // spits at once
+        std::vector<MapObject const*> targets;
+        std::vector<MapObject const*> cubes;
+        for (Thinker* t = thinker_head.next; t != &thinker_head; t = t->next) {
+            if (!P_IsMapObject(t))
+                continue;
+            MapObject const* thing = P_AsMapObject(t);
+            if (thing->type == THING_SPAWN_TARGET)
+                targets.push_back(thing);
+            if (thing->type == THING_SPAWN_CUBE)
+                cubes.push_back(thing);
+        }
+        ASSERT_EQ(targets.size(), c.targets_after);
+        EXPECT_EQ(cubes.size(), targets.empty() ? 0u : 1u);
+        if (!cubes.empty() && !targets.empty()) {
+            EXPECT_EQ(cubes[0]->target, targets[0]);
+        }
+    }
+    effects_volume = volume;
 }
 
 // A game too large for the original executables' savegame buffer is not saved, and the slot

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using vorla::test::engine_error;
 
@@ -115,6 +116,51 @@ TEST_F(ZoneTest, LargestFreeBlockRoomAndRewoundSearch)
     EXPECT_EQ(address(next), address(kept) + 1040);
     EXPECT_EQ(cache, nullptr);
     Z_CheckHeap();
+}
+
+// The last MiB of the zone behind a block that never moves, so the search starts right after
+// the cache blocks laid out there: what a 1 MiB zone would look like.
+TEST_F(ZoneTest, MakesRoomWheneverPurgingCan)
+{
+    constexpr int32_t room = 1048576 - 56;
+    struct Case {
+        char const* layout;
+        int32_t front_cache; // a cache block and a free gap before the large one; 0 for none
+        int32_t request;
+        bool fits;
+    };
+    Case const cases[] = {
+        { "[cache 600000][free rest]", 0, 700000, true },
+        { "[cache 100000][free][cache 600000][free rest]", 100000, 700000, true },
+        { "the same, asking for more than the whole room", 100000, room, false },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.layout);
+        Z_Init();
+        Z_Malloc(6 * 1048576 - 56 - room - 40, PU_STATIC, nullptr);
+        void* front = nullptr;
+        void* gap = nullptr;
+        if (c.front_cache) {
+            Z_Malloc(c.front_cache, PU_CACHE, &front);
+            gap = Z_Malloc(100000, PU_STATIC, nullptr);
+        }
+        void* cache = nullptr;
+        Z_Malloc(600000, PU_CACHE, &cache);
+        if (gap)
+            Z_Free(gap);
+        ASSERT_EQ(Z_LargestRoom(), room);
+
+        std::string error = engine_error([&] { Z_Malloc(c.request, PU_STATIC, nullptr); });
+        if (c.fits)
+            EXPECT_EQ(error, "no error");
+        else
+            EXPECT_EQ(error, "DOOM error: Z_Malloc: failed on allocation of 1048560 bytes");
+        // Each layout needs the large cache block's room, and the walk reaches it only past
+        // the front one: both are gone, whether the request fitted or not.
+        EXPECT_EQ(cache, nullptr);
+        EXPECT_EQ(front, nullptr);
+        Z_CheckHeap();
+    }
 }
 
 TEST_F(ZoneTest, FreeTagRangeLeavesOtherTags)

@@ -57,6 +57,7 @@ void P_SpawnMapThing(MapThing const* thing)
         players[thing->type - 1].thing = &fake_body;
 }
 void P_SpecialsLevelStart() { ++calls.specials; }
+void P_CollectSpawnTargets() { }
 
 void G_MakeTicCommand(TicCommand*, int32_t) { ++calls.commands_built; }
 bool G_HandleEvent(EngineEvent const& event)
@@ -67,6 +68,7 @@ bool G_HandleEvent(EngineEvent const& event)
 void G_RunTic(TicCommand*, int32_t*) { ++calls.tics_run; }
 void G_BeginGame(int32_t, int32_t, int32_t) { calls.started.emplace_back("G_BeginGame"); }
 void G_RequestLoad(char const*) { calls.started.emplace_back("G_RequestLoad"); }
+void G_ClearBodyQueue() { }
 void G_SpawnDeathmatchPlayer(int32_t player)
 {
     calls.deathmatch_spawns.push_back(player);

@@ -31,7 +31,9 @@
 #include "doom/engine/system/w_wad.h"
 #include "doom/engine/system/z_zone.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vorla::doom::engine {
 
@@ -547,6 +549,34 @@ void G_ResetPlayer(int32_t number)
     std::memcpy(player.max_ammo, max_ammo, sizeof max_ammo);
 }
 
+namespace {
+
+// A start's type says whose body it makes, and the intercept overrun may have rewritten it: the
+// player's number is lent to the start for the spawn, so the player always gets a body (one
+// left without would have its corpse queued again every tic). The start then holds its own.
+void spawn_at_player_start(int32_t number, int32_t start)
+{
+    player_starts[start].type = int16_t(number + 1);
+    P_PlayerThingSpawn(&player_starts[start]);
+    player_starts[start].type = int16_t(start + 1);
+}
+
+}
+
+void G_ClearBodyQueue()
+{
+    body_queue_slot = 0;
+    std::fill(std::begin(body_queue), std::end(body_queue), nullptr);
+}
+
+void G_ForgetBody(MapObject const* thing)
+{
+    for (MapObject*& body : body_queue) {
+        if (body == thing)
+            body = nullptr;
+    }
+}
+
 void G_RespawnPlayer(int32_t number)
 {
     if (!net_game) {
@@ -560,18 +590,16 @@ void G_RespawnPlayer(int32_t number)
         return;
     }
     if (G_CheckSpot(number, &player_starts[number])) {
-        P_PlayerThingSpawn(&player_starts[number]);
+        spawn_at_player_start(number, number);
         return;
     }
     for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
         if (G_CheckSpot(number, &player_starts[i])) {
-            player_starts[i].type = int16_t(number + 1);
-            P_PlayerThingSpawn(&player_starts[i]);
-            player_starts[i].type = int16_t(i + 1);
+            spawn_at_player_start(number, i);
             return;
         }
     }
-    P_PlayerThingSpawn(&player_starts[number]);
+    spawn_at_player_start(number, number);
 }
 
 void G_SpawnDeathmatchPlayer(int32_t number)
@@ -587,7 +615,7 @@ void G_SpawnDeathmatchPlayer(int32_t number)
             return;
         }
     }
-    P_PlayerThingSpawn(&player_starts[number]);
+    spawn_at_player_start(number, number);
 }
 
 bool G_CheckSpot(int32_t number, MapThing const* start)
@@ -609,7 +637,8 @@ bool G_CheckSpot(int32_t number, MapThing const* start)
     if (!P_CanStandAt(body, x, y))
         return false;
 
-    if (body_queue_slot >= BODY_QUEUE_SIZE)
+    // A slot whose body went some other way is empty.
+    if (body_queue_slot >= BODY_QUEUE_SIZE && body_queue[body_queue_slot % BODY_QUEUE_SIZE])
         P_ThingDestroy(body_queue[body_queue_slot % BODY_QUEUE_SIZE]);
     body_queue[body_queue_slot % BODY_QUEUE_SIZE] = body;
     body_queue_slot += 1;

@@ -80,6 +80,9 @@ void G_AfterIntermission();
 // Resets a player for a new life: keeps frags and the level's counts, clears the rest.
 void G_ResetPlayer(int32_t player);
 void G_RespawnPlayer(int32_t player);
+// The body queue emptied for a new level, and a destroyed body taken out of it.
+void G_ClearBodyQueue();
+void G_ForgetBody(MapObject const* thing);
 bool G_CheckSpot(int32_t player, MapThing const* start);
 // Places player `player` at a random deathmatch start.
 void G_SpawnDeathmatchPlayer(int32_t player);

@@ -4,6 +4,7 @@
 
 #include "doom/engine/game/m_config.h"
 #include "doom/engine/game/p_saveg.h"
+#include "doom/engine/play/p_enemy.h"
 #include "doom/engine/play/p_mobj.h"
 #include "doom/engine/render/r_draw.h"
 #include "doom/engine/render/r_main.h"
@@ -115,6 +116,7 @@ void G_LoadSavedGame()
     P_LoadPlayers();
     P_LoadWorld();
     P_LoadMapObjects();
+    P_CollectSpawnTargets();
     P_UnarchiveSpecials();
     P_ReadSaveEnd();
     close_save();

@@ -5,6 +5,7 @@
 #include "doom/engine/game/g_state.h"
 #include "doom/engine/level/p_level.h"
 #include "doom/engine/level/p_spec.h"
+#include "doom/engine/play/p_enemy.h"
 #include "doom/engine/play/p_mobj.h"
 #include "doom/engine/render/r_data.h"
 #include "doom/engine/sound/s_sound.h"
@@ -550,7 +551,7 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
     P_LinkLinesToSectors();
     load_reject(marker + 9);
 
-    body_queue_slot = 0;
+    G_ClearBodyQueue();
     deathmatch_start_count = 0;
     P_LoadThings(marker + 1);
 
@@ -566,6 +567,7 @@ void P_LoadMap(int32_t episode, int32_t map, int32_t, int32_t)
             I_FatalError("P_LoadMap: %s has no player %i start", current_map, i + 1);
     }
 
+    P_CollectSpawnTargets();
     item_respawn_head = item_respawn_tail = 0;
     P_SpecialsLevelStart();
     if (precache_level)

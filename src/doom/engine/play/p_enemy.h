@@ -25,6 +25,10 @@ bool P_ShouldFireNow(MapObject* monster);
 bool P_InMeleeRange(MapObject* monster);
 // A lost soul launched from a pain elemental at `angle`.
 void P_ElementalSpawnSoul(MapObject* monster, Angle angle);
+// The level boss's spawn targets taken afresh from the things of the level (the first is
+// next): once a level's or a saved game's things are in place, a spitter that is already
+// spitting has the level's own targets.
+void P_CollectSpawnTargets();
 
 // Direction steps of the walker (directions 0..7, east then counter-clockwise).
 extern Fixed const walk_step_x[8];

@@ -608,7 +608,7 @@ void brain_rocket(Fixed x, Fixed y)
 
 }
 
-void AI_SpitterInit(MapObject*)
+void P_CollectSpawnTargets()
 {
     spawn_target_count = 0;
     next_spawn_target = 0;
@@ -620,6 +620,11 @@ void AI_SpitterInit(MapObject*)
         if (thing->type == THING_SPAWN_TARGET && spawn_target_count < MAX_SPAWN_TARGETS)
             spawn_targets[spawn_target_count++] = thing;
     }
+}
+
+void AI_SpitterInit(MapObject*)
+{
+    P_CollectSpawnTargets();
     S_PlayEffect(nullptr, SFX_BOSSIT);
 }
 

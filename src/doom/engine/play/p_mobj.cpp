@@ -227,6 +227,8 @@ void P_ThingDestroy(MapObject* thing)
         if (item_respawn_head == item_respawn_tail)
             item_respawn_tail = (item_respawn_tail + 1) & (ITEM_RESPAWN_SLOTS - 1);
     }
+    // The next thinker run frees it: the body queue must not keep it.
+    G_ForgetBody(thing);
     P_UnlinkThing(thing);
     S_StopOriginSound(thing);
     P_ThinkerMarkRemoved(&thing->thinker);

@@ -139,13 +139,19 @@ ZONE_INSIDE void* Z_Malloc(int32_t size, int32_t tag, void** user)
         base = base->prev;
     ZoneBlock* rover = base;
     ZoneBlock* start = base->prev;
+    // The block before the search's start is reached last, and its run of free and purgeable
+    // blocks may go on past where the search began: from there the walk goes on until a block
+    // that cannot move ends that run, and only then has every block been seen (and purged).
+    bool round = false;
 
     while (!is_free(base) || base->size < needed) {
         if (rover == start)
-            I_FatalError("Z_Malloc: failed on allocation of %i bytes", needed);
+            round = true;
         if (is_free(rover)) {
             rover = rover->next;
         } else if (rover->tag < PU_PURGELEVEL) {
+            if (round)
+                I_FatalError("Z_Malloc: failed on allocation of %i bytes", needed);
             base = rover = rover->next;
         } else {
             // Purge it; freeing may merge it into the block before, so step back first.
