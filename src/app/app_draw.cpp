@@ -224,10 +224,7 @@ static void draw_playing(App& app, Renderer& renderer)
     }
 
     if (app.input.input_mode == InputMode::Touch) {
-        if (app.session && app.session->profile) {
-            auto game = app.is_doom_running() ? TouchControls::Game::Doom : TouchControls::Game::Console;
-            app.touch_controls.layout(width, height, *app.session->profile, game);
-        }
+        app.lay_out_touch_controls(width, height);
         app.touch_controls.draw(renderer);
     }
 
@@ -550,8 +547,17 @@ static void draw_room(App& app, Renderer& renderer)
     draw_zoom_mask(app, renderer, zoom);
 }
 
+void App::lay_out_touch_controls(float w, float h)
+{
+    if (!session || !session->profile)
+        return;
+    auto game = is_doom_running() ? TouchControls::Game::Doom : TouchControls::Game::Console;
+    touch_controls.layout(w, h, *session->profile, game);
+}
+
 void App::draw(Renderer& renderer)
 {
+    target_size = renderer.screen_size;
     renderer.filter_strength = 1.0f;
     copy_game_picture(*this, renderer);
     load_preview(*this, renderer);
