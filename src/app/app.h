@@ -213,6 +213,9 @@ public:
     // Puts the cursor on the first position holding the id; false when it is on no row.
     bool put_cursor_on(std::string_view id);
 
+    // Lays the touch controls out over a target of w x h pixels for the running game.
+    void lay_out_touch_controls(float w, float h);
+
     // The design-to-window fit of the room for a window of w x h pixels: chooses the layout
     // table, stores `view_scale` and `view_offset` for the pointer and returns the scale.
     float fit_view(float w, float h);
@@ -262,6 +265,9 @@ public:
     float shelf_scroll { 0 }; // in rows
     float view_scale { 1 };
     DesignPoint view_offset;
+    // The render target of the last frame drawn, in pixels: a touch is matched against the
+    // controls laid out for it.
+    std::array<float, 2> target_size {};
     float display_scale { 1 };
     Overlay overlay { Overlay::None };
     std::optional<bool> fullscreen_request;

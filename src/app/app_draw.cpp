@@ -224,10 +224,7 @@ static void draw_playing(App& app, Renderer& renderer)
     }
 
     if (app.input.input_mode == InputMode::Touch) {
-        if (app.session && app.session->profile) {
-            auto game = app.is_doom_running() ? TouchControls::Game::Doom : TouchControls::Game::Console;
-            app.touch_controls.layout(width, height, *app.session->profile, game);
-        }
+        app.lay_out_touch_controls(width, height);
         app.touch_controls.draw(renderer);
     }
 
@@ -356,16 +353,17 @@ static void draw_info_card(App const& app, Renderer& renderer, Entry const& entr
     float line_width = pw - 44;
     App::draw_pinned_card(renderer, app.layout.panel.rect);
 
-    auto title_lines = wrap_design(renderer, FONT_SEMIBOLD, 25, entry.title, line_width);
-    size_t drawn = std::min<size_t>(title_lines.size(), 3);
-    for (size_t i = 0; i < drawn; ++i)
+    // Titles and tags come from file names and users: a word wider than the card is broken
+    // rather than run off the paper.
+    auto title_lines = wrap_design_within(renderer, FONT_SEMIBOLD, 25, entry.title, line_width, 3);
+    for (size_t i = 0; i < title_lines.size(); ++i)
         renderer.text(FONT_SEMIBOLD, 25, x, py + 26 + 29 * float(i), ink, title_lines[i]);
-    float y = py + 26 + 29 * float(drawn);
+    float y = py + 26 + 29 * float(title_lines.size());
 
     auto system = system_code(entry);
     std::string description = entry.tags.empty() ? std::string(shelf_system_name(system)) : fmt::format("{} \u00B7 {}", shelf_system_name(system), entry.tags);
-    auto description_lines = wrap_design(renderer, FONT_MEDIUM, 14, description, line_width);
-    for (size_t i = 0; i < description_lines.size() && i < 2; ++i) {
+    auto description_lines = wrap_design_within(renderer, FONT_MEDIUM, 14, description, line_width, 2);
+    for (size_t i = 0; i < description_lines.size(); ++i) {
         renderer.text(FONT_MEDIUM, 14, x, y + 2, with_alpha(ink, 0.6f), description_lines[i]);
         y += 18;
     }
@@ -550,8 +548,17 @@ static void draw_room(App& app, Renderer& renderer)
     draw_zoom_mask(app, renderer, zoom);
 }
 
+void App::lay_out_touch_controls(float w, float h)
+{
+    if (!session || !session->profile)
+        return;
+    auto game = is_doom_running() ? TouchControls::Game::Doom : TouchControls::Game::Console;
+    touch_controls.layout(w, h, *session->profile, game);
+}
+
 void App::draw(Renderer& renderer)
 {
+    target_size = renderer.screen_size;
     renderer.filter_strength = 1.0f;
     copy_game_picture(*this, renderer);
     load_preview(*this, renderer);

@@ -101,6 +101,9 @@ void App::pointer_down(uint64_t id, float x, float y)
 {
     input.input_mode = InputMode::Touch;
     if (mode == UiMode::Playing) {
+        // Only frames drawn in touch mode lay the controls out, so after keys or a pad the
+        // list may be empty or another game's: the first tap must already meet this game's.
+        lay_out_touch_controls(target_size[0], target_size[1]);
         touch_controls.press(id, x, y);
         return;
     }

@@ -91,7 +91,7 @@ static constexpr size_t label_max_lines = 3;
 
 FittedLabel fit_cartridge_label(Renderer& renderer, float width, float height, std::string_view title, float start_size)
 {
-    FittedLabel fitted { { std::string(title) }, start_size };
+    FittedLabel fitted;
     float size = start_size;
     while (size > smallest_label_size) {
         fitted.lines = wrap_design(renderer, FONT_CONDENSED_BOLD, size, title, width);
@@ -99,20 +99,23 @@ FittedLabel fit_cartridge_label(Renderer& renderer, float width, float height, s
         for (auto const& line : fitted.lines)
             widest = std::max(widest, renderer.measure(FONT_CONDENSED_BOLD, size, line));
         float count = float(fitted.lines.size());
-        if (fitted.lines.size() <= label_max_lines && widest <= width && count * size * label_line_pitch <= height)
-            break;
+        if (fitted.lines.size() <= label_max_lines && widest <= width && count * size * label_line_pitch <= height) {
+            fitted.size = size;
+            return fitted;
+        }
         size -= 1;
     }
+    // Too long even at the smallest size: a word wider than the label is broken and what the
+    // three lines cannot hold ends in an ellipsis, so nothing runs over the cartridge's edge.
+    fitted.lines = wrap_design_within(renderer, FONT_CONDENSED_BOLD, size, title, width, label_max_lines);
     fitted.size = size;
-    if (fitted.lines.size() > label_max_lines)
-        fitted.lines.resize(label_max_lines);
     return fitted;
 }
 
 void draw_cartridge_label(Renderer& renderer, DesignRect rect, std::string_view title, Color colour, float start_size)
 {
     auto fitted = fit_cartridge_label(renderer, rect.w, rect.h, title, start_size);
-    if (fitted.lines.empty() || (fitted.lines.size() == 1 && fitted.lines[0].empty()))
+    if (fitted.lines.empty())
         return;
     float z = fitted.size;
     float pitch = label_line_pitch * z;

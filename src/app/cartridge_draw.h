@@ -28,7 +28,8 @@ struct FittedLabel {
 };
 
 // Shrinks the title one unit at a time from `start_size` until it wraps into at most three
-// lines that fit the area; a title that never fits keeps its size-10 wrapping at size 9.
+// lines that fit the area; a title that never fits is set at size 9 with its long words
+// broken and an ellipsis where the three lines end before the title does.
 FittedLabel fit_cartridge_label(Renderer&, float width, float height, std::string_view title, float start_size);
 void draw_cartridge_label(Renderer&, DesignRect rect, std::string_view title, Color, float start_size);
 

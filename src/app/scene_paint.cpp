@@ -27,4 +27,11 @@ std::vector<std::string> wrap_design(Renderer& renderer, uint8_t font, float siz
     return wrap_text(renderer.text_engine(), font, size * s, text, max_width * s);
 }
 
+std::vector<std::string> wrap_design_within(Renderer& renderer, uint8_t font, float size, std::string_view text, float max_width, size_t max_lines)
+{
+    float s = renderer.scale;
+    auto& fonts = renderer.text_engine();
+    return wrap_within([&](std::string_view run) { return fonts.measure(font, size * s, run); }, text, max_width * s, max_lines);
+}
+
 }

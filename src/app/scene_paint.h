@@ -67,6 +67,9 @@ inline void radial(Renderer& renderer, DesignRect rect, Color centre, Color edge
 // Word wrap measured at the pixel size a text is drawn at: a size and a maximum width in
 // design units.
 std::vector<std::string> wrap_design(Renderer&, uint8_t font, float size, std::string_view text, float max_width);
+// The same kept to at most `max_lines` lines that each fit: long words broken, the last line
+// cut with an ellipsis when text is left over.
+std::vector<std::string> wrap_design_within(Renderer&, uint8_t font, float size, std::string_view text, float max_width, size_t max_lines);
 
 // A quad in window pixels, whatever the renderer's scale and offset.
 void paint_pixels(Renderer&, float material, Float4 rect, Color c0, Color c1, float radius, float feather, float extra = 0);

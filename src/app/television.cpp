@@ -26,13 +26,8 @@ static Float4 used_part(std::array<uint32_t, 2> used)
 
 std::string tv_title_line(Renderer& renderer, float screen_width, std::string_view label)
 {
-    auto lines = wrap_design(renderer, FONT_CONDENSED_BOLD, 40, label, screen_width - 60);
-    if (lines.empty())
-        return {};
-    std::string line = std::move(lines[0]);
-    if (lines.size() > 1)
-        line += "\u2026";
-    return line;
+    auto lines = wrap_design_within(renderer, FONT_CONDENSED_BOLD, 40, label, screen_width - 60, 1);
+    return lines.empty() ? std::string() : std::move(lines[0]);
 }
 
 static void draw_screen(Renderer& renderer, DesignRect screen, TvView const& view)

@@ -31,7 +31,8 @@ struct TvView {
 void draw_tv(Renderer&, SceneLayout const&, TvView const&);
 
 // The single line a label shows on the screen's title band: its first wrapped line, with an
-// ellipsis when the rest did not fit; empty when the label has no words.
+// ellipsis when the rest did not fit, cut short where the line and the ellipsis would run
+// past the band's text width; empty when the label has no words.
 std::string tv_title_line(Renderer&, float screen_width, std::string_view label);
 
 }

@@ -40,15 +40,13 @@ bool is_button(Kind kind)
 
 }
 
-void TouchControls::layout(float w, float h, ControlProfile const& profile, Game game)
+// The controls of a game over a target of w x h pixels, appended in order.
+static void place_controls(std::vector<TouchControl>& controls, float w, float h, ControlProfile const& profile, TouchControls::Game game)
 {
-    screen_w = w;
-    screen_h = h;
-    controls.clear();
     float u = std::min(w, h) / 100;
     controls.push_back({ Kind::MenuButton, 0, 0, "II", w - 6 * u, 8 * u, 5.5f * u });
 
-    if (game == Game::Doom) {
+    if (game == TouchControls::Game::Doom) {
         controls.push_back({ Kind::Stick, 0, 0, {}, 23 * u, h - 23 * u, 17 * u });
         controls.push_back({ Kind::Look, 0, 0, {}, 0.62f * w, 0.5f * h, 0 });
         for (auto const& button : doom_buttons) {
@@ -85,6 +83,34 @@ void TouchControls::layout(float w, float h, ControlProfile const& profile, Game
         auto const& extra = profile.extra_buttons[j];
         float x = w / 2 + 18 * u * (float(j) - float(extras - 1) / 2);
         controls.push_back({ Kind::CoreButton, extra.bit, 0, extra.label, x, h - 6 * u, 5.5f * u });
+    }
+}
+
+// Whether index `index` is the same control in both lists, wherever it now stands.
+static bool same_control(std::vector<TouchControl> const& before, std::vector<TouchControl> const& after, size_t index)
+{
+    if (index >= before.size() || index >= after.size())
+        return false;
+    auto const& old_control = before[index];
+    auto const& new_control = after[index];
+    return old_control.kind == new_control.kind && old_control.bit == new_control.bit && old_control.mask == new_control.mask
+        && old_control.label == new_control.label;
+}
+
+void TouchControls::layout(float w, float h, ControlProfile const& profile, Game game)
+{
+    screen_w = w;
+    screen_h = h;
+    // The previous list is kept for the comparison below; swapping keeps both allocations.
+    std::swap(controls, m_previous);
+    controls.clear();
+    place_controls(controls, w, h, profile, game);
+    // A finger keeps its control while the list is rebuilt for another size; when another
+    // game's controls take the index (a finger held from one game into the next), it holds
+    // nothing rather than whatever now stands there.
+    for (auto& [id, record] : active) {
+        if (record.control && !same_control(m_previous, controls, *record.control))
+            record.control.reset();
     }
 }
 

@@ -51,8 +51,9 @@ class TouchControls {
 public:
     enum class Game : uint8_t { Console, Doom };
 
-    // Rebuilds the control list for a target of w x h pixels. Fingers keep their control
-    // indices, so a rebuild for the same game and size leaves them holding the same controls.
+    // Rebuilds the control list for a target of w x h pixels. Fingers keep their controls
+    // across a rebuild for the same game at any size; a finger whose index now names another
+    // control (another game's list) holds nothing.
     void layout(float w, float h, ControlProfile const& profile, Game game);
 
     void press(uint64_t id, float x, float y);
@@ -77,6 +78,8 @@ public:
 private:
     // The control a record holds; nothing when the list shrank under it since the press.
     TouchControl const* held(TouchRecord const&) const;
+
+    std::vector<TouchControl> m_previous; // the list before the last rebuild
 };
 
 // The d-pad directions (Button bits) for a finger at (dx, dy) from the centre, in radii.

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "support/app_harness.h"
+#include "support/recording_backend.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -313,8 +314,9 @@ TEST(App, DoomGetsRawPadsMouseAndTouch)
     input.mouse_dy = 3;
     input.wheel = -1;
     input.pads[1] = { .pressed = pad::A, .connected = true };
-    // A finger on the touch controls drives player 1 while no gamepad sits in slot 1.
-    h.app->touch_controls.layout(1920, 1080, control_profile(SystemKind::Doom, "DOOM"), TouchControls::Game::Doom);
+    // A finger on the touch controls drives player 1 while no gamepad sits in slot 1; the
+    // controls are laid out for the last frame's target.
+    h.app->target_size = { 1920, 1080 };
     h.app->pointer_down(7, 1736, 896); // Fire
     h.app->pointer_down(8, 1000, 300); // the look area
     h.app->pointer_move(8, 1010, 300);
@@ -338,6 +340,24 @@ TEST(App, DoomGetsRawPadsMouseAndTouch)
         EXPECT_EQ(pad.button_bits, 0);
     EXPECT_EQ(input.mouse_dx, 0.0f);
     EXPECT_EQ(input.wheel, 0);
+}
+
+TEST(App, FirstTapAfterKeysPressesTheControlUnderTheFinger)
+{
+    // Started with Enter: the frames drawn since lay no touch controls out.
+    NesShelf h;
+    h.play();
+    ASSERT_EQ(h.app->mode, UiMode::Playing);
+    ASSERT_EQ(h.app->input.input_mode, InputMode::Keyboard);
+    vorla::test::RecordingRenderer recording;
+    recording.renderer.begin_frame(1920, 1080, 0);
+    h.app->draw(recording.renderer);
+
+    // The pause button "II" of a 1920 x 1080 target is centred at (1855.2, 86.4).
+    h.app->pointer_down(1, 1855, 86);
+    h.app->pointer_up(1, 1855, 86);
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::MenuOpening) << "the first tap pauses";
 }
 
 // A key pressed and let go within one displayed frame, or between two frames of a game that
@@ -431,7 +451,7 @@ TEST(App, MotionWhileNoGameFrameRunsIsDropped)
     ASSERT_EQ(h.app->mode, UiMode::Playing);
 
     // A finger on the look area, held through the pause and sliding while it lasts.
-    h.app->touch_controls.layout(1920, 1080, control_profile(SystemKind::Doom, "DOOM"), TouchControls::Game::Doom);
+    h.app->target_size = { 1920, 1080 };
     h.app->pointer_down(8, 1000, 300);
     float finger_x = 1000;
     h.press_key(Key::F12);

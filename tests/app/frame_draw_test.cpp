@@ -370,7 +370,8 @@ TEST_F(FrameDrawing, CartridgeLabelsShrinkUntilTheyFit)
     Case const cases[] = {
         { "DOOM", 22, 1 },
         { "", 22, 0 },
-        { "Supercalifragilisticexpialidocious", 9, 1 },
+        // Too wide even at the smallest size: broken into lines that fit.
+        { "Supercalifragilisticexpialidocious", 9, 2 },
         { "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z a b c d e f g h i j k l m n o p q r s t u v w x y z", 9, 3 },
     };
     for (auto const& test : cases) {
@@ -394,6 +395,100 @@ TEST_F(FrameDrawing, CartridgeLabelsShrinkUntilTheyFit)
     renderer.begin_frame(1920, 1080, 0);
     draw_cartridge_label(renderer, { 10, 20, 78, 57.28f }, "", Color {}, 22);
     EXPECT_TRUE(recording.log->text_runs.empty());
+}
+
+// Titles made from file names run to long words; each line keeps to the cartridge's title
+// area, at the room's own scale and at a smaller window's.
+TEST_F(FrameDrawing, CartridgeTitlesStayOnTheirLabels)
+{
+    make();
+    struct Cartridge {
+        CartridgeKind kind;
+        float w, h;
+        DesignRect area; // the title area, from the cartridge's top-left corner
+    };
+    Cartridge const cartridges[] = {
+        { CartridgeKind::Nes, 104, 116, { 13, 21, 78, 0.58f * 116 - 10 } },
+        { CartridgeKind::GameBoy, 78, 88, { 11, 19, 56, 0.6f * 88 - 10 } },
+        { CartridgeKind::GameBoyColor, 78, 88, { 11, 19, 56, 0.6f * 88 - 10 } },
+        { CartridgeKind::MegaDrive, 94, 122, { 12, 15, 70, 0.7f * 122 - 10 } },
+        { CartridgeKind::Floppy, 100, 102, { 11, 0.44f * 102 + 7, 78, 0.5f * 102 - 9 } },
+    };
+    std::string_view const titles[] = {
+        "Supercalifragilisticexpialidocious-and-Other-Magic-Words",
+        "the-adventures-of-a-hill-walker",
+        "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z a b c d e f g h i j k l m n o p q r s t u v w x y z",
+        "\xC3\x9C" "ber-die-Gr\xC3\xB6\xC3\x9F" "e-der-W\xC3\xB6rter-ohne-Leerzeichen-dazwischen",
+        "Hill Walk",
+    };
+    float const eps = 1e-3f;
+    for (float scale : { 1.0f, 2.0f / 3 }) {
+        for (auto const& cartridge : cartridges) {
+            for (auto title : titles) {
+                renderer.begin_frame(1920, 1080, 0);
+                renderer.scale = scale;
+                DesignRect box { 200, 300, cartridge.w, cartridge.h };
+                draw_cartridges(renderer, box, cartridge.kind, title, 0);
+                auto const& runs = recording.log->text_runs;
+                ASSERT_FALSE(runs.empty()) << title;
+                float left = box.x + cartridge.area.x;
+                float top = box.y + cartridge.area.y;
+                for (auto const& run : runs) {
+                    EXPECT_GE(run.x, left - eps) << run.text << " at scale " << scale;
+                    EXPECT_LE(run.x + run.width, left + cartridge.area.w + eps) << run.text << " at scale " << scale;
+                    EXPECT_GE(run.y, top - eps) << run.text;
+                    EXPECT_LE(run.y + 1.02f * run.size, top + cartridge.area.h + eps) << run.text;
+                }
+            }
+        }
+    }
+    // A word too long for the label is broken, not cut short, while the lines hold it.
+    renderer.begin_frame(1920, 1080, 0);
+    draw_cartridges(renderer, { 0, 0, 104, 116 }, CartridgeKind::Nes, "the-adventures-of-a-hill-walker", 0);
+    std::string shown;
+    for (auto const& run : recording.log->text_runs)
+        shown += run.text;
+    EXPECT_EQ(shown, "the-adventures-of-a-hill-walker");
+}
+
+// The info card's title and description and the television's band keep a long title (and
+// long tags) inside the card and the band, in the wide room at two window sizes and in the
+// compact room.
+TEST_F(FrameDrawing, InfoCardAndTelevisionKeepLongTitlesInside)
+{
+    make();
+    auto id = add_game("00000000000000a1", "The-Extraordinarily-Long-File-Name-Of-A-Game-Nobody-Ever-Renamed (Europe)", "nes");
+    app->game_library.entries.back().tags = "Supercalifragilisticexpialidocious-tag-without-any-spaces-at-all";
+    ASSERT_TRUE(app->put_cursor_on(id));
+    struct Window {
+        float width, height, display_scale;
+    };
+    float const eps = 1e-3f;
+    for (auto window : { Window { 1920, 1080, 1 }, Window { 1280, 720, 1 }, Window { 1280, 720, 1.5f } }) {
+        app->display_scale = window.display_scale;
+        draw(window.width, window.height);
+        auto const& screen = app->layout.tv_screen;
+        size_t band_lines = 0;
+        size_t card_lines = 0;
+        for (auto const& run : recording.log->text_runs) {
+            if (run.size == 40 && run.color == Color::rgb8(140, 245, 154)) {
+                ++band_lines;
+                EXPECT_GE(run.x, screen.x + 30 - eps) << run.text;
+                EXPECT_LE(run.x + run.width, screen.x + screen.w - 30 + eps) << run.text << " in " << window.width;
+            }
+            bool title = run.font == FONT_SEMIBOLD && run.size == 25;
+            bool description = run.font == FONT_MEDIUM && run.size == 14;
+            if (app->layout.panel.present && (title || description)) {
+                ++card_lines;
+                auto const& panel = app->layout.panel.rect;
+                EXPECT_LE(run.x + run.width, panel.x + panel.w - 22 + eps) << run.text << " in " << window.width;
+            }
+        }
+        EXPECT_EQ(band_lines, 1u) << window.width;
+        if (app->layout.panel.present) {
+            EXPECT_EQ(card_lines, 3u + 2u) << "three lines of title, two of description";
+        }
+    }
 }
 
 TEST_F(FrameDrawing, CartridgesGlowOnlyWhenLifted)

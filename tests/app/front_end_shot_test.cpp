@@ -148,6 +148,18 @@ TEST_F(FrontEndShot, GamePlayingAndThePauseMenu)
     EXPECT_GT(menu.at(1000, 600)[0], 20);
 }
 
+TEST_F(FrontEndShot, FirstTapOnThePauseButtonOpensTheMenu)
+{
+    auto factory = app_with(vorla::test::scene_core_factory());
+    auto game = write_game();
+    // Started with keys, so no frame has laid the touch controls out yet; the pause button
+    // "II" of a 1280 x 720 window is centred at (1236.8, 57.6).
+    std::string script = fmt::format("import {}, key Enter, frames 1, key Enter, frames 10, tap 1237:58, frames 22", game);
+    auto menu = shoot("pause-menu-tapped", { "--size", "1280x720", "--script", script }, &factory);
+    // Resume is selected, as after F12 (GamePlayingAndThePauseMenu).
+    EXPECT_TRUE(dominant(menu.at(170, 232), 1, 60));
+}
+
 TEST_F(FrontEndShot, PauseMenuStaysOnTheScreenAtEveryWindowSize)
 {
     auto factory = app_with(vorla::test::scene_core_factory());

@@ -263,6 +263,59 @@ TEST(WrapText, GreedyLinesOfMeasuredWords)
     EXPECT_EQ(wrap_text(fonts, FONT_MEDIUM, 20, "wide words", both - 1), (std::vector<std::string> { "wide", "words" }));
 }
 
+TEST(WrapText, LongWordsBreakAndLinesStayWithinTheWidth)
+{
+    // Ten pixels per byte; the ellipsis is three bytes, thirty pixels.
+    MeasureText measure = [](std::string_view text) { return float(text.size()) * 10; };
+    struct Case {
+        std::string text;
+        float width;
+        size_t max_lines;
+        std::vector<std::string> lines;
+    };
+    Case const cases[] = {
+        { "Supercalifragilistic", 50, 99, { "Super", "calif", "ragil", "istic" } },
+        // A long word starts its own line; its last piece takes the next words as usual.
+        { "to supercalifragilistic be", 60, 99, { "to", "superc", "alifra", "gilist", "ic be" } },
+        // After a dash or underscore when that keeps at least half the piece.
+        { "the-quick-brown-fox", 100, 99, { "the-quick-", "brown-fox" } },
+        { "ab-cdefghijkl", 60, 99, { "ab-", "cdefgh", "ijkl" } },
+        { "a-bcdefghijkl", 60, 99, { "a-bcde", "fghijk", "l" } },
+        { "snake_case_file_name", 110, 99, { "snake_case_", "file_name" } },
+        // Two-byte characters stay whole; one wider than the line stands alone.
+        { "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 45, 99, { "\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xC3\xA9" } },
+        { "abc", 5, 99, { "a", "b", "c" } },
+        { "", 50, 99, {} },
+        // At most so many lines: what is left over ends the last line in an ellipsis.
+        { "Supercalifragilistic", 50, 2, { "Super", "ca\u2026" } },
+        { "one two three four", 70, 1, { "one\u2026" } },
+        { "one two three four", 100, 1, { "one two\u2026" } },
+        { "one two three", 70, 2, { "one two", "three" } },
+        { "one two three four", 70, 2, { "one two", "thre\u2026" } },
+        { "one two", 20, 1, { "" } },
+        { "one two", 1000, 3, { "one two" } },
+    };
+    for (auto const& c : cases) {
+        auto lines = wrap_within(measure, c.text, c.width, c.max_lines);
+        EXPECT_EQ(lines, c.lines) << c.text << " in " << c.width;
+        for (auto const& line : lines)
+            EXPECT_LE(measure(line), std::max(c.width, 10.0f)) << line;
+    }
+    EXPECT_TRUE(wrap_within(measure, "anything", 100, 0).empty());
+    // Plain wrapping keeps whole words whole.
+    EXPECT_EQ(wrap_text(measure, "Supercalifragilistic", 50), (std::vector<std::string> { "Supercalifragilistic" }));
+
+    // A title of a million letters is cut after the lines kept, in few measurements.
+    std::string huge(1'000'000, 'x');
+    size_t measured = 0;
+    MeasureText counting = [&](std::string_view text) {
+        ++measured;
+        return float(text.size()) * 10;
+    };
+    EXPECT_EQ(wrap_within(counting, huge, 100, 3), (std::vector<std::string> { "xxxxxxxxxx", "xxxxxxxxxx", "xxxxxxx\u2026" }));
+    EXPECT_LT(measured, 200u);
+}
+
 TEST(WrapText, FitLineCutsBetweenCharactersWithAnEllipsis)
 {
     // Ten pixels per byte; the ellipsis is three bytes, thirty pixels.

@@ -289,6 +289,30 @@ TEST(TouchControls, ShrunkenListUnderAHeldFinger)
     EXPECT_EQ(touch.state().core_bits, 0);
 }
 
+TEST(TouchControls, AFingerNeverHoldsAControlOfAnotherLayout)
+{
+    // A finger on DOOM's look area, still down when a console game's controls are laid out:
+    // their index 2 is the first button.
+    auto touch = doom();
+    touch.press(1, 1000, 300);
+    ASSERT_EQ(touch.controls.at(touch.active.at(1).control.value()).kind, Kind::Look);
+    touch.layout(1920, 1080, profile_with(three_buttons), TouchControls::Game::Console);
+    ASSERT_EQ(touch.controls[2].label, "A");
+    auto state = touch.state();
+    EXPECT_EQ(state.core_bits, 0) << "the look finger does not press A";
+    EXPECT_TRUE(state.pad.connected);
+    EXPECT_FALSE(touch.active.at(1).control);
+    touch.move(1, touch.controls[2].x, touch.controls[2].y);
+    EXPECT_EQ(touch.state().core_bits, 0) << "nor does it pick a button up by sliding";
+
+    // The same game at another size: fingers keep their controls, moved with the layout.
+    auto resized = doom();
+    auto fire = find(resized, "Fire");
+    resized.press(2, resized.controls[fire].x, resized.controls[fire].y);
+    resized.layout(1280, 720, no_buttons, TouchControls::Game::Doom);
+    EXPECT_EQ(resized.state().pad.pressed, pad::RT);
+}
+
 TEST(TouchControls, Drawing)
 {
     vorla::test::RecordingRenderer recording;
