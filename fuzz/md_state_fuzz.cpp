@@ -1,7 +1,8 @@
 // Loads damaged save states into a running Mega Drive, runs the first lines of a frame after
-// each load that succeeds and checks that each refused one left the machine as it was. Input: a 32-bit little-endian length to cut the state to,
-// then patches of a 32-bit offset and a byte applied to a real state, so every section is
-// reached. One machine serves every input: the real state loaded first puts it back.
+// each load that succeeds and checks that each refused one left the machine as it was.
+// Input: a 32-bit little-endian length to cut the state to, then patches of a 32-bit offset
+// and a byte applied to a real state, so every section is reached. One machine serves every
+// input: the real state loaded first puts it back.
 #include "fuzz/md_first_lines.h"
 #include "fuzz/seeds.h"
 #include "md/lib.h"
@@ -39,12 +40,16 @@ uint32_t read_u32(uint8_t const* at) { return uint32_t(at[0]) | uint32_t(at[1]) 
 struct Fixture {
     std::unique_ptr<MegaDriveCore> machine;
     std::vector<uint8_t> clean; // the state after one whole frame
+    // The damaged state and the refused machine's state, kept from input to input: a new
+    // block of a state's size per input cost more than the loads (the sanitizer maps each).
+    std::vector<uint8_t> state;
+    std::vector<uint8_t> after;
 };
 
 Fixture& fixture()
 {
     static Fixture fixture = [] {
-        Fixture made { std::move(MegaDriveCore::load(game()).value()), {} };
+        Fixture made { std::move(MegaDriveCore::load(game()).value()), {}, {}, {} };
         std::vector<float> audio;
         made.machine->run_frame({}, audio);
         made.machine->save_state(made.clean);
@@ -106,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     vorla::core::StateReader clean(fixture.clean);
     check(fixture.machine->load_state(clean).ok());
 
-    std::vector<uint8_t> state = fixture.clean;
+    std::vector<uint8_t>& state = fixture.state;
+    state.assign(fixture.clean.begin(), fixture.clean.end());
     state.resize(std::min<size_t>(state.size(), read_u32(data)));
     for (size_t i = 4; i + 5 <= size; i += 5)
         if (!state.empty())
@@ -117,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         return 0;
     }
     // A refused state leaves the machine as it was.
-    std::vector<uint8_t> after;
-    fixture.machine->save_state(after);
-    check(after == fixture.clean);
+    fixture.after.clear();
+    fixture.machine->save_state(fixture.after);
+    check(fixture.after == fixture.clean);
     return 0;
 }

@@ -3,7 +3,9 @@
 //         and the program's first steps);
 //   odd:  a patch (2-byte offset, then bytes XORed in) over a valid save state of a small
 //         program, cut short when the byte's bit 1 is set, then loaded and run to the end of
-//         its frame and into the next (the freshly built machine's frame when the load failed).
+//         its frame and into the next (a few thousand cycles when the load failed: the
+//         machine stands where it was, at the start of its first frame, and a whole frame
+//         there costs many times the load).
 // The state is taken a few lines before the vertical blank, so an input reaches the frame's
 // end, the NMI and its DMA in a few thousand cycles instead of whole frames.
 // Whatever loaded, nothing may index outside a table, a refused state must leave the machine
@@ -139,9 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         return 0;
     }
     static auto const program = small_program();
+    // A freshly built machine's state, the same for every input; what a refusal must leave.
+    static std::vector<uint8_t> const fresh = [] {
+        std::vector<uint8_t> bytes;
+        NesCore::load(program).value()->save_state(bytes);
+        return bytes;
+    }();
+    // Kept from input to input: the sanitizer maps a new block for each.
+    static std::vector<uint8_t> state;
+    static std::vector<uint8_t> after;
     auto core = NesCore::load(program);
     check(bool(core));
-    std::vector<uint8_t> state = saved_state();
+    state.assign(saved_state().begin(), saved_state().end());
     size_t offset = 0;
     if (size >= 3) {
         offset = (size_t(data[1]) | size_t(data[2]) << 8) % state.size();
@@ -150,18 +161,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     }
     if (data[0] & 2)
         state.resize(offset);
-    std::vector<uint8_t> before;
-    core.value()->save_state(before);
     vorla::core::StateReader reader(state);
     if (core.value()->load_state(reader).ok()) {
         finish_frame(*core.value());
         return 0;
     }
     // A refused state leaves the machine as it was, which runs on.
-    std::vector<uint8_t> after;
+    after.clear();
     core.value()->save_state(after);
-    check(after == before);
+    check(after == fresh);
     check_settled(*core.value());
-    finish_frame(*core.value());
+    run_cycles(*core.value(), 2000);
     return 0;
 }

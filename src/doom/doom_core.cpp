@@ -196,7 +196,7 @@ void DoomCore::run_frame(CoreInput const& input, std::vector<float>& audio)
         if (host.started && m_frames_run == 0) {
             // Another core drove the engine before: carry on from the engine's clock, so this
             // core's frames keep running one tic each.
-            m_frames_run = uint64_t(std::max(engine::I_TicCount(), int32_t(0)));
+            m_frames_run = uint64_t(std::max(engine::I_TicCount(), int64_t(0)));
         }
         if (!host.started) {
             host.started = true;
@@ -217,11 +217,10 @@ void DoomCore::run_frame(CoreInput const& input, std::vector<float>& audio)
     post_mouse(input, motion_x);
     m_prev_input = input;
 
-    // Frame n sets the clock just inside tic n, so each frame runs exactly one tic.
+    // Frame n sets the clock just inside tic n (1 ms past ceil(n x 1000 / 35)), so each frame
+    // runs exactly one tic, for as long as the process runs: 64-bit counts do not wrap.
     ++m_frames_run;
-    double target = std::ceil(double(m_frames_run) * 1000.0 / 35.0);
-    target = std::clamp(target, 0.0, 4294967295.0);
-    engine::I_RaiseClock(uint32_t(target) + 1);
+    engine::I_RaiseClock((m_frames_run * 1000 + tics_per_second - 1) / tics_per_second + 1);
 
     engine::D_EngineFrame();
     mix_audio(audio);

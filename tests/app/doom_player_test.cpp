@@ -74,7 +74,7 @@ protected:
     void finish_wipe()
     {
         frames_until([&] {
-            int32_t tic = engine::game_tic;
+            int64_t tic = engine::game_tic;
             h.frames(2);
             return engine::game_tic != tic;
         });
@@ -173,7 +173,7 @@ TEST_F(DoomPlayer, FromTheFloppyToE1M1AndBackToTheShelf)
     EXPECT_EQ(items[0], MenuItem::Resume);
     EXPECT_EQ(items[1], MenuItem::Screen);
     EXPECT_EQ(items[2], MenuItem::PutBack);
-    int32_t paused_at = engine::game_tic;
+    int64_t paused_at = engine::game_tic;
     h.frames(30);
     EXPECT_EQ(engine::game_tic, paused_at);
 

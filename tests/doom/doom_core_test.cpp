@@ -1,9 +1,12 @@
 #include "doom/doom_core.h"
 
+#include "doom/engine/game/d_engine.h"
 #include "doom/engine/game/d_event.h"
+#include "doom/engine/game/d_loop.h"
 #include "doom/engine/game/g_state.h"
 #include "doom/engine/game/m_controls.h"
 #include "doom/engine/screens/m_menu.h"
+#include "doom/engine/system/i_clock.h"
 #include "doom/engine/system/i_system.h"
 #include "doom/engine/system/mf_blob.h"
 #include "doom/engine/system/mf_file.h"
@@ -149,7 +152,7 @@ TEST_F(DoomCoreTest, OneTicPerFrameAndTheRightAmountOfSound)
     auto fresh = make_core(); // a core over a running engine keeps the engine's pace
     size_t samples = 0;
     std::vector<float> audio;
-    int32_t tic = engine::game_tic;
+    int64_t tic = engine::game_tic;
     for (int frame = 1; frame <= 35; ++frame) {
         audio.clear();
         fresh->run_frame({}, audio);
@@ -159,6 +162,32 @@ TEST_F(DoomCoreTest, OneTicPerFrameAndTheRightAmountOfSound)
         EXPECT_EQ(engine::game_tic, tic + frame);
     }
     EXPECT_EQ(samples, 2u * 48000);
+}
+
+TEST_F(DoomCoreTest, OneTicPerFrameForTheLifeOfTheProcess)
+{
+    uint64_t base = engine::I_ClockMs() - uint64_t(engine::I_MsSinceStart());
+    // Where a 32-bit product of ms x 35 (34 hours), a 32-bit millisecond clock (49.7 days) and
+    // a signed 32-bit tic count (710 days) would end; the frames cross each.
+    for (uint64_t end : { uint64_t(122'713'352), uint64_t(4'294'967'296), uint64_t(61'356'675'658) }) {
+        engine::I_RaiseClock(base + end - 1000);
+        auto core = make_core(); // carries on from the engine's clock
+        std::vector<float> audio;
+        core->run_frame({}, audio); // runs the few tics the jump made due
+        for (int frame = 1; frame <= 100; ++frame) {
+            int64_t tic = engine::game_tic;
+            core->run_frame({}, audio);
+            ASSERT_EQ(engine::game_tic, tic + 1) << "frame " << frame << " near " << end << " ms";
+        }
+        // A frame that brings no new tic returns and builds the next for the frame after.
+        int64_t tic = engine::game_tic;
+        int64_t built = engine::make_tic;
+        engine::D_EngineFrame();
+        EXPECT_EQ(engine::game_tic, tic);
+        EXPECT_EQ(engine::make_tic, built + 1);
+        core->run_frame({}, audio);
+        EXPECT_EQ(engine::game_tic, tic + 1);
+    }
 }
 
 TEST_F(DoomCoreTest, KeysPostEdgesWithTheirCharacters)

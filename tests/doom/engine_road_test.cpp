@@ -131,7 +131,7 @@ TEST_F(EngineRoad, TheDemosPlayInStepBehindTheTitle)
     Case const cases[] = { { 5026, 61, 7, 1, 181 }, { 3836, 41, 14, 0, 77 }, { 2134, 20, 9, 0, 207 } };
     for (Case const& c : cases) {
         frames_until([] { return demo_playback; });
-        int32_t const start = game_tic;
+        int64_t const start = game_tic;
         frames_until([] { return !demo_playback; }, 6000);
         Player const& player = players[console_player];
         EXPECT_EQ(game_tic - start, c.tics);

@@ -86,7 +86,7 @@ protected:
     void finish_wipe()
     {
         for (int i = 0; i < 200; ++i) {
-            int32_t tic = doom::engine::game_tic;
+            int64_t tic = doom::engine::game_tic;
             frame();
             if (doom::engine::game_tic != tic)
                 return;

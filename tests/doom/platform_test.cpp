@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace vorla::doom::engine {
 
@@ -74,24 +75,91 @@ TEST(Screen, PresentTurnsIndicesIntoWords)
     EXPECT_EQ(copy[0], 7);
 }
 
-TEST(Events, RingKeepsOrderAndLosesAllWhenItOverflows)
+namespace {
+
+std::vector<EngineEvent> drain_events()
 {
+    std::vector<EngineEvent> events;
     EngineEvent event {};
-    while (D_NextEvent(&event)) {
-    }
+    while (D_NextEvent(&event))
+        events.push_back(event);
+    return events;
+}
+
+}
+
+TEST(Events, RingKeepsOrderAndWhatItHoldsWhenFull)
+{
+    drain_events();
     D_EnginePostEvent(0, 'w', 'w', 0, 0);
     D_EnginePostEvent(2, 8, -3, 0, 0);
-    ASSERT_TRUE(D_NextEvent(&event));
-    EXPECT_EQ(event.type, EventType::KeyDown);
-    EXPECT_EQ(event.data1, 'w');
-    ASSERT_TRUE(D_NextEvent(&event));
-    EXPECT_EQ(event.type, EventType::Mouse);
-    EXPECT_EQ(event.data2, -3);
-    EXPECT_FALSE(D_NextEvent(&event));
+    auto events = drain_events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, EventType::KeyDown);
+    EXPECT_EQ(events[0].data1, 'w');
+    EXPECT_EQ(events[1].type, EventType::Mouse);
+    EXPECT_EQ(events[1].data2, -3);
 
-    for (int i = 0; i < EVENT_RING_SIZE; ++i)
-        D_EnginePostEvent(1, i, 0, 0, 0);
-    EXPECT_FALSE(D_NextEvent(&event)); // head caught up with tail
+    // Nothing takes them: the ring holds 63 and drops what comes after, never the first ones.
+    for (int i = 0; i < EVENT_RING_SIZE + 10; ++i)
+        D_EnginePostEvent(i % 2, i, 0, 0, 0);
+    events = drain_events();
+    ASSERT_EQ(events.size(), size_t(EVENT_RING_SIZE - 1));
+    for (int i = 0; i < EVENT_RING_SIZE - 1; ++i)
+        EXPECT_EQ(events[size_t(i)].data1, i);
+}
+
+TEST(Events, MotionJoinsThePendingEventOfItsKind)
+{
+    constexpr int32_t key_down = 0, mouse = 2, joystick = 3;
+    struct Posted {
+        int32_t type, data1, data2, data3, data4;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Posted> posted;
+        std::vector<Posted> taken;
+    };
+    Case const cases[] = {
+        { "the newer axes of the same buttons replace the older, even past a key",
+            { { joystick, 0, 0, -1, 1 }, { key_down, 'w', 'w', 0, 0 }, { joystick, 0, 0, 0, -1 } },
+            { { joystick, 0, 0, 0, -1 }, { key_down, 'w', 'w', 0, 0 } } },
+        { "a button change is queued",
+            { { joystick, 0, 0, 0, 0 }, { joystick, 1, 0, 0, 0 }, { joystick, 1, 0, 1, 0 }, { joystick, 0, 0, 0, 0 } },
+            { { joystick, 0, 0, 0, 0 }, { joystick, 1, 0, 1, 0 }, { joystick, 0, 0, 0, 0 } } },
+        { "mouse motion adds up, to the ends of its range",
+            { { mouse, 0, 3, -2, 0 }, { mouse, 0, 4, 0, 0 }, { mouse, 1, 5, 0, 0 }, { mouse, 1, 0x7FFFFFFF, 0, 0 } },
+            { { mouse, 0, 7, -2, 0 }, { mouse, 1, 0x7FFFFFFF, 0, 0 } } },
+        { "each wheel step is a press of its own",
+            { { mouse, 8, 0, 0, 0 }, { mouse, 8, 0, 0, 0 }, { mouse, 16, 2, 0, 0 } },
+            { { mouse, 8, 0, 0, 0 }, { mouse, 8, 0, 0, 0 }, { mouse, 16, 2, 0, 0 } } },
+    };
+    for (Case const& test : cases) {
+        drain_events();
+        for (Posted const& event : test.posted)
+            D_EnginePostEvent(event.type, event.data1, event.data2, event.data3, event.data4);
+        auto events = drain_events();
+        ASSERT_EQ(events.size(), test.taken.size()) << test.name;
+        for (size_t i = 0; i < events.size(); ++i) {
+            Posted const& want = test.taken[i];
+            EngineEvent const& got = events[i];
+            EXPECT_TRUE(int32_t(got.type) == want.type && got.data1 == want.data1 && got.data2 == want.data2
+                && got.data3 == want.data3 && got.data4 == want.data4)
+                << test.name << ", event " << i;
+        }
+    }
+
+    // A pad posting every frame while nothing takes events leaves room for every key.
+    drain_events();
+    for (int frame = 0; frame < 200; ++frame) {
+        D_EnginePostEvent(joystick, 0, 0, 0, 0);
+        D_EnginePostEvent(mouse, 0, 0, 0, 0);
+        if (frame == 150)
+            D_EnginePostEvent(key_down, 27, 0, 0, 0);
+    }
+    auto events = drain_events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].type, EventType::KeyDown);
 }
 
 TEST(HostEntry, InputModeAndBindings)

@@ -256,7 +256,7 @@ protected:
     core::CoreInput m_input {};
     int32_t m_menu_presses = 0;
     bool m_god = false;
-    int32_t m_level_start = -1;
+    int64_t m_level_start = -1;
     Figures m_figures;
 };
 

@@ -21,7 +21,7 @@ TEST(TicClock, CountsFromTheFirstReading)
 {
     // The clock starts at 1 ms; the first reading fixes the base there.
     EXPECT_EQ(I_TicCount(), 0);
-    uint32_t start = I_ClockMs();
+    uint64_t start = I_ClockMs();
     I_RaiseClock(start + 28);
     EXPECT_EQ(I_TicCount(), 0);
     I_AdvanceClock(1);
@@ -33,6 +33,28 @@ TEST(TicClock, CountsFromTheFirstReading)
     EXPECT_EQ(I_ClockMs(), start + 30); // never back
     I_SleepMs(970);
     EXPECT_EQ(I_TicCount(), 35);
+}
+
+TEST(TicClock, CountsOnPastEveryWrap)
+{
+    uint64_t base = I_ClockMs() - uint64_t(I_MsSinceStart());
+    struct Reading {
+        uint64_t ms; // since the first reading
+        int64_t tics;
+    };
+    Reading const readings[] = {
+        { 122'713'351, 4'294'967 },            // the last ms whose count fits a 32-bit product of ms x 35
+        { 122'713'352, 4'294'967 },
+        { 122'713'372, 4'294'968 },
+        { 4'294'967'296, 150'323'855 },        // past a 32-bit millisecond count (49.7 days)
+        { 61'356'675'658, 2'147'483'648 },     // past a signed 32-bit tic count (710 days)
+        { 1'000'000'000'000'000, 35'000'000'000'000 },
+    };
+    for (Reading const& reading : readings) {
+        I_RaiseClock(base + reading.ms);
+        EXPECT_EQ(I_MsSinceStart(), int64_t(reading.ms));
+        EXPECT_EQ(I_TicCount(), reading.tics) << reading.ms << " ms";
+    }
 }
 
 TEST(FatalError, StopsWithTheMessageAndTheConsoleLog)

@@ -12,10 +12,10 @@ namespace vorla::doom::engine {
 namespace {
 
 int tics_run = 0;
-int32_t most_ahead = 0;
+int64_t most_ahead = 0;
 
 void no_events() {}
-void build(TicCommand* command, int32_t tic)
+void build(TicCommand* command, int64_t tic)
 {
     most_ahead = std::max(most_ahead, make_tic - game_tic);
     command->forward = int8_t(tic);
@@ -30,9 +30,9 @@ void run(TicCommand* commands, int32_t* in_game)
 }
 
 // The host's pacing: host frame n puts the clock just inside tic n.
-void host_frame(uint32_t base, int64_t frame)
+void host_frame(uint64_t base, int64_t frame)
 {
-    I_RaiseClock(base + uint32_t(std::ceil(double(frame) * 1000.0 / 35.0)));
+    I_RaiseClock(base + uint64_t(std::ceil(double(frame) * 1000.0 / 35.0)));
     TryRunTics();
 }
 
@@ -41,7 +41,7 @@ void host_frame(uint32_t base, int64_t frame)
 TEST(TicLoop, OneTicPerHostFrame)
 {
     I_TicCount(); // fixes the clock base at the clock's current value
-    uint32_t base = I_ClockMs() - uint32_t(I_MsSinceStart());
+    uint64_t base = I_ClockMs() - uint64_t(I_MsSinceStart());
     D_CheckNetGame();
     D_SetLoopTable({ no_events, build, run, no_events });
     host_take_log();
@@ -71,6 +71,35 @@ TEST(TicLoop, OneTicPerHostFrame)
     host_frame(base, 121);
     EXPECT_LE(most_ahead, 4);
     EXPECT_EQ(game_tic, 106);
+}
+
+TEST(TicLoop, AFrameWithoutANewTicReturnsWhateverTheClock)
+{
+    I_TicCount();
+    uint64_t base = I_ClockMs() - uint64_t(I_MsSinceStart());
+    D_CheckNetGame();
+    D_SetLoopTable({ no_events, build, run, no_events });
+    host_take_log();
+
+    struct Stand {
+        uint64_t ms; // since the first reading
+        int64_t tic;
+    };
+    // The last tic a 32-bit product of ms x 35 can count (34 hours on), and the last a signed
+    // 32-bit count can (710 days on): the wait for the next tic must find it there too.
+    for (Stand stand : { Stand { 122'713'343, 4'294'967 }, Stand { 61'356'675'629, 2'147'483'647 } }) {
+        I_RaiseClock(base + stand.ms);
+        ASSERT_EQ(I_TicCount(), stand.tic);
+        TryRunTics(); // runs what the jump made due
+        int64_t tic = game_tic;
+        int64_t built = make_tic;
+        TryRunTics();
+        EXPECT_EQ(game_tic, tic);
+        EXPECT_EQ(make_tic, built + 1);
+        EXPECT_EQ(I_TicCount(), stand.tic + 1);
+        TryRunTics();
+        EXPECT_EQ(game_tic, tic + 1);
+    }
 }
 
 }

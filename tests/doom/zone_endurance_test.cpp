@@ -92,8 +92,8 @@ protected:
     // The engine's clock counts the frames run: one tic each.
     void report(char const* what, int32_t count, char const* unit)
     {
-        std::printf("%s %s: %d %s, %d frames, largest free block %d bytes\n", GetParam().name, what, count, unit,
-            I_TicCount(), Z_LargestFreeBlock());
+        std::printf("%s %s: %d %s, %lld frames, largest free block %d bytes\n", GetParam().name, what, count, unit,
+            (long long)I_TicCount(), Z_LargestFreeBlock());
     }
 };
 

@@ -59,7 +59,7 @@ void P_SpawnMapThing(MapThing const* thing)
 void P_SpecialsLevelStart() { ++calls.specials; }
 void P_CollectSpawnTargets() { }
 
-void G_MakeTicCommand(TicCommand*, int32_t) { ++calls.commands_built; }
+void G_MakeTicCommand(TicCommand*, int64_t) { ++calls.commands_built; }
 bool G_HandleEvent(EngineEvent const& event)
 {
     calls.game_events.push_back(event);

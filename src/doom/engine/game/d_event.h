@@ -22,7 +22,9 @@ struct EngineEvent {
 
 inline constexpr int EVENT_RING_SIZE = 64;
 
-// No overflow check: 64 events queued without being taken lose the pending ones.
+// A joystick event, or a mouse event without a wheel step, whose buttons equal those of the
+// latest pending event of its kind joins that event (newer axes, summed motion) instead of
+// taking a slot. A full ring (63 pending) drops the new event and keeps the pending ones.
 void D_QueueEvent(EngineEvent const& event);
 // False when the ring is empty.
 bool D_NextEvent(EngineEvent* event);

@@ -12,7 +12,7 @@
 namespace vorla::doom::engine {
 
 TicSlot tic_ring[TIC_RING_SIZE] = {};
-int32_t make_tic = 0;
+int64_t make_tic = 0;
 int32_t tic_dup = 1;
 bool single_tics = false;
 Angle view_angle_offset = 0;
@@ -20,14 +20,14 @@ Angle view_angle_offset = 0;
 namespace {
 
 LoopTable loop = {};
-int32_t last_time = 0;
-int32_t skip_tics = 0;
-int32_t old_enter_tic = 0;
+int64_t last_time = 0;
+int64_t skip_tics = 0;
+int64_t old_enter_tic = 0;
 bool new_sync = false;
 
-int32_t tic_time() { return I_TicCount() / tic_dup; }
+int64_t tic_time() { return I_TicCount() / tic_dup; }
 
-int32_t game_tics() { return game_tic / tic_dup; }
+int64_t game_tics() { return game_tic / tic_dup; }
 
 }
 
@@ -52,8 +52,8 @@ void D_BuildDueTics()
 {
     if (single_tics)
         return;
-    int32_t now = tic_time();
-    int32_t new_tics = now - last_time;
+    int64_t now = tic_time();
+    int64_t new_tics = now - last_time;
     last_time = now;
     if (skip_tics > new_tics) {
         skip_tics -= new_tics;
@@ -61,7 +61,7 @@ void D_BuildDueTics()
     }
     new_tics -= skip_tics;
     skip_tics = 0;
-    for (int32_t i = 0; i < new_tics; ++i) {
+    for (int64_t i = 0; i < new_tics; ++i) {
         if (!D_BuildTic())
             break;
     }
@@ -71,8 +71,8 @@ void D_StartTicTiming() { last_time = tic_time(); }
 
 void TryRunTics()
 {
-    int32_t enter_tic = tic_time();
-    int32_t real_tics = enter_tic - old_enter_tic;
+    int64_t enter_tic = tic_time();
+    int64_t real_tics = enter_tic - old_enter_tic;
     old_enter_tic = enter_tic;
 
     if (single_tics)
@@ -80,8 +80,8 @@ void TryRunTics()
     else
         D_BuildDueTics();
 
-    int32_t available = make_tic - game_tics();
-    int32_t counts = real_tics < available - 1 ? real_tics + 1 : (real_tics < available ? real_tics : available);
+    int64_t available = make_tic - game_tics();
+    int64_t counts = real_tics < available - 1 ? real_tics + 1 : (real_tics < available ? real_tics : available);
     if (counts < 1)
         counts = 1;
 
@@ -96,7 +96,7 @@ void TryRunTics()
         I_SleepMs(1);
     }
 
-    for (int32_t i = 0; i < counts; ++i) {
+    for (int64_t i = 0; i < counts; ++i) {
         if (game_tics() > make_tic)
             I_FatalError("gametic>lowtic");
         TicSlot& slot = tic_ring[game_tics() % TIC_RING_SIZE];

@@ -22,13 +22,13 @@ struct TicSlot {
 // The four operations the start-up hands over, in this order.
 struct LoopTable {
     void (*process_events)();
-    void (*build_command)(TicCommand* command, int32_t make_tic);
+    void (*build_command)(TicCommand* command, int64_t make_tic);
     void (*run_tic)(TicCommand* commands, int32_t* in_game);
     void (*run_menu)();
 };
 
 extern TicSlot tic_ring[TIC_RING_SIZE];
-extern int32_t make_tic;
+extern int64_t make_tic;
 extern int32_t tic_dup;
 extern bool single_tics;
 // 0x40000000 with "-left", 0xC0000000 with "-right": added to the view angle.

@@ -32,6 +32,9 @@
 #include "doom/engine/system/w_wad.h"
 #include "doom/engine/system/z_zone.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vorla::doom::engine {
 
 int32_t start_skill = 2;
@@ -62,7 +65,7 @@ namespace {
 
 // Frame state.
 bool wipe_in_progress = false;
-int32_t wipe_start = 0;
+int64_t wipe_start = 0;
 int32_t old_game_state = -1;
 bool menu_active_last = false;
 bool view_active_last = false;
@@ -475,12 +478,10 @@ void D_LoopStart()
 void D_StepFrame()
 {
     if (wipe_in_progress) {
-        int32_t now = I_TicCount();
-        int32_t tics = now - wipe_start;
-        if (tics < 1)
-            tics = 1;
+        int64_t now = I_TicCount();
+        int64_t tics = std::clamp<int64_t>(now - wipe_start, 1, INT32_MAX);
         wipe_start = now;
-        if (Wipe_Step(WIPE_MELT, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, tics))
+        if (Wipe_Step(WIPE_MELT, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, int32_t(tics)))
             wipe_in_progress = false;
         M_DrawMenu();
         I_PresentFrame();

@@ -38,7 +38,7 @@ uint8_t* demo_write_end = nullptr;
 char demo_file_name[256];
 char pending_demo[9];
 char playing_demo[9];
-int32_t demo_start_time = 0;
+int64_t demo_start_time = 0;
 
 void version_description(int32_t version, char (&out)[16])
 {
@@ -185,9 +185,9 @@ bool G_EndDemo()
     if (timing_demo) {
         timing_demo = false;
         demo_playback = false;
-        int32_t real_tics = I_TicCount() - demo_start_time;
-        double fps = real_tics > 0 ? double(game_tic) * TICRATE / real_tics : 0.0;
-        I_FatalError("timed %i gametics in %i realtics (%f fps)", game_tic, real_tics, fps);
+        int64_t real_tics = I_TicCount() - demo_start_time;
+        double fps = real_tics > 0 ? double(game_tic) * TICRATE / double(real_tics) : 0.0;
+        I_FatalError("timed %lli gametics in %lli realtics (%f fps)", (long long)game_tic, (long long)real_tics, fps);
     }
     if (demo_playback) {
         W_ReleaseLumpByName(playing_demo);

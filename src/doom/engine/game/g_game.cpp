@@ -169,7 +169,7 @@ void run_game_actions()
 
 void take_commands()
 {
-    int32_t slot = (game_tic / tic_dup) % CONSISTENCY_TICS;
+    auto slot = int32_t((game_tic / tic_dup) % CONSISTENCY_TICS);
     for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
         if (!player_in_game[i])
             continue;

@@ -47,7 +47,7 @@ extern char load_file_name[LOAD_NAME_SIZE];
 extern GameState previous_tic_state;
 
 // Fills `command` for the console player for the tic numbered `tic` of the tic loop.
-void G_MakeTicCommand(TicCommand* command, int32_t tic);
+void G_MakeTicCommand(TicCommand* command, int64_t tic);
 // True when the game took the event.
 bool G_HandleEvent(EngineEvent const& event);
 // The weapon number the next-weapon step lands on from the console player's weapon.

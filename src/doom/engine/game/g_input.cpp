@@ -141,7 +141,7 @@ int32_t G_NextWeaponNumber(int32_t direction)
     return weapon_order[i].number;
 }
 
-void G_MakeTicCommand(TicCommand* command, int32_t tic)
+void G_MakeTicCommand(TicCommand* command, int64_t tic)
 {
     *command = {};
     command->consistency = consistency[console_player][tic % CONSISTENCY_TICS];

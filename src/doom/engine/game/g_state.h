@@ -79,9 +79,9 @@ extern bool respawn_monsters;
 extern bool secret_exit;
 // Turns are sent in whole 256ths (recording a demo of the short form).
 extern bool low_res_turn;
-extern int32_t level_start_tic;
+extern int64_t level_start_tic;
 // Tics run since the engine started.
-extern int32_t game_tic;
+extern int64_t game_tic;
 // The level's totals, cleared by level setup and counted up by spawning and specials.
 extern int32_t total_kills;
 extern int32_t total_items;

@@ -187,8 +187,8 @@ char save_entry_previous[SAVE_TEXT_SIZE + 1];
 
 int32_t selected_episode = 0;
 
-int32_t joystick_wait = 0;
-int32_t mouse_wait = 0;
+int64_t joystick_wait = 0;
+int64_t mouse_wait = 0;
 // 64-bit: the host saturates wild motion at the 32-bit limits, which a 32-bit sum would pass.
 int64_t mouse_x_sum = 0;
 int64_t mouse_y_sum = 0;
@@ -489,7 +489,7 @@ void next_gamma()
 // Event handling.
 
 // The menu key a joystick or mouse event stands for, or -1 when it stands for none.
-int32_t key_of_joystick(EngineEvent const& event, int32_t now)
+int32_t key_of_joystick(EngineEvent const& event, int64_t now)
 {
     int32_t key = -1;
     if (event.data3 < 0) {
@@ -521,7 +521,7 @@ int32_t key_of_joystick(EngineEvent const& event, int32_t now)
     return key;
 }
 
-int32_t key_of_mouse(EngineEvent const& event, int32_t now)
+int32_t key_of_mouse(EngineEvent const& event, int64_t now)
 {
     int32_t key = -1;
     mouse_y_sum += event.data3;
@@ -919,7 +919,7 @@ bool M_HandleEvent(EngineEvent const& event)
         return false;
     }
 
-    int32_t now = I_TicCount();
+    int64_t now = I_TicCount();
     int32_t key = -1;
     int32_t typed = 0;
     if (event.type == EventType::Joystick && joystick_wait < now)
