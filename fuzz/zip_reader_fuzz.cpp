@@ -7,15 +7,19 @@
 
 namespace {
 
-// Small archives of one or two tiny games, deflated and stored, and a bare image.
+// Small archives of one or two tiny games, deflated and stored, one whose directory names
+// the same data twice, and a bare image.
 vorla::fuzz::Seeds seeds()
 {
     using vorla::test::ZipMember;
     auto nes = vorla::test::nes_image(64, 7);
     auto gb = vorla::test::game_boy_image(0x80, "SEED");
+    ZipMember named_twice("notes.bin", { 'n', 'o', 't', 'e', 's' });
+    named_twice.records_per_copy = 2;
     return {
         { "deflated-nes.zip", vorla::test::build_zip({ ZipMember("game.nes", nes) }).bytes },
         { "stored-gb.zip", vorla::test::build_zip({ ZipMember("readme.txt", { 'h', 'i' }, 0), ZipMember("hand.gbc", gb, 0) }, "comment").bytes },
+        { "named-twice.zip", vorla::test::build_zip({ named_twice, ZipMember("game.gb", gb) }).bytes },
         { "bare.gb", gb },
     };
 }

@@ -1,19 +1,33 @@
 #include "app/png_writer.h"
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
+#include <new>
 #include <png.h>
-#include <vector>
 
 namespace vorla::app {
 
 namespace {
 
 struct Encoder {
+    std::vector<uint8_t> bytes;
     std::string error;
 };
+
+extern "C" void on_png_write(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* encoder = static_cast<Encoder*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        encoder->bytes.insert(encoder->bytes.end(), data, data + length);
+    } catch (std::bad_alloc const&) {
+        grown = false;
+    }
+    // Outside the handler: the encoder's error jumps back over this frame.
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+extern "C" void on_png_flush(png_structp) { }
 
 extern "C" void on_png_error(png_structp png, png_const_charp message)
 {
@@ -23,8 +37,8 @@ extern "C" void on_png_error(png_structp png, png_const_charp message)
 
 extern "C" void on_png_warning(png_structp, png_const_charp) { }
 
-// Kept apart from write_png so that no object with a destructor lives across the setjmp.
-bool encode(std::FILE* file, Encoder& encoder, uint32_t width, uint32_t height, png_bytep* rows)
+// Kept apart from encode_png so that no object with a destructor lives across the setjmp.
+bool encode(Encoder& encoder, uint32_t width, uint32_t height, png_bytep* rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoder, on_png_error, on_png_warning);
     if (!png) {
@@ -41,7 +55,7 @@ bool encode(std::FILE* file, Encoder& encoder, uint32_t width, uint32_t height, 
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &encoder, on_png_write, on_png_flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -52,28 +66,19 @@ bool encode(std::FILE* file, Encoder& encoder, uint32_t width, uint32_t height, 
 
 }
 
-Status<std::string> write_png(std::filesystem::path const& path, uint32_t width, uint32_t height, std::span<uint8_t const> pixels)
+Result<std::vector<uint8_t>, std::string> encode_png(uint32_t width, uint32_t height, std::span<uint8_t const> pixels)
 {
     uint64_t row_bytes = uint64_t(width) * 4;
     if (width == 0 || height == 0 || pixels.size() / row_bytes < height)
-        return std::string("no picture to write");
+        return fail(std::string("no picture to write"));
     std::vector<png_bytep> rows(height);
     for (uint32_t row = 0; row < height; ++row)
         rows[row] = const_cast<png_bytep>(pixels.data() + row * row_bytes);
 
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (!file)
-        return std::string(std::strerror(errno));
     Encoder encoder;
-    bool encoded = encode(file, encoder, width, height, rows.data());
-    bool flushed = std::fflush(file) == 0;
-    int flush_errno = errno;
-    bool closed = std::fclose(file) == 0;
-    if (!encoded)
-        return encoder.error;
-    if (!flushed || !closed)
-        return std::string(std::strerror(flushed ? errno : flush_errno));
-    return {};
+    if (!encode(encoder, width, height, rows.data()))
+        return fail(std::move(encoder.error));
+    return std::move(encoder.bytes);
 }
 
 }

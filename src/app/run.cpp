@@ -20,6 +20,7 @@
 namespace vorla::app {
 
 static FrontEnd* stopped_by_engine_error = nullptr;
+static EngineErrorNotice engine_error_notice = EngineErrorNotice::MessageBox;
 
 // A DOOM engine error ends the program (the engine cannot go on); the player, who may have no
 // terminal, sees its first line in a message box, and the whole text with the engine's
@@ -31,14 +32,17 @@ static void report_engine_error(std::string const& text)
     // The game's saves, its play time and the library are written as when the window closes.
     if (auto* front_end = std::exchange(stopped_by_engine_error, nullptr))
         front_end->stop();
-    std::string headline = text.substr(0, text.find('\n'));
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", headline.c_str(), nullptr);
+    if (engine_error_notice == EngineErrorNotice::MessageBox) {
+        std::string headline = text.substr(0, text.find('\n'));
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", headline.c_str(), nullptr);
+    }
     std::exit(1);
 }
 
-void stop_on_engine_error(FrontEnd* front_end)
+void stop_on_engine_error(FrontEnd* front_end, EngineErrorNotice notice)
 {
     stopped_by_engine_error = front_end;
+    engine_error_notice = notice;
     doom::set_fatal_handler(report_engine_error);
 }
 

@@ -1,14 +1,17 @@
 #include "app/shot.h"
 
 #include "app/app.h"
+#include "app/files.h"
 #include "app/folder_lock.h"
 #include "app/gl_backend.h"
 #include "app/gl_offscreen.h"
 #include "app/gpu_egl.h"
 #include "app/png_writer.h"
 #include "app/shot_options.h"
+#include "app/startup.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
@@ -58,23 +61,117 @@ static Result<fs::path, std::string> choose_data_folder(ShotOptions const& optio
     return shot_data_folder(temp_root);
 }
 
-// Writes beside the target first, so a failure never leaves a partial picture at the path.
+// The output is checked before the script runs, so that a run never plays its script only
+// to find it has nowhere to put the picture: its folder must be one this process can write
+// in, and what is at the path already must be a plain file the picture may replace (not a
+// link, a pipe or a device, which a rename over it would lose).
+static Status<std::string> check_output(fs::path const& output)
+{
+    fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+#ifndef _WIN32
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return std::generic_category().message(errno);
+    if (!S_ISDIR(status.st_mode))
+        return std::generic_category().message(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::generic_category().message(errno);
+    if (::lstat(output.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return fmt::format("{} is not a regular file", path_text(output));
+    } else if (errno != ENOENT) {
+        return std::generic_category().message(errno);
+    }
+#else
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return (error ? error : std::make_error_code(std::errc::not_a_directory)).message();
+    auto existing = fs::symlink_status(output, error);
+    if (fs::exists(existing) && !fs::is_regular_file(existing))
+        return fmt::format("{} is not a regular file", path_text(output));
+#endif
+    return {};
+}
+
+// Through a companion file renamed over the target, so a failure never leaves a partial
+// picture at the path.
 static Status<std::string> write_picture(fs::path const& output, uint32_t width, uint32_t height, std::span<uint8_t const> pixels)
 {
-    fs::path temporary = output;
-    temporary += ".tmp";
-    std::error_code ignored;
-    if (auto written = write_png(temporary, width, height, pixels); !written) {
-        fs::remove(temporary, ignored);
-        return written.error();
+    auto encoded = encode_png(width, height, pixels);
+    if (!encoded)
+        return encoded.error();
+    // What is at the path may have changed while the script ran.
+    VORLA_TRY(check_output(output));
+    return write_safely(output, *encoded);
+}
+
+namespace {
+
+// The signal that asked the run to end; 0 while none has.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int signal) { stop_signal = signal; }
+
+// SIGTERM and SIGINT end a run as they end the window: at the next command or frame, with the
+// game put back. Installed before anything else, so that no library's handler takes them; the
+// handlers before come back when the run ends.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        stop_signal = 0;
+#ifndef _WIN32
+        struct sigaction action {};
+        action.sa_handler = on_stop_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, &m_before_term);
+        ::sigaction(SIGINT, &action, &m_before_interrupt);
+#else
+        m_before_term = std::signal(SIGTERM, on_stop_signal);
+        m_before_interrupt = std::signal(SIGINT, on_stop_signal);
+#endif
     }
-    std::error_code error;
-    fs::rename(temporary, output, error);
-    if (error) {
-        fs::remove(temporary, ignored);
-        return error.message();
+    ~StopSignals()
+    {
+#ifndef _WIN32
+        ::sigaction(SIGTERM, &m_before_term, nullptr);
+        ::sigaction(SIGINT, &m_before_interrupt, nullptr);
+#else
+        std::signal(SIGTERM, m_before_term);
+        std::signal(SIGINT, m_before_interrupt);
+#endif
     }
-    return {};
+    StopSignals(StopSignals const&) = delete;
+    StopSignals& operator=(StopSignals const&) = delete;
+
+    // What the run ends with once a signal came.
+    static std::optional<std::string> reason()
+    {
+        int signal = stop_signal;
+        if (signal == 0)
+            return std::nullopt;
+        return fmt::format("stopped by {}", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    }
+
+private:
+#ifndef _WIN32
+    struct sigaction m_before_term {};
+    struct sigaction m_before_interrupt {};
+#else
+    void (*m_before_term)(int) = SIG_DFL;
+    void (*m_before_interrupt)(int) = SIG_DFL;
+#endif
+};
+
+// While it lives, a DOOM engine error stops the front end before the program ends.
+struct EngineErrorStop {
+    explicit EngineErrorStop(FrontEnd& front_end) { stop_on_engine_error(&front_end, EngineErrorNotice::StandardErrorOnly); }
+    ~EngineErrorStop() { stop_on_engine_error(nullptr, EngineErrorNotice::StandardErrorOnly); }
+    EngineErrorStop(EngineErrorStop const&) = delete;
+    EngineErrorStop& operator=(EngineErrorStop const&) = delete;
+};
+
 }
 
 // 0 (never) when the variable is not set.
@@ -96,6 +193,7 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments)
 
 Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const& make_front_end)
 {
+    StopSignals stop_signals;
     auto options = parse_shot_options(arguments);
     if (!options)
         return options.error();
@@ -105,6 +203,7 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     auto save_every = save_interval();
     if (!save_every)
         return save_every.error();
+    VORLA_TRY(check_output(options->output));
     auto data_folder = choose_data_folder(*options);
     if (!data_folder)
         return data_folder.error();
@@ -130,10 +229,13 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     auto folder_lock = lock_data_folder(*data_folder);
     if (!folder_lock)
         return folder_lock.error();
+    if (auto reason = StopSignals::reason())
+        return *reason;
     auto made = make_front_end(*data_folder);
     if (!made)
         return made.error();
     auto front_end = std::move(made.value());
+    EngineErrorStop engine_error_stop(*front_end);
     front_end->set_display_scale(options->display_scale);
     if (options->touch)
         front_end->set_input_mode(InputMode::Touch);
@@ -146,7 +248,16 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
         front_end->draw(renderer);
         renderer.render((*target)->target(), { 0, 0, 0 });
     };
+    // A signal ends the run with the game put back and no picture.
+    auto stopped = [&] {
+        auto reason = StopSignals::reason();
+        if (reason)
+            front_end->stop();
+        return reason;
+    };
     for (auto const& command : *script) {
+        if (auto reason = stopped())
+            return *reason;
         switch (command.kind) {
         case ScriptCommand::Kind::Key:
             front_end->key(command.key, true, false, false);
@@ -164,6 +275,8 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
             break;
         case ScriptCommand::Kind::Frames:
             for (uint32_t frame = 0; frame < command.count; ++frame) {
+                if (auto reason = stopped())
+                    return *reason;
                 front_end->poll_pads();
                 front_end->update(dt);
                 clock += dt;
@@ -177,16 +290,17 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
             break;
         }
     }
+    if (auto reason = stopped())
+        return *reason;
     draw_frame();
-
     auto pixels = (*target)->read_rgba();
+    // The game goes back before the picture is written, whatever becomes of the picture.
+    front_end->stop();
     if (!pixels)
         return pixels.error();
     for (size_t alpha = 3; alpha < pixels->size(); alpha += 4)
         (*pixels)[alpha] = 255;
-    VORLA_TRY(write_picture(options->output, width, height, *pixels));
-    front_end->stop();
-    return {};
+    return write_picture(options->output, width, height, *pixels);
 }
 
 }

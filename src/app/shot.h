@@ -18,7 +18,11 @@ namespace vorla::app {
 inline constexpr char shot_save_every_variable[] = "VORLA_SHOT_SAVE_EVERY";
 
 // `arguments`: everything after "--shot". The error is the text shown after "shot failed: ".
-// Nothing is written to the output path unless the whole picture is ready.
+// Nothing is written to the output path unless the whole picture is ready, and an output that
+// cannot be written fails the run before the script plays. Once the script has started, the
+// front end is stopped (the game put back and everything saved) however the run ends: with
+// the picture, without it, at SIGTERM or SIGINT ("stopped by SIGTERM"), or at a DOOM engine
+// error, which ends the program with exit code 1.
 Status<std::string> run_shot(std::vector<std::string> const& arguments);
 Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const&);
 

@@ -2,6 +2,7 @@
 
 // The process entry: screenshot mode or the interactive player.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,14 @@ RunArguments parse_run_arguments(std::vector<std::string> const& args);
 // when the user named it in $SDL_VIDEODRIVER (`requested`, a comma-separated list).
 std::optional<std::string> no_display_reason(std::string_view driver, std::optional<std::string_view> requested);
 
+// How an engine error is shown besides standard error: the screenshot runner has no one to
+// click a message box away.
+enum class EngineErrorNotice : uint8_t { MessageBox, StandardErrorOnly };
+
 // Makes a DOOM engine error end the program with exit code 1 after showing its message and
 // stopping `front_end` as closing the window would (the running game's saves, its play time
 // and the library are written). Null: nothing is stopped.
-void stop_on_engine_error(FrontEnd* front_end);
+void stop_on_engine_error(FrontEnd* front_end, EngineErrorNotice notice = EngineErrorNotice::MessageBox);
 
 // The interactive application; returns when the window closes, with the exit code (not 0
 // only when the window cannot be opened or a restart of the program failed).

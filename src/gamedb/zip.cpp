@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <map>
 #include <zlib.h>
 
 namespace vorla::gamedb {
@@ -115,20 +117,41 @@ static bool is_candidate_name(std::string_view name)
 
 std::optional<ZipEntry> unzip_game(std::span<uint8_t const> archive)
 {
+    return scan_zip(archive).game;
+}
+
+ZipScan scan_zip(std::span<uint8_t const> archive)
+{
+    ZipScan scan;
     if (archive.size() < end_record_size || u32(archive, 0) != local_header_signature)
-        return std::nullopt;
+        return scan;
     auto end_record = find_eocd(archive);
     if (!end_record)
-        return std::nullopt;
+        return scan;
     uint64_t entry_count = u16(archive, *end_record + 10);
     if (entry_count == 0)
-        return std::nullopt;
+        return scan;
 
+    // The whole read fails: nothing, whatever was found so far.
+    auto broken = [&scan] { return ZipScan { std::nullopt, scan.unpacked_bytes }; };
+    // The data read so far, end by start. A hostile directory may name one stream thousands of
+    // times, or point into the data of another entry: data overlapping what was read is
+    // passed over, as it was judged already.
+    std::map<uint64_t, uint64_t> used;
+    auto take_data = [&used](uint64_t start, uint64_t end) {
+        if (start == end)
+            return true;
+        auto after = used.lower_bound(end);
+        if (after != used.begin() && std::prev(after)->second > start)
+            return false;
+        used.emplace_hint(after, start, end);
+        return true;
+    };
     std::optional<ZipEntry> fallback;
     uint64_t position = u32(archive, *end_record + 16);
     for (uint64_t index = 0; index < entry_count; ++index) {
         if (position > archive.size() || archive.size() - position < 4)
-            return std::nullopt;
+            return broken();
         if (u32(archive, position) != central_header_signature)
             break;
         uint64_t method = u16(archive, position + 10);
@@ -140,7 +163,7 @@ std::optional<ZipEntry> unzip_game(std::span<uint8_t const> archive)
         uint64_t local_header = u32(archive, position + 42);
         uint64_t name_start = position + central_header_size;
         if (name_start + name_length > archive.size())
-            return std::nullopt;
+            return broken();
         std::string name = utf8_lossy({ reinterpret_cast<char const*>(archive.data() + name_start), size_t(name_length) });
         position = name_start + name_length + extra_length + comment_length;
 
@@ -148,40 +171,55 @@ std::optional<ZipEntry> unzip_game(std::span<uint8_t const> archive)
             continue;
         uint64_t data_start = local_header + local_header_size + u16(archive, local_header + 26) + u16(archive, local_header + 28);
         if (data_start + compressed_size > archive.size())
-            return std::nullopt;
+            return broken();
         // Larger than any game the library takes: not worth inflating.
         if (size > largest_zip_entry)
             continue;
         auto compressed = archive.subspan(size_t(data_start), size_t(compressed_size));
 
+        // What this archive may still unpack; once it is spent the walk ends.
+        uint64_t allowance = most_unpacked_per_archive - scan.unpacked_bytes;
         std::vector<uint8_t> bytes;
         if (method == 8) {
+            if (!take_data(data_start, data_start + compressed_size))
+                continue;
             uint64_t allowed = size == 0 ? 2 : size * 2;
-            auto inflated = inflate_raw(compressed, std::min(allowed, largest_zip_entry));
+            uint64_t limit = std::min(allowed, largest_zip_entry);
+            auto inflated = inflate_raw(compressed, std::min(limit, allowance));
+            scan.unpacked_bytes += inflated ? inflated->size() : std::min(limit, allowance);
             if (!inflated) {
+                // The archive's allowance ran out, not the entry's: the walk ends here.
+                if (inflated.error() == InflateFault::TooLarge && allowance < limit)
+                    break;
                 // Past the largest game but within what the archive may claim: only a size
                 // mismatch, so just this entry is skipped.
                 if (inflated.error() == InflateFault::TooLarge && allowed > largest_zip_entry)
                     continue;
-                return std::nullopt;
+                return broken();
             }
             if (inflated->size() != size)
                 continue;
             bytes = std::move(inflated.value());
         } else if (method == 0) {
-            if (compressed_size != size)
+            if (compressed_size != size || !take_data(data_start, data_start + compressed_size))
                 continue;
+            if (size > allowance)
+                break;
+            scan.unpacked_bytes += size;
             bytes.assign(compressed.begin(), compressed.end());
         } else {
             continue;
         }
 
-        if (detect_system(bytes, name))
-            return ZipEntry { std::move(name), std::move(bytes) };
+        if (detect_system(bytes, name)) {
+            scan.game = ZipEntry { std::move(name), std::move(bytes) };
+            return scan;
+        }
         if (!fallback)
             fallback = ZipEntry { std::move(name), std::move(bytes) };
     }
-    return fallback;
+    scan.game = std::move(fallback);
+    return scan;
 }
 
 }

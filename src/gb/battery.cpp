@@ -119,6 +119,8 @@ void GbCart::store_clock_footer(std::optional<uint64_t> now)
         write_le(footer, stamp_offset, *now, 8);
 }
 
+uint64_t GbCart::clock_stamp() const { return footer_stamp(std::span(ram).subspan(ram_size)); }
+
 void GbCart::load_battery(std::span<uint8_t const> bytes, std::optional<uint64_t> now)
 {
     std::copy_n(bytes.begin(), std::min<uint64_t>(bytes.size(), ram_size), ram.begin());

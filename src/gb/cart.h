@@ -76,6 +76,8 @@ public:
     // Advances the clock by the time since the stamp in the footer, then stamps it anew.
     void catch_up_clock(std::optional<uint64_t> now);
     void store_clock_footer(std::optional<uint64_t> now);
+    // The stamp in the footer (all ones while the footer is still blank). MBC3 with clock only.
+    uint64_t clock_stamp() const;
     void advance_clock(uint64_t seconds);
     void tick_clock(uint32_t clocks);
 

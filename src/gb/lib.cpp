@@ -131,7 +131,7 @@ void GameBoyCore::save_state(std::vector<uint8_t>& out) const
     writer.patch_u32(length_at, uint32_t(writer.position() - length_at - 4));
 }
 
-core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
+core::StateStatus GameBoyCore::read_state(core::StateReader& reader)
 {
     VORLA_TRY(reader.expect_header(state_tag, state_version));
     uint16_t identity = 0;
@@ -153,9 +153,23 @@ core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
         [this](core::StateReader& in, core::MemoryPass* memories) { return read_body(in, memories); });
 }
 
+core::StateStatus GameBoyCore::load_state(core::StateReader& reader)
+{
+    // The footer keeps the stamp of the last frame that ran. The state's own is the time it was
+    // saved: were the session to end before the next frame, the next start would count the
+    // time since then as time away.
+    std::optional<uint64_t> stamp;
+    if (hw.cart.has_clock())
+        stamp = hw.cart.clock_stamp();
+    VORLA_TRY(read_state(reader));
+    if (stamp)
+        hw.cart.store_clock_footer(stamp);
+    return {};
+}
+
 core::StateStatus GameBoyCore::load_resume_state(core::StateReader& reader)
 {
-    VORLA_TRY(load_state(reader));
+    VORLA_TRY(read_state(reader));
     if (hw.cart.has_clock())
         hw.cart.catch_up_clock(m_wall_clock());
     return {};

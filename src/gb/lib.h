@@ -34,6 +34,8 @@ public:
     core::FrameView frame_view() const override;
     void reset(core::ResetKind) override;
     void save_state(std::vector<uint8_t>& out) const override;
+    // Restores the clock as it was saved, but keeps the wall-clock stamp of the last frame
+    // that ran in the battery bytes.
     core::StateStatus load_state(core::StateReader& reader) override;
     // Also catches the cartridge clock up with the time since the state was saved, as a
     // battery file does; every other load restores the clock as it was saved.
@@ -60,6 +62,8 @@ public:
 private:
     GameBoyCore(GbCart cart, bool cgb, WallClock wall_clock);
     void write_body(core::StateWriter& writer, core::Memories memories = core::Memories::Include) const;
+    // The whole state, header checks included, its footer stamp as saved.
+    core::StateStatus read_state(core::StateReader& reader);
     core::StateStatus read_body(core::StateReader& reader, core::MemoryPass* memories = nullptr);
 
     uint32_t m_state_body_len { 0 };

@@ -116,6 +116,27 @@ struct GameBoyShelf : AppHarness {
     std::string battery_file(std::string const& id) { return test::read_text(dir() / "saves" / (id + ".sav")); }
 };
 
+// Sessions of a clock cartridge, on a wall clock the test sets.
+struct ClockSessions {
+    uint64_t now { 1'700'000'000 };
+    std::vector<uint8_t> image = test::build_image({ .type = 0x10, .ram_code = 2 });
+    app::CoreFactory factory = [this](app::CoreSource source) -> core::LoadResult {
+        auto built = gb::GameBoyCore::build(source.bytes, true, [this] { return std::optional<uint64_t>(now); });
+        if (!built)
+            return fail(built.error());
+        return std::unique_ptr<core::Core>(std::move(*built));
+    };
+    app::AudioOut audio = app::AudioOut::silent("test");
+
+    static gb::RtcRegisters& clock(app::Session const& session) { return dynamic_cast<gb::GameBoyCore&>(*session.game_core).hw.cart.rtc_live; }
+    // Ten frames.
+    void run(app::Session& session, bool run_ahead = false)
+    {
+        for (int i = 0; i < 10; ++i)
+            session.tick(1.0 / session.info.fps, {}, audio, 1.0, run_ahead);
+    }
+};
+
 }
 
 TEST(GameBoyPlayer, ImportsGameBoyFilesAndZipsNamedFromTheTables)
@@ -237,21 +258,12 @@ TEST(GameBoyPlayer, TheCartridgeClockComesBackAsSavedWhateverLoadsFirst)
 {
     // A clock cartridge saved to the slot at day 5; two days later the next run loads its
     // battery file (whose clock ran on), then the slot.
-    uint64_t now = 1'700'000'000;
-    gb::WallClock clock = [&now] { return std::optional<uint64_t>(now); };
-    auto image = test::build_image({ .type = 0x10, .ram_code = 2 });
-    app::CoreFactory factory = [&](app::CoreSource source) -> core::LoadResult {
-        auto built = gb::GameBoyCore::build(source.bytes, true, clock);
-        if (!built)
-            return fail(built.error());
-        return std::unique_ptr<core::Core>(std::move(*built));
-    };
-    auto day = [](app::Session const& session) { return dynamic_cast<gb::GameBoyCore&>(*session.game_core).hw.cart.rtc_live.day_low; };
-    auto audio = app::AudioOut::silent("test");
-    auto run = [&](app::Session& session, bool run_ahead) {
-        for (int i = 0; i < 10; ++i)
-            session.tick(1.0 / session.info.fps, {}, audio, 1.0, run_ahead);
-    };
+    ClockSessions sessions;
+    auto& now = sessions.now;
+    auto const& image = sessions.image;
+    auto const& factory = sessions.factory;
+    auto day = [](app::Session const& session) { return ClockSessions::clock(session).day_low; };
+    auto run = [&](app::Session& session, bool run_ahead) { sessions.run(session, run_ahead); };
     struct Case {
         char const* name;
         bool run_ahead;
@@ -285,4 +297,43 @@ TEST(GameBoyPlayer, TheCartridgeClockComesBackAsSavedWhateverLoadsFirst)
         ASSERT_TRUE(session.load_slot(fixture.library, 1));
         EXPECT_EQ(day(session), 5) << "the state as it was saved";
     }
+}
+
+TEST(GameBoyPlayer, AStateLoadedJustBeforeTheEndLeavesTheClockOnTime)
+{
+    // A state saved ten days ago is loaded and the game put back before another frame runs (as
+    // when the window closes within the menu's closing animation): ten seconds later the next
+    // start finds the clock ten seconds past the state, not ten days.
+    ClockSessions sessions;
+    auto& now = sessions.now;
+    auto const& image = sessions.image;
+    auto const& factory = sessions.factory;
+    auto registers = [](app::Session const& session) { return ClockSessions::clock(session); };
+    auto run = [&](app::Session& session) { sessions.run(session); };
+    test::SessionFixture fixture;
+    auto entry = fixture.add_game("gb", image);
+    {
+        auto session = std::move(app::Session::start(fixture.library, entry, factory).value());
+        ClockSessions::clock(session) = { .hours = 3, .day_low = 5 };
+        run(session);
+        ASSERT_TRUE(session.save_slot(fixture.library, 1));
+        session.leave(fixture.library);
+    }
+    now += 10 * 86400;
+    {
+        auto session = std::move(app::Session::start(fixture.library, entry, factory).value());
+        run(session);
+        ASSERT_EQ(registers(session).day_low, 15);
+        ASSERT_TRUE(session.load_slot(fixture.library, 1));
+        session.leave(fixture.library);
+    }
+    now += 10;
+    gb::RtcRegisters const ten_seconds_on { .seconds = 10, .hours = 3, .day_low = 5 };
+    {
+        auto session = std::move(app::Session::start(fixture.library, entry, factory).value());
+        EXPECT_EQ(registers(session), ten_seconds_on) << "from the resume state";
+    }
+    std::filesystem::remove(fixture.library.resume_path(entry.id));
+    auto session = std::move(app::Session::start(fixture.library, entry, factory).value());
+    EXPECT_EQ(registers(session), ten_seconds_on) << "from the battery file";
 }

@@ -1,7 +1,7 @@
 // The real player started as a user starts it, with and without a display. Without one it
 // says so and ends before anything starts; with one (a virtual X server, or SDL's off-screen
 // driver when asked for by name) SIGTERM and SIGINT end it as closing its window does, the
-// running game saved.
+// running game saved. So does SIGTERM in the screenshot mode.
 
 #include "app/library.h"
 #include "nes/nes_core.h"
@@ -423,3 +423,43 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
     testing::Values(StopCase { "TermWhilePlayingOnX", true, true, SIGTERM }, StopCase { "InterruptWhilePlayingOnX", true, true, SIGINT },
         StopCase { "TermOnTheShelfOffscreen", false, false, SIGTERM }),
     [](testing::TestParamInfo<StopCase> const& info) { return std::string(info.param.name); });
+
+// The screenshot runner under `timeout`: SIGTERM ends it as it ends the window, the game put
+// back, but with exit code 1 and no picture, since the script did not finish.
+TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
+{
+    Home home;
+    auto game = home.folder.path / "counter.nes";
+    write_file(game, counting_game());
+    auto output = home.folder.path / "shot.png";
+    std::vector<std::string> arguments { VORLA_PLAYER, "--shot", output.string(), "--size", "64x36", "--data", home.data().string(),
+        "--script", fmt::format("import {}; frames 1; key Enter; frames 1; key Enter; frames 10000000", game.string()) };
+    pid_t pid = spawn(arguments, environment_with(drawing_variables(home)), home.folder.path / "player.log");
+    ASSERT_GT(pid, 0);
+    Running running { pid };
+
+    // Playing: its battery saved once.
+    fs::path battery;
+    auto deadline = Clock::now() + patience;
+    while (battery.empty() && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+        std::error_code error;
+        for (fs::directory_iterator it(home.data() / "saves", error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() == ".sav")
+                battery = it->path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(battery.empty()) << "never played:\n" << home.log();
+    auto id = battery.stem().string();
+    auto library = Library::load(home.data(), std::nullopt);
+    EXPECT_FALSE(fs::exists(library.resume_path(id))) << "written only when the game is put back";
+
+    ::kill(pid, SIGTERM);
+    auto end = wait_for_end(pid, closing_patience);
+    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after SIGTERM:\n" << home.log();
+    EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1) << status_text(*end) << ":\n" << home.log();
+    EXPECT_NE(home.log().find("shot failed: stopped by SIGTERM\n"), std::string::npos) << home.log();
+    EXPECT_TRUE(fs::exists(library.resume_path(id))) << "the game put back";
+    EXPECT_TRUE(fs::exists(library.thumb_path(id)));
+    EXPECT_FALSE(fs::exists(output));
+}

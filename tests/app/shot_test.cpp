@@ -1,11 +1,14 @@
 #include "app/shot.h"
 #include "app/folder_lock.h"
+#include "doom/host.h"
 #include "support/test_card.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fmt/format.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +20,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // A front end that logs what the runner asks of it and draws one red square.
-class LoggingFrontEnd final : public FrontEnd {
+class LoggingFrontEnd : public FrontEnd {
 public:
-    explicit LoggingFrontEnd(std::vector<std::string>& log) : m_log(log) { }
+    // `on_update` runs after every update is logged, with the number of updates so far.
+    LoggingFrontEnd(std::vector<std::string>& log, std::function<void(int)> on_update = {})
+        : m_log(log)
+        , m_on_update(std::move(on_update))
+    {
+    }
 
     void poll_pads() override { m_log.push_back("poll"); }
-    void update(float dt) override { m_log.push_back(fmt::format("update {}", dt == 1.0f / 60.0f ? "1/60" : "?")); }
+    void update(float dt) override
+    {
+        m_log.push_back(fmt::format("update {}", dt == 1.0f / 60.0f ? "1/60" : "?"));
+        if (m_on_update)
+            m_on_update(++m_updates);
+    }
     void draw(Renderer& renderer) override
     {
         m_log.push_back(fmt::format("draw {}x{} at {:.4f}", renderer.screen_size[0], renderer.screen_size[1], renderer.time));
@@ -42,16 +55,18 @@ public:
 
 private:
     std::vector<std::string>& m_log;
+    std::function<void(int)> m_on_update;
+    int m_updates { 0 };
 };
 
 class Shot : public testing::Test {
 protected:
 
-    FrontEndFactory logging_factory()
+    FrontEndFactory logging_factory(std::function<void(int)> on_update = {})
     {
-        return [this](fs::path const& data) -> vorla::Result<std::unique_ptr<FrontEnd>, std::string> {
+        return [this, on_update](fs::path const& data) -> vorla::Result<std::unique_ptr<FrontEnd>, std::string> {
             log.push_back(fmt::format("new {}", data == folder / "data" ? "over data" : data.string()));
-            return std::unique_ptr<FrontEnd>(std::make_unique<LoggingFrontEnd>(log));
+            return std::unique_ptr<FrontEnd>(std::make_unique<LoggingFrontEnd>(log, on_update));
         };
     }
 
@@ -165,13 +180,129 @@ TEST_F(Shot, FailuresLeaveNoPicture)
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "library broke");
 
-    // An output folder that does not exist: the system's text, no temporary left over, no stop.
-    log.clear();
-    auto unwritable = run_shot({ (folder / "missing" / "out.png").string(), "--data", (folder / "data").string(), "--size", "8x8" }, logging_factory());
-    ASSERT_FALSE(unwritable);
-    EXPECT_EQ(unwritable.error(), "No such file or directory");
-    EXPECT_NE(log.back(), "stop");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "the data folder only";
+}
+
+// Where the picture cannot go is found before the script plays, and nothing at the path is
+// replaced but a plain file.
+TEST_F(Shot, AnOutputThatCannotBeWrittenFailsBeforeTheScript)
+{
+    fs::create_directory(folder / "a folder");
+    vorla::test::write_file(folder / "a file", std::string("keep"));
+    ASSERT_EQ(::mkfifo((folder / "a pipe").c_str(), 0600), 0);
+    fs::create_symlink(folder / "a file", folder / "a link");
+    struct Case {
+        fs::path output;
+        std::string error;
+    };
+    Case const cases[] = {
+        { folder / "missing" / "out.png", "No such file or directory" },
+        { folder / "a file" / "out.png", "Not a directory" },
+        { folder / "a folder", (folder / "a folder").string() + " is not a regular file" },
+        { folder / "a pipe", (folder / "a pipe").string() + " is not a regular file" },
+        { folder / "a link", (folder / "a link").string() + " is not a regular file" },
+    };
+    for (auto const& c : cases) {
+        log.clear();
+        auto result = run_shot({ c.output.string(), "--data", (folder / "data").string(), "--size", "8x8" }, logging_factory());
+        ASSERT_FALSE(result) << c.output;
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_TRUE(log.empty()) << c.output << ": nothing ran";
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "a pipe")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "a link")));
+    EXPECT_EQ(vorla::test::read_text(folder / "a file"), "keep");
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// The picture goes through a companion file of this process's own, created afresh: links
+// planted at the names a writer might use are never followed.
+TEST_F(Shot, LinksBesideTheOutputAreNotFollowed)
+{
+    vorla::test::write_file(folder / "victim", std::string("keep"));
+    auto output = folder / "out.png";
+    for (auto name : { std::string("out.png.tmp"), fmt::format("out.png.{}.tmp", ::getpid()) })
+        fs::create_symlink(folder / "victim", folder / name);
+    vorla::test::write_file(output, std::string("an older picture"));
+    auto result = run_shot(arguments({ "--size", "8x8" }), logging_factory());
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(vorla::test::read_text(folder / "victim"), "keep");
+    auto png = read_png(output);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width, 8u);
+}
+
+// A picture that cannot be written still leaves the game put back: here a pipe takes the
+// output's place while the script runs.
+TEST_F(Shot, TheGameGoesBackWhateverBecomesOfThePicture)
+{
+    auto output = folder / "out.png";
+    auto pipe_appears = [&](int update) {
+        if (update == 2) {
+            ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+        }
+    };
+    auto result = run_shot(arguments({ "--size", "8x8", "--script", "frames 3" }), logging_factory(pipe_appears));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), output.string() + " is not a regular file");
+    EXPECT_EQ(log.back(), "stop");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(output)));
+}
+
+// SIGTERM and SIGINT end the run at the next frame, with the game put back and no picture;
+// the handlers before the run come back after it.
+TEST_F(Shot, StopSignalsEndTheRunWithTheGamePutBack)
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        log.clear();
+        auto signal_at_second_update = [signal](int update) {
+            if (update == 2)
+                std::raise(signal);
+        };
+        auto result = run_shot(arguments({ "--size", "8x8", "--script", "frames 5; key Enter" }), logging_factory(signal_at_second_update));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), signal == SIGTERM ? "stopped by SIGTERM" : "stopped by SIGINT");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "update 1/60"), 2) << "no frame after the signal";
+        EXPECT_EQ(std::count(log.begin(), log.end(), "key Enter down"), 0);
+        EXPECT_EQ(log.back(), "stop");
+        EXPECT_FALSE(fs::exists(folder / "out.png"));
+        struct sigaction after {};
+        ::sigaction(signal, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_DFL);
+    }
+}
+
+// A DOOM engine error ends the program, as in the window, only once the game is put back.
+TEST_F(Shot, AnEngineErrorPutsTheGameBackFirst)
+{
+    // The child runs this test again from its start, with a folder of its own: the parent's
+    // marker path is handed down (an inherited value is kept).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr char marker_variable[] = "VORLA_TEST_STOPPED_MARKER";
+    ::setenv(marker_variable, (folder / "stopped").c_str(), 0);
+    fs::path stopped = std::getenv(marker_variable);
+    auto factory = [&](fs::path const&) -> vorla::Result<std::unique_ptr<FrontEnd>, std::string> {
+        class Failing final : public LoggingFrontEnd {
+        public:
+            Failing(std::vector<std::string>& log, fs::path marker)
+                : LoggingFrontEnd(log, [](int update) {
+                    if (update == 3)
+                        vorla::doom::host_fatal("R_DrawSpan: 0 to 400 at 12");
+                })
+                , m_marker(std::move(marker))
+            {
+            }
+            void stop() override { vorla::test::write_file(m_marker, std::string("stopped")); }
+
+        private:
+            fs::path m_marker;
+        };
+        return std::unique_ptr<FrontEnd>(std::make_unique<Failing>(log, stopped));
+    };
+    EXPECT_EXIT((void)run_shot(arguments({ "--size", "8x8", "--script", "frames 10" }), factory), testing::ExitedWithCode(1),
+        "DOOM error: R_DrawSpan: 0 to 400 at 12");
+    ::unsetenv(marker_variable);
+    EXPECT_TRUE(fs::exists(stopped)) << "the front end stopped before the end";
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
 }
 
 // A data folder another player holds is left alone: the run ends before a front end exists.

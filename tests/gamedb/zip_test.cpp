@@ -130,3 +130,46 @@ TEST(Zip, InflationIsBoundedWhateverTheArchiveDeclares)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, "x.bin");
 }
+
+// Many central directory records may name one deflated stream, and many streams may inflate
+// far past their declared sizes: an archive costs about what its largest game costs, whatever
+// its directory says.
+TEST(Zip, TheWorkPerArchiveIsBounded)
+{
+    auto const nes = nes_image(64, 1);
+    auto const notes = text_bytes("notes");
+    constexpr uint32_t mib = 1 << 20;
+    std::vector<uint8_t> const zeros(mib, 0);
+
+    // A thousand records of one stream of zeros, each declaring a size just off: the stream is
+    // inflated once, and the game after them is still found.
+    ZipMember named_often("zeros.bin", zeros, 8, mib + 1);
+    named_often.records_per_copy = 1000;
+    auto scan = scan_zip(build_zip({ named_often, { "game.nes", nes } }).bytes);
+    ASSERT_TRUE(scan.game);
+    EXPECT_EQ(scan.game->name, "game.nes");
+    EXPECT_EQ(scan.unpacked_bytes, mib + nes.size());
+    // A record whose data lies inside another's is passed over too: here a stored entry
+    // holds a local header and a game, and the game's record points at that header.
+    std::vector<uint8_t> holder(30, 0);
+    for (int i = 0; i < 4; ++i)
+        holder[i] = uint8_t(0x04034B50u >> (8 * i));
+    holder.insert(holder.end(), nes.begin(), nes.end());
+    auto nested = build_zip({ { "holder.bin", holder, 0 }, { "game.nes", nes, 0 } });
+    uint64_t holder_data = 30 + 10;
+    for (int i = 0; i < 4; ++i)
+        nested.bytes[nested.central_directory + 46 + 10 + 42 + i] = uint8_t(holder_data >> (8 * i));
+    scan = scan_zip(nested.bytes);
+    ASSERT_TRUE(scan.game);
+    EXPECT_EQ(scan.game->name, "holder.bin");
+    EXPECT_EQ(scan.unpacked_bytes, holder.size());
+
+    // Two hundred distinct streams: inflating ends at the cap, keeping the fallback found.
+    ZipMember copied("zeros.bin", zeros, 8, mib + 1);
+    copied.copies = 200;
+    scan = scan_zip(build_zip({ { "notes.bin", notes }, copied, { "game.nes", nes } }).bytes);
+    EXPECT_LE(scan.unpacked_bytes, most_unpacked_per_archive);
+    ASSERT_TRUE(scan.game);
+    EXPECT_EQ(scan.game->name, "notes.bin");
+    EXPECT_EQ(scan.game->bytes, notes);
+}

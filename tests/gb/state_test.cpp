@@ -234,12 +234,52 @@ TEST(GbState, OnlyTheResumeStateCatchesTheClockUp)
         StateReader reader(state);
         ASSERT_TRUE((c.resume ? second->load_resume_state(reader) : second->load_state(reader)).ok());
         EXPECT_EQ(second->hw.cart.rtc_live, c.expected);
-        EXPECT_EQ(second->battery()->subspan(8192 + 40, 4).front(), uint8_t(c.resume ? now : now - 2 * 86400));
+        EXPECT_EQ(second->hw.cart.clock_stamp(), now) << "stamped when the battery loaded";
 
         // Later loads (rewind, run-ahead, the state slot) restore the clock as it was saved.
         ASSERT_TRUE(load(*second, state).ok());
         EXPECT_EQ(second->hw.cart.rtc_live, saved_at);
     }
+}
+
+// The battery bytes always carry the wall-clock time of the last frame that ran: a state of
+// ten days ago loaded just before the game is put back must not make the next start count
+// those ten days as time away.
+TEST(GbState, ALoadKeepsTheStampOfTheLastFrame)
+{
+    uint64_t now = 1'700'000'000;
+    gb::WallClock clock = [&now] { return std::optional<uint64_t>(now); };
+    GbImage const game { .type = 0x10, .ram_code = 2 };
+    std::vector<float> audio;
+    auto first = build_core(game, true, clock);
+    first->hw.cart.rtc_live = { .hours = 3, .day_low = 5 };
+    first->run_frame({}, audio);
+    auto state = save(*first);
+
+    now += 10 * 86400;
+    auto second = build_core(game, true, clock);
+    second->load_battery(*first->battery());
+    second->run_frame({}, audio);
+    ASSERT_EQ(second->hw.cart.rtc_live.day_low, 15);
+    ASSERT_TRUE(load(*second, state).ok());
+    EXPECT_EQ(second->hw.cart.rtc_live.day_low, 5) << "the clock as the state saved it";
+    EXPECT_EQ(second->hw.cart.clock_stamp(), now);
+    std::vector<uint8_t> battery(second->battery()->begin(), second->battery()->end());
+    std::vector<uint8_t> resume = save(*second);
+
+    // The next start, ten seconds on: from the battery file, then from the resume state.
+    now += 10;
+    auto third = build_core(game, true, clock);
+    third->load_battery(battery);
+    EXPECT_EQ(third->hw.cart.rtc_live, (gb::RtcRegisters { .seconds = 10, .hours = 3, .day_low = 5 }));
+    StateReader reader(resume);
+    ASSERT_TRUE(third->load_resume_state(reader).ok());
+    EXPECT_EQ(third->hw.cart.rtc_live, (gb::RtcRegisters { .seconds = 10, .hours = 3, .day_low = 5 }));
+
+    // A refused load leaves the stamp alone too.
+    auto stamp = third->hw.cart.clock_stamp();
+    EXPECT_FALSE(load(*third, std::vector<uint8_t>(state.begin(), state.begin() + 20)).ok());
+    EXPECT_EQ(third->hw.cart.clock_stamp(), stamp);
 }
 
 TEST(GbState, ResumesInsideDmaAndHalt)

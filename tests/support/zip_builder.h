@@ -17,6 +17,8 @@ struct ZipMember {
     uint16_t method;                       // 8 deflate, 0 stored
     std::optional<uint32_t> declared_size; // the uncompressed size written, when not the real one
     std::string local_extra;               // extra field of the local header only
+    uint32_t copies { 1 };                 // the data written this many times, each with its own local header
+    uint32_t records_per_copy { 1 };       // central directory records naming each copy, as a hostile archive's may
 
     ZipMember(std::string name, std::vector<uint8_t> data, uint16_t method = 8, std::optional<uint32_t> declared_size = {},
         std::string local_extra = {})
@@ -65,37 +67,45 @@ inline BuiltZip build_zip(std::vector<ZipMember> const& members, std::string con
 {
     BuiltZip zip;
     auto& out = zip.bytes;
-    std::vector<uint32_t> offsets;
-    std::vector<std::vector<uint8_t>> payloads;
+    struct Record {
+        ZipMember const* member;
+        uint32_t offset;
+        uint32_t payload_size;
+        uint32_t crc;
+    };
+    std::vector<Record> records;
     for (auto const& member : members) {
-        offsets.push_back(uint32_t(out.size()));
-        payloads.push_back(member.method == 8 ? deflate_raw(member.data) : member.data);
-        auto const& payload = payloads.back();
-        put32(out, 0x04034B50);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, member.method);
-        put32(out, 0); // time and date
-        put32(out, uint32_t(crc32_z(0, member.data.data(), member.data.size())));
-        put32(out, uint32_t(payload.size()));
-        put32(out, member.declared_size.value_or(uint32_t(member.data.size())));
-        put16(out, uint32_t(member.name.size()));
-        put16(out, uint32_t(member.local_extra.size()));
-        out.insert(out.end(), member.name.begin(), member.name.end());
-        out.insert(out.end(), member.local_extra.begin(), member.local_extra.end());
-        out.insert(out.end(), payload.begin(), payload.end());
+        auto payload = member.method == 8 ? deflate_raw(member.data) : member.data;
+        auto crc = uint32_t(crc32_z(0, member.data.data(), member.data.size()));
+        for (uint32_t copy = 0; copy < member.copies; ++copy) {
+            for (uint32_t record = 0; record < member.records_per_copy; ++record)
+                records.push_back({ &member, uint32_t(out.size()), uint32_t(payload.size()), crc });
+            put32(out, 0x04034B50);
+            put16(out, 20);
+            put16(out, 0);
+            put16(out, member.method);
+            put32(out, 0); // time and date
+            put32(out, crc);
+            put32(out, uint32_t(payload.size()));
+            put32(out, member.declared_size.value_or(uint32_t(member.data.size())));
+            put16(out, uint32_t(member.name.size()));
+            put16(out, uint32_t(member.local_extra.size()));
+            out.insert(out.end(), member.name.begin(), member.name.end());
+            out.insert(out.end(), member.local_extra.begin(), member.local_extra.end());
+            out.insert(out.end(), payload.begin(), payload.end());
+        }
     }
     zip.central_directory = out.size();
-    for (size_t i = 0; i < members.size(); ++i) {
-        auto const& member = members[i];
+    for (auto const& record : records) {
+        auto const& member = *record.member;
         put32(out, 0x02014B50);
         put16(out, 20);
         put16(out, 20);
         put16(out, 0);
         put16(out, member.method);
         put32(out, 0);
-        put32(out, uint32_t(crc32_z(0, member.data.data(), member.data.size())));
-        put32(out, uint32_t(payloads[i].size()));
+        put32(out, record.crc);
+        put32(out, record.payload_size);
         put32(out, member.declared_size.value_or(uint32_t(member.data.size())));
         put16(out, uint32_t(member.name.size()));
         put16(out, 0); // extra
@@ -103,15 +113,15 @@ inline BuiltZip build_zip(std::vector<ZipMember> const& members, std::string con
         put16(out, 0); // disk
         put16(out, 0); // internal attributes
         put32(out, 0); // external attributes
-        put32(out, offsets[i]);
+        put32(out, record.offset);
         out.insert(out.end(), member.name.begin(), member.name.end());
     }
     zip.end_record = out.size();
     put32(out, 0x06054B50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, uint32_t(members.size()));
-    put16(out, uint32_t(members.size()));
+    put16(out, uint32_t(records.size()));
+    put16(out, uint32_t(records.size()));
     put32(out, uint32_t(zip.end_record - zip.central_directory));
     put32(out, uint32_t(zip.central_directory));
     put16(out, uint32_t(comment.size()));
