@@ -3,6 +3,9 @@
 // nothing outside the lumps and blocks it owns. Each case starts its own engine, which a
 // process can do once: ctest runs every case alone.
 
+#include "doom/engine/game/m_controls.h"
+#include "doom/engine/render/r_data.h"
+#include "doom/engine/render/v_video.h"
 #include "doom/engine/system/w_wad.h"
 #include "doom/engine/system/z_zone.h"
 
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,31 @@ namespace {
 using vorla::test::engine_error;
 using vorla::test::entry_bytes;
 using vorla::test::wad_entry;
+
+void put16(std::span<uint8_t> bytes, size_t at, int32_t value)
+{
+    bytes[at] = uint8_t(value);
+    bytes[at + 1] = uint8_t(value >> 8);
+}
+
+int32_t get16(std::span<uint8_t const> bytes, size_t at) { return int16_t(bytes[at] | bytes[at + 1] << 8); }
+
+int32_t get32(std::span<uint8_t const> bytes, size_t at)
+{
+    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24);
+}
+
+// The offset of texture `name`'s entry in a TEXTURE1 lump; fails the test when absent.
+size_t texture_entry(std::span<uint8_t const> directory, std::string const& name)
+{
+    for (int32_t i = 0; i < get32(directory, 0); ++i) {
+        auto at = size_t(get32(directory, 4 + 4 * size_t(i)));
+        if (std::string(reinterpret_cast<char const*>(&directory[at]), strnlen(reinterpret_cast<char const*>(&directory[at]), 8)) == name)
+            return at;
+    }
+    ADD_FAILURE() << "no texture " << name;
+    return 0;
+}
 
 class DamagedPictures : public vorla::test::EngineRun {
 protected:
@@ -59,6 +88,39 @@ TEST_F(DamagedPictures, APatchNamedAfterTheStatusBarLeavesTheBarItsPicture)
     }),
         "no error");
     EXPECT_EQ(block_tag("STBAR"), PU_STATIC);
+}
+
+// With COLORMAP as lump 0, a column no patch covers used to read the colormaps (or the zone's
+// header before them) as a wall and leave them purgeable.
+TEST_F(DamagedPictures, AColumnNoPatchCoversDrawsNothing)
+{
+    auto wad = vorla::test::shareware_iwad();
+    size_t directory = vorla::test::wad_u32(wad, 8);
+    std::swap_ranges(wad.begin() + long(directory), wad.begin() + long(directory) + 16, wad.begin() + long(directory) + 16);
+    ASSERT_EQ(vorla::test::entry_name(wad, directory), "COLORMAP");
+    // STARTAN3 is SW19_2 at x 0 and SW19_1 at x 64, both 64 wide: moved one column right,
+    // SW19_1 leaves column 64 uncovered.
+    auto textures = entry_bytes(wad, wad_entry(wad, "TEXTURE1"));
+    size_t entry = texture_entry(textures, "STARTAN3");
+    ASSERT_EQ(get16(textures, entry + 22), 64);
+    put16(textures, entry + 22, 65);
+    start("doom1.wad", wad);
+
+    int32_t texture = R_TextureNumForName("STARTAN3");
+    EXPECT_EQ(R_TextureColumn(texture, 64), nullptr);
+    uint8_t const* limit = nullptr;
+    uint8_t const* posts = R_TextureColumnPosts(texture, 64, &limit);
+    ASSERT_NE(posts, nullptr);
+    ASSERT_GE(limit - posts, 1);
+    EXPECT_EQ(posts[0], POST_END);
+    // The columns either side still show their patches.
+    EXPECT_NE(R_TextureColumn(texture, 63), nullptr);
+    EXPECT_NE(R_TextureColumn(texture, 65), nullptr);
+
+    start_e1m1();
+    D_EnginePostEvent(int32_t(EventType::KeyDown), key_right, 0, 0, 0);
+    EXPECT_EQ(engine_error([&] { frame(70); }), "no error");
+    EXPECT_EQ(block_tag("COLORMAP"), PU_STATIC);
 }
 
 }

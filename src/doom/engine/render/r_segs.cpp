@@ -78,7 +78,8 @@ void draw_texture_column(int32_t texture, int32_t column, int32_t top, int32_t b
     column_bottom = bottom;
     column_texture_mid = texture_mid;
     column_source = R_TextureColumn(texture, column);
-    column_drawer();
+    if (column_source)
+        column_drawer();
 }
 
 }
