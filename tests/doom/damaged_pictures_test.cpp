@@ -5,6 +5,7 @@
 
 #include "doom/engine/game/m_controls.h"
 #include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_things.h"
 #include "doom/engine/render/v_video.h"
 #include "doom/engine/system/w_wad.h"
 #include "doom/engine/system/z_zone.h"
@@ -121,6 +122,45 @@ TEST_F(DamagedPictures, AColumnNoPatchCoversDrawsNothing)
     D_EnginePostEvent(int32_t(EventType::KeyDown), key_right, 0, 0, 0);
     EXPECT_EQ(engine_error([&] { frame(70); }), "no error");
     EXPECT_EQ(block_tag("COLORMAP"), PU_STATIC);
+}
+
+// A column whose post list starts on the last byte of its patch: the post's length would lie
+// past the lump. Both the composite builder and the post drawer refuse it unread.
+TEST_F(DamagedPictures, APostOnItsPatchsLastByteIsRefusedUnread)
+{
+    auto wad = vorla::test::shareware_iwad();
+    auto textures = entry_bytes(wad, wad_entry(wad, "TEXTURE1"));
+    size_t entry = texture_entry(textures, "STARTAN3");
+    // SW19_1 one column left: column 63 is then covered twice and composed.
+    put16(textures, entry + 22, 63);
+    // SW19_1 made a picture 65 wide whose columns 0 and 1 start on its last byte (a post's
+    // first row) and whose other columns are empty; 8 + 4 x 65 + 4 bytes, a multiple of 8,
+    // so a zone block can end where the lump does.
+    std::vector<uint8_t> patch(8 + 4 * 65 + 4, 0);
+    put16(patch, 0, 65);
+    put16(patch, 2, 128);
+    size_t end_mark = 8 + 4 * 65;
+    for (size_t column = 0; column < 65; ++column)
+        vorla::test::put_wad_u32(patch, 8 + 4 * column, uint32_t(column < 2 ? patch.size() - 1 : end_mark));
+    patch[end_mark] = POST_END;
+    patch.back() = 4;
+    start("doom1.wad", vorla::test::with_lump_bytes(wad, "SW19_1", patch));
+
+    int32_t texture = R_TextureNumForName("STARTAN3");
+    int32_t lump = W_GetNumForName("SW19_1");
+    // Cached afresh, in a block with nothing after the lump's last byte.
+    if (lump_info[lump].cache)
+        Z_Free(lump_info[lump].cache);
+    auto const* held = static_cast<uint8_t const*>(W_CacheLumpNum(lump, PU_STATIC));
+    ASSERT_EQ(Z_DataSize(held), W_LumpLength(lump));
+    EXPECT_EQ(engine_error([&] { R_TextureColumn(texture, 63); }), "DOOM error: R_GenerateLookup: bad patch in texture STARTAN3");
+
+    uint8_t const* limit = nullptr;
+    uint8_t const* posts = R_TextureColumnPosts(texture, 64, &limit);
+    ASSERT_EQ(posts, held + patch.size() - 1);
+    ASSERT_EQ(limit, held + patch.size());
+    EXPECT_EQ(engine_error([&] { R_DrawPostColumn(posts, limit); }), "DOOM error: R_DrawPostColumn: broken patch column");
+    W_ReleaseLumpNum(lump);
 }
 
 }

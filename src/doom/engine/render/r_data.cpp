@@ -271,7 +271,7 @@ void R_BuildComposite(int32_t t)
             uint8_t* column = block + texture_column_offset[t][x];
             uint8_t const* post = V_PatchColumn(patch, x - x1);
             for (;;) {
-                if (!post || post >= limit || (post[0] != POST_END && limit - post < POST_HEADER + post[1]))
+                if (!post || !V_PostFits(post, limit))
                     I_FatalError("R_GenerateLookup: bad patch in texture %s", ShortName(texture->name).text);
                 if (post[0] == POST_END)
                     break;
