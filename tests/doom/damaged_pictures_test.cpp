@@ -5,6 +5,7 @@
 
 #include "doom/engine/game/m_controls.h"
 #include "doom/engine/render/r_data.h"
+#include "doom/engine/render/r_main.h"
 #include "doom/engine/render/r_things.h"
 #include "doom/engine/render/v_video.h"
 #include "doom/engine/system/w_wad.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ namespace {
 
 using vorla::test::engine_error;
 using vorla::test::entry_bytes;
+using vorla::test::map_lump_entry;
 using vorla::test::wad_entry;
 
 void put16(std::span<uint8_t> bytes, size_t at, int32_t value)
@@ -51,6 +54,20 @@ size_t texture_entry(std::span<uint8_t const> directory, std::string const& name
     }
     ADD_FAILURE() << "no texture " << name;
     return 0;
+}
+
+// Every E1M1 sector's floor and ceiling at the heights given (as they were where none is).
+std::vector<uint8_t> e1m1_heights(std::optional<int16_t> floor, std::optional<int16_t> ceiling)
+{
+    auto wad = vorla::test::shareware_iwad();
+    auto sectors = entry_bytes(wad, map_lump_entry(wad, "E1M1", "SECTORS"));
+    for (size_t at = 0; at + 26 <= sectors.size(); at += 26) {
+        if (floor)
+            put16(sectors, at, *floor);
+        if (ceiling)
+            put16(sectors, at + 2, *ceiling);
+    }
+    return wad;
 }
 
 class DamagedPictures : public vorla::test::EngineRun {
@@ -162,5 +179,42 @@ TEST_F(DamagedPictures, APostOnItsPatchsLastByteIsRefusedUnread)
     EXPECT_EQ(engine_error([&] { R_DrawPostColumn(posts, limit); }), "DOOM error: R_DrawPostColumn: broken patch column");
     W_ReleaseLumpNum(lump);
 }
+
+// Sectors as tall as a signed 16-bit height allows: the clip rows of the wall columns keep
+// rows far off the screen without wrapping, and the view draws as the player walks up the
+// first corridor and turns, at two screen sizes and both details.
+struct TallSectors {
+    char const* name;
+    std::optional<int16_t> floor;
+    std::optional<int16_t> ceiling;
+    friend void PrintTo(TallSectors const& tall, std::ostream* out) { *out << tall.name; }
+};
+
+class TallSectorsDraw : public DamagedPictures, public ::testing::WithParamInterface<TallSectors> { };
+
+TEST_P(TallSectorsDraw, WithoutAnEngineError)
+{
+    start("doom1.wad", e1m1_heights(GetParam().floor, GetParam().ceiling));
+    start_e1m1();
+    auto hold = [&](int32_t key, int frames) {
+        D_EnginePostEvent(int32_t(EventType::KeyDown), key, 0, 0, 0);
+        std::string error = engine_error([&] { frame(frames); });
+        D_EnginePostEvent(int32_t(EventType::KeyUp), key, 0, 0, 0);
+        return error;
+    };
+    EXPECT_EQ(hold(key_up, 15), "no error");
+    EXPECT_EQ(hold(key_right, 140), "no error");
+    R_RequestViewSize(7, 1);
+    EXPECT_EQ(hold(key_left, 140), "no error");
+    EXPECT_EQ(hold(key_up, 25), "no error");
+    R_RequestViewSize(9, 0);
+    EXPECT_EQ(hold(key_right, 140), "no error");
+}
+
+INSTANTIATE_TEST_SUITE_P(E1M1, TallSectorsDraw,
+    ::testing::Values(TallSectors { "Ceilings16000", std::nullopt, 16000 }, TallSectors { "FloorsMinus16000", -16000, std::nullopt },
+        TallSectors { "HighestCeilings", std::nullopt, 32767 }, TallSectors { "LowestFloors", -32768, std::nullopt },
+        TallSectors { "HighestCeilingsLowestFloors", -32768, 32767 }),
+    [](auto const& info) { return std::string(info.param.name); });
 
 }
