@@ -31,21 +31,12 @@ namespace {
 struct Refused {};
 
 constexpr int32_t map_lumps = 10;
-constexpr char separator[] = "LUMP";
-constexpr size_t separator_size = sizeof separator - 1;
 
 // An input: the two setting bytes, then the lumps (the marker's first when there are eleven).
 std::vector<uint8_t> input(uint8_t map_byte, uint8_t settings, std::vector<std::vector<uint8_t>> const& lumps)
 {
     std::vector<uint8_t> bytes { map_byte, settings };
-    for (size_t i = lumps.size() - map_lumps; i < lumps.size(); ++i) {
-        // A lump that held the separator would be cut in two.
-        if (std::search(lumps[i].begin(), lumps[i].end(), separator, separator + separator_size) != lumps[i].end())
-            std::abort();
-        vorla::fuzz::append(bytes, lumps[i]);
-        if (i + 1 < lumps.size())
-            bytes.insert(bytes.end(), separator, separator + separator_size);
-    }
+    vorla::fuzz::append(bytes, vorla::fuzz::join_lumps(std::span(lumps).last(map_lumps)));
     return bytes;
 }
 
@@ -120,13 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (size < 2)
         return 0;
     std::array<std::span<uint8_t const>, 1 + map_lumps> lumps {};
-    std::span<uint8_t const> rest(data + 2, size - 2);
-    for (int32_t i = 1; i <= map_lumps; ++i) {
-        auto end = i < map_lumps ? std::search(rest.begin(), rest.end(), separator, separator + separator_size) : rest.end();
-        size_t length = size_t(end - rest.begin());
-        lumps[size_t(i)] = rest.first(length);
-        rest = rest.subspan(end == rest.end() ? length : length + separator_size);
-    }
+    vorla::fuzz::split_lumps(std::span(data + 2, size - 2), std::span(lumps).last(map_lumps));
     vorla::fuzz::set_overlay(lumps);
     int32_t map = 1 + data[0] % 9;
     char marker[5] = { 'E', '1', 'M', char('0' + map), 0 };

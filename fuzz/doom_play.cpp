@@ -32,8 +32,10 @@ namespace vorla::fuzz {
 namespace {
 
 constexpr char const* overlay_file = "fuzz.wad";
-int32_t overlay_first = 0;
-int32_t overlay_count = 0;
+constexpr char separator[] = "LUMP";
+constexpr size_t separator_size = sizeof separator - 1;
+engine::WadHandle* overlay_wad = nullptr;
+std::vector<int32_t> overlay_lumps;
 // The overlay WAD's file: its header and directory while it is added, then only the bytes of
 // the lumps one after another, which the directory read at the start points into.
 std::vector<uint8_t> overlay_bytes;
@@ -76,7 +78,7 @@ std::vector<std::vector<uint8_t>> shareware_lumps(char const* name, int32_t coun
     std::abort();
 }
 
-void start_doom(std::initializer_list<char const*> overlay)
+void start_doom(std::vector<char const*> const& overlay, OverlayPlace place)
 {
     static uint8_t screen[engine::SCREEN_BYTES];
     engine::Z_Init();
@@ -84,11 +86,15 @@ void start_doom(std::initializer_list<char const*> overlay)
     if (!engine::W_AddWadFile("doom1.wad"))
         std::abort();
     if (overlay.size() > 0) {
-        // A PWAD of empty lumps: the directory right after the header.
+        // A PWAD of empty lumps, the directory right after the header; without lumps of its
+        // own when the overlay takes the IWAD's places.
+        bool after = place == OverlayPlace::AfterIwad;
         overlay_bytes = { 'P', 'W', 'A', 'D' };
-        append_u32(overlay_bytes, uint32_t(overlay.size()));
+        append_u32(overlay_bytes, after ? uint32_t(overlay.size()) : 0);
         append_u32(overlay_bytes, 12);
         for (char const* name : overlay) {
+            if (!after)
+                break;
             append_u32(overlay_bytes, 0);
             append_u32(overlay_bytes, 0);
             char padded[8] = {};
@@ -96,10 +102,16 @@ void start_doom(std::initializer_list<char const*> overlay)
             overlay_bytes.insert(overlay_bytes.end(), padded, padded + 8);
         }
         engine::MF_RegisterStatic(overlay_file, overlay_bytes.data(), overlay_bytes.size());
-        overlay_first = int32_t(engine::lump_count);
-        if (!engine::W_AddWadFile(overlay_file))
+        int32_t first = int32_t(engine::lump_count);
+        overlay_wad = engine::W_AddWadFile(overlay_file);
+        if (!overlay_wad)
             std::abort();
-        overlay_count = int32_t(overlay.size());
+        for (char const* name : overlay) {
+            int32_t lump = after ? first + int32_t(overlay_lumps.size()) : engine::W_FindLump(name);
+            if (lump < 0)
+                std::abort();
+            overlay_lumps.push_back(lump);
+        }
         overlay_bytes.clear();
     }
     engine::W_BuildHashTable();
@@ -119,14 +131,15 @@ void start_doom(std::initializer_list<char const*> overlay)
 
 void set_overlay(std::span<std::span<uint8_t const> const> lumps)
 {
-    if (lumps.size() > size_t(overlay_count))
+    if (lumps.size() > overlay_lumps.size())
         std::abort();
     overlay_bytes.clear();
-    for (int32_t i = 0; i < overlay_count; ++i) {
-        engine::LumpInfo& lump = engine::lump_info[overlay_first + i];
+    for (size_t i = 0; i < overlay_lumps.size(); ++i) {
+        engine::LumpInfo& lump = engine::lump_info[overlay_lumps[i]];
         if (lump.cache)
             engine::Z_Free(lump.cache);
-        std::span<uint8_t const> bytes = size_t(i) < lumps.size() ? lumps[size_t(i)] : std::span<uint8_t const>();
+        std::span<uint8_t const> bytes = i < lumps.size() ? lumps[i] : std::span<uint8_t const>();
+        lump.wad = overlay_wad;
         lump.position = int32_t(overlay_bytes.size());
         lump.size = int32_t(bytes.size());
         append(overlay_bytes, bytes);
@@ -136,12 +149,35 @@ void set_overlay(std::span<std::span<uint8_t const> const> lumps)
 
 void rename_overlay_lump(int32_t index, char const* name)
 {
-    if (index < 0 || index >= overlay_count)
+    if (index < 0 || size_t(index) >= overlay_lumps.size())
         std::abort();
-    char* stored = engine::lump_info[overlay_first + index].name;
+    char* stored = engine::lump_info[overlay_lumps[size_t(index)]].name;
     std::memset(stored, 0, 8);
     std::memcpy(stored, name, std::min<size_t>(8, std::strlen(name)));
     engine::W_BuildHashTable();
+}
+
+std::vector<uint8_t> join_lumps(std::span<std::vector<uint8_t> const> lumps)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        if (std::search(lumps[i].begin(), lumps[i].end(), separator, separator + separator_size) != lumps[i].end())
+            std::abort();
+        append(bytes, lumps[i]);
+        if (i + 1 < lumps.size())
+            bytes.insert(bytes.end(), separator, separator + separator_size);
+    }
+    return bytes;
+}
+
+void split_lumps(std::span<uint8_t const> bytes, std::span<std::span<uint8_t const>> lumps)
+{
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        auto end = i + 1 < lumps.size() ? std::search(bytes.begin(), bytes.end(), separator, separator + separator_size) : bytes.end();
+        size_t length = size_t(end - bytes.begin());
+        lumps[i] = bytes.first(length);
+        bytes = bytes.subspan(end == bytes.end() ? length : length + separator_size);
+    }
 }
 
 engine::TicCommand restless_command(int32_t tic)

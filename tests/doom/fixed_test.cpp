@@ -44,6 +44,30 @@ TEST(FixedPoint, DivideClampsInsteadOfOverflowing)
         EXPECT_EQ(Fixed_Div(c.a, c.b), c.quotient) << c.a << " / " << c.b;
 }
 
+// The overflow test takes both magnitudes in 32 bits, where |INT32_MIN| is INT32_MIN itself.
+TEST(FixedPoint, DivideTakesMagnitudesIn32Bits)
+{
+    struct Case {
+        Fixed a, b, quotient;
+    };
+    Case const cases[] = {
+        { INT32_MIN, 0x20000, -0x40000000 }, // the quotient fits
+        { INT32_MIN, -0x20000, 0x40000000 },
+        { INT32_MIN, 0x20001, -1073733632 },
+        { INT32_MIN, 1, 0 },                 // -2^47 cut to 32 bits
+        { INT32_MIN, 0x10000, INT32_MIN },
+        { INT32_MIN, 0, INT32_MIN },         // a zero divisor always clamps
+        { FIXED_ONE, INT32_MIN, INT32_MIN }, // a divisor of INT32_MIN always clamps
+        { -FIXED_ONE, INT32_MIN, INT32_MAX },
+        { 0, INT32_MIN, INT32_MIN },
+        { INT32_MIN, INT32_MIN, INT32_MAX },
+        { INT32_MAX, INT32_MAX, FIXED_ONE },
+        { INT32_MIN + 1, INT32_MAX, -FIXED_ONE },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Fixed_Div(c.a, c.b), c.quotient) << c.a << " / " << c.b;
+}
+
 TEST(TrigTables, TellingRows)
 {
     EXPECT_EQ(fine_sine[0], 25);

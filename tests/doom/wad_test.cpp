@@ -105,6 +105,33 @@ TEST_F(Wad, CachedLumpsStayUntilPurged)
     EXPECT_EQ(lump_text(int32_t(first)), std::string(1000, 'd'));
 }
 
+// A lump cached again keeps the longer of the two lives: one holder never makes another's
+// block purgeable (or freed with the level) by loading it for a shorter while.
+TEST_F(Wad, ALoadNeverShortensTheLifeOfACachedLump)
+{
+    struct Case {
+        int32_t held, asked, kept;
+    };
+    Case const cases[] = {
+        { PU_STATIC, PU_CACHE, PU_STATIC },
+        { PU_STATIC, PU_LEVEL, PU_STATIC },
+        { PU_LEVEL, PU_CACHE, PU_LEVEL },
+        { PU_LEVEL, PU_STATIC, PU_STATIC },
+        { PU_CACHE, PU_LEVEL, PU_LEVEL },
+        { PU_CACHE, PU_STATIC, PU_STATIC },
+        { PU_CACHE, PU_CACHE, PU_CACHE },
+    };
+    register_file("held.wad", WadBuilder().lump("HELD", std::string(100, 'h')).build());
+    W_AddWadFile("held.wad");
+    int32_t lump = int32_t(lump_count) - 1;
+    for (auto const& c : cases) {
+        void* block = W_CacheLumpNum(lump, c.held);
+        EXPECT_EQ(W_CacheLumpNum(lump, c.asked), block);
+        EXPECT_EQ(Z_HeaderOf(block).tag, c.kept) << c.held << " then " << c.asked;
+        Z_Free(block);
+    }
+}
+
 // A block is rounded up and may keep a small remainder, so it can be longer than its lump;
 // the drawers read up to the block's end, and what they find there must not depend on what
 // the zone held at that place before.

@@ -38,12 +38,14 @@ constexpr Fixed Fixed_Mul(Fixed a, Fixed b)
 }
 
 // Clamps instead of overflowing, so a zero divisor gives the largest value of the right sign.
+// The overflow test takes magnitudes in 32 bits, where |INT32_MIN| stays negative: a divisor
+// of INT32_MIN always clamps, and a dividend of INT32_MIN is divided by any other non-zero
+// divisor, the quotient cut to 32 bits.
 constexpr Fixed Fixed_Div(Fixed a, Fixed b)
 {
-    // Magnitudes in 64 bits: |INT32_MIN| does not fit in 32.
-    int64_t magnitude_a = a < 0 ? -int64_t(a) : int64_t(a);
-    int64_t magnitude_b = b < 0 ? -int64_t(b) : int64_t(b);
-    if ((magnitude_a >> 14) >= magnitude_b)
+    Fixed magnitude_a = a < 0 ? wrap_neg(a) : a;
+    Fixed magnitude_b = b < 0 ? wrap_neg(b) : b;
+    if ((magnitude_a >> 14) >= magnitude_b || b == 0)
         return ((a ^ b) < 0) ? Fixed(INT32_MIN) : Fixed(INT32_MAX);
     return Fixed(uint32_t(uint64_t((int64_t(a) * 65536) / b)));
 }

@@ -215,7 +215,7 @@ void R_GenerateLookup(int32_t t)
     // Zone scratch: the count fits the static-tag lifetime of this call only.
     auto* patch_count = static_cast<uint8_t*>(Z_Malloc(texture->width, PU_STATIC, nullptr));
     std::memset(patch_count, 0, size_t(texture->width));
-    std::fill_n(column_lump, texture->width, 0);
+    std::fill_n(column_lump, texture->width, COLUMN_EMPTY);
     std::fill_n(column_offset, texture->width, 0u);
 
     for (int32_t j = 0; j < texture->patch_count; ++j) {
@@ -271,7 +271,7 @@ void R_BuildComposite(int32_t t)
             uint8_t* column = block + texture_column_offset[t][x];
             uint8_t const* post = V_PatchColumn(patch, x - x1);
             for (;;) {
-                if (!post || post >= limit || (post[0] != POST_END && limit - post < POST_HEADER + post[1]))
+                if (!post || !V_PostFits(post, limit))
                     I_FatalError("R_GenerateLookup: bad patch in texture %s", ShortName(texture->name).text);
                 if (post[0] == POST_END)
                     break;
@@ -300,6 +300,8 @@ uint8_t const* R_TextureColumn(int32_t t, int32_t column)
     column &= texture_width_mask[t];
     int32_t lump = texture_column_lump[t][column];
     uint32_t offset = texture_column_offset[t][column];
+    if (lump == COLUMN_EMPTY)
+        return nullptr;
     if (lump == COLUMN_COMPOSED) {
         if (!texture_composite[t])
             R_BuildComposite(t);
@@ -321,6 +323,11 @@ uint8_t const* R_TextureColumnPosts(int32_t t, int32_t column, uint8_t const** l
 {
     column &= texture_width_mask[t];
     int32_t lump = texture_column_lump[t][column];
+    if (lump == COLUMN_EMPTY) {
+        static constexpr uint8_t no_posts[] = { POST_END };
+        *limit = no_posts + sizeof no_posts;
+        return no_posts;
+    }
     if (lump == COLUMN_COMPOSED)
         return nullptr;
     auto const* patch = static_cast<Patch const*>(W_CacheLumpNum(lump, PU_CACHE));

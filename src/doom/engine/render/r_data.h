@@ -29,6 +29,8 @@ struct Texture {
 // Texture column sources: the patch lump of a column one patch covers, or this for a column
 // composed of several patches (read from the texture's composite block).
 inline constexpr int32_t COLUMN_COMPOSED = -1;
+// The source of a column no patch covers: it draws nothing.
+inline constexpr int32_t COLUMN_EMPTY = -2;
 
 // A column handed to the drawers can be read 128 rows deep (plain columns wrap at 128).
 inline constexpr int32_t COLUMN_READ_DEPTH = 128;
@@ -77,10 +79,12 @@ void R_LoadSpriteLumps();
 void R_InitSky();
 
 // The bytes of a texture column (the column wraps by the width mask); at least 128 may be
-// read. The answer stays valid until the next call.
+// read. The answer stays valid until the next call. Null for a column no patch covers, which
+// draws nothing.
 uint8_t const* R_TextureColumn(int32_t texture, int32_t column);
-// The post list of a texture column that one patch covers, with the end of its patch; null
-// for a composed column (which has no post list).
+// The post list of a texture column that one patch covers, with the end of its patch; an
+// empty list for a column no patch covers; null for a composed column (which has no post
+// list).
 uint8_t const* R_TextureColumnPosts(int32_t texture, int32_t column, uint8_t const** limit);
 
 // A texture number, or a fatal error for an unknown name; names starting with '-' are 0.

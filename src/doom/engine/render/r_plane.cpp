@@ -64,7 +64,8 @@ void draw_sky(Visplane* plane)
         int32_t angle = int32_t((view_angle + column_to_angle[x]) >> 22);
         column_x = x;
         column_source = R_TextureColumn(sky_texture, angle);
-        column_drawer();
+        if (column_source)
+            column_drawer();
     }
 }
 

@@ -72,13 +72,19 @@ uint8_t const* const* wall_light_row(Seg const* seg, Sector const* front)
     return scale_light[std::clamp(level, 0, LIGHT_LEVELS - 1)];
 }
 
+// The clip rows are 16-bit and an edge far off the screen lies far beyond that: a row below
+// the view is kept as view_height, one above it as -1, which clips everything the same.
+int16_t ceiling_row(int32_t row) { return int16_t(std::min(row, view_height)); }
+int16_t floor_row(int32_t row) { return int16_t(std::max(row, -1)); }
+
 void draw_texture_column(int32_t texture, int32_t column, int32_t top, int32_t bottom, Fixed texture_mid)
 {
     column_top = top;
     column_bottom = bottom;
     column_texture_mid = texture_mid;
     column_source = R_TextureColumn(texture, column);
-    column_drawer();
+    if (column_source)
+        column_drawer();
 }
 
 }
@@ -144,10 +150,10 @@ void R_DrawWallColumns()
                     draw_texture_column(top_texture, texture_column, yl, mid, top_texture_mid);
                     ceiling_clip[x] = int16_t(mid);
                 } else {
-                    ceiling_clip[x] = int16_t(yl - 1);
+                    ceiling_clip[x] = ceiling_row(yl - 1);
                 }
             } else if (mark_ceiling) {
-                ceiling_clip[x] = int16_t(yl - 1);
+                ceiling_clip[x] = ceiling_row(yl - 1);
             }
             if (bottom_texture) {
                 int32_t mid = wrap_add(lower_edge, 4095) >> 12;
@@ -158,10 +164,10 @@ void R_DrawWallColumns()
                     draw_texture_column(bottom_texture, texture_column, mid, yh, bottom_texture_mid);
                     floor_clip[x] = int16_t(mid);
                 } else {
-                    floor_clip[x] = int16_t(yh + 1);
+                    floor_clip[x] = floor_row(yh + 1);
                 }
             } else if (mark_floor) {
-                floor_clip[x] = int16_t(yh + 1);
+                floor_clip[x] = floor_row(yh + 1);
             }
             if (masked)
                 masked_columns[x] = int16_t(texture_column);

@@ -270,7 +270,7 @@ void R_DrawPostColumn(uint8_t const* posts, uint8_t const* limit)
 {
     Fixed base_mid = column_texture_mid;
     for (uint8_t const* post = posts;;) {
-        if (post >= limit || (post[0] != POST_END && limit - post < POST_HEADER + post[1]))
+        if (!V_PostFits(post, limit))
             I_FatalError("R_DrawPostColumn: broken patch column");
         if (post[0] == POST_END)
             break;

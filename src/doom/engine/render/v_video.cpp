@@ -40,14 +40,12 @@ bool fits(int32_t x, int32_t y, int32_t width, int32_t height, int32_t rows)
 bool draw_posts(uint8_t* destination, uint8_t const* post, uint8_t const* limit, int32_t y, char const* who, int32_t column)
 {
     for (;;) {
-        if (post >= limit)
+        if (!V_PostFits(post, limit))
             broken_patch(who, column);
         if (post[0] == POST_END)
             return true;
         int32_t top = y + post[0];
         int32_t length = post[1];
-        if (limit - post < POST_HEADER + length)
-            broken_patch(who, column);
         // A post may reach below the patch's stated height; never below the target.
         if (top + length > draw_target_rows)
             return false;
@@ -100,12 +98,10 @@ bool whole_picture(uint8_t const* bytes, int64_t size)
         int64_t post = M_ReadI32(bytes + sizeof(Patch) + 4 * column);
         // Each post moves on by at least four bytes, so the walk ends.
         for (;;) {
-            if (post < 0 || post >= size)
+            if (post < 0 || post >= size || !V_PostFits(bytes + post, bytes + size))
                 return false;
             if (bytes[post] == POST_END)
                 break;
-            if (size - post < 2 || size - post < POST_HEADER + int64_t(bytes[post + 1]))
-                return false;
             post += bytes[post + 1] + POST_OVERHEAD;
         }
     }
@@ -150,6 +146,15 @@ uint8_t const* V_PatchColumn(Patch const* patch, int32_t column)
     if (offset < 0 || offset >= size)
         return nullptr;
     return bytes + offset;
+}
+
+bool V_PostFits(uint8_t const* post, uint8_t const* limit)
+{
+    if (post >= limit)
+        return false;
+    if (post[0] == POST_END)
+        return true;
+    return limit - post >= 2 && limit - post >= POST_HEADER + post[1];
 }
 
 void V_DrawPatch(int32_t x, int32_t y, Patch const* patch) { draw_patch(x, y, patch, false); }

@@ -52,6 +52,9 @@ uint8_t const* V_PatchLimit(Patch const* patch);
 // The post list of a column, or null when the column table or the column's offset runs
 // outside the patch.
 uint8_t const* V_PatchColumn(Patch const* patch, int32_t column);
+// Whether the post at `post` (or the column's end mark there) lies before `limit`; each byte
+// is checked before it is read, so a post starting at the last byte is refused unread.
+bool V_PostFits(uint8_t const* post, uint8_t const* limit);
 
 void V_DrawPatch(int32_t x, int32_t y, Patch const* patch);
 // Mirrored left to right.

@@ -224,7 +224,10 @@ void* W_CacheLumpNum(int32_t lump, int32_t tag)
 {
     LumpInfo* info = check_lump(lump, "W_CacheLumpNum: %i >= numlumps");
     if (info->cache) {
-        Z_ChangeTag(info->cache, tag, "w_wad", 410);
+        // Another holder may keep the block for longer (the status bar's pictures, the
+        // colormaps): a load only ever lengthens its life.
+        if (tag < Z_HeaderOf(info->cache).tag)
+            Z_ChangeTag(info->cache, tag, "w_wad", 410);
         return info->cache;
     }
     Z_Malloc(info->size, tag, &info->cache);

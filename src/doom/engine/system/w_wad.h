@@ -59,6 +59,8 @@ int32_t W_FindLump(char const* name);
 int32_t W_GetNumForName(char const* name);
 int32_t W_LumpLength(int32_t lump);
 void W_ReadLump(int32_t lump, void* destination);
+// The lump's bytes in a zone block of the given tag; a block already cached keeps its tag
+// when that lives longer (a lower tag), so one holder never shortens another's.
 void* W_CacheLumpNum(int32_t lump, int32_t tag);
 void* W_CacheLumpByName(char const* name, int32_t tag);
 void W_ReleaseLumpNum(int32_t lump);
