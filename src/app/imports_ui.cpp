@@ -52,7 +52,7 @@ void App::remove_selected()
     auto id = selected_id();
     if (!id)
         return;
-    auto const* entry = game_library.find(*id);
+    auto const* entry = slot_entry(cursor_row, cursor_col);
     if (!entry)
         return;
     if (entry->builtin) {
