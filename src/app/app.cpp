@@ -301,11 +301,7 @@ void App::launch()
         return;
     Entry entry = *found;
 
-    launch_rect = {};
-    for (auto const& tile : tile_layout()) {
-        if (tile.row == cursor_row && tile.col == cursor_col)
-            launch_rect = { tile.x, tile.y, tile.width, tile.height };
-    }
+    launch_rect = tile_place(cursor_row, cursor_col);
 
     auto started = Session::start(game_library, entry, m_factory);
     if (!started) {

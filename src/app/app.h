@@ -201,6 +201,9 @@ public:
     TileSize tile_size(size_t row, size_t col) const;
     // The tiles wholly on the shelf, rows in order, columns in order within a row.
     std::vector<ShelfTile> tile_layout() const;
+    // Where a slot's tile stands now: as laid out, or, when it is not wholly on the shelf
+    // (the row still scrolling, or off view), at the nearest edge of the shelf.
+    DesignRect tile_place(size_t row, size_t col) const;
     // Slots of a row: its ids, plus the Add slot on the last row.
     size_t slot_count(size_t row) const;
     // The left edge of a slot with the row unscrolled.
@@ -243,7 +246,8 @@ public:
     size_t cursor_row { 0 };
     // On the last row the value equal to its id count is the Add slot.
     size_t cursor_col { 0 };
-    // The launched tile, where the launch animation starts; all zero when it was not visible.
+    // Where the launched tile stood, where the launch animation starts: at the shelf's edge
+    // when the tile was not wholly on view.
     DesignRect launch_rect;
     // Selection lift of each tile, 0 to 1; ids that left the shelf keep their value. Never
     // erased from: the lifts still moving are kept by address.

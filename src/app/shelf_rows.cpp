@@ -296,6 +296,19 @@ std::vector<ShelfTile> App::tile_layout() const
     return tiles;
 }
 
+DesignRect App::tile_place(size_t row, size_t col) const
+{
+    for (auto const& tile : tile_layout()) {
+        if (tile.row == row && tile.col == col)
+            return { tile.x, tile.y, tile.width, tile.height };
+    }
+    auto size = tile_size(row, col);
+    float scroll = row < row_scroll.size() ? row_scroll[row] : 0.0f;
+    float x = std::max(std::min(slot_left(row, col) - scroll, layout.shelf_right - size.width), layout.shelf_left);
+    float board = std::max(std::min(row_board_y(row), layout.row_y[2]), layout.row_y[0]);
+    return { x, board - size.height - lift_height(*this, row, col), size.width, size.height };
+}
+
 std::vector<float> shelf_slots(App const& app, std::span<size_t const> rows)
 {
     std::vector<float> targets;

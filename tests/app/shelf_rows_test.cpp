@@ -166,22 +166,52 @@ TEST(ShelfRows, LongRowScrollsOnlyAsFarAsTheSelectionNeeds)
     EXPECT_NEAR(selected->x, 1237, 0.01);
 }
 
-TEST(ShelfRows, LaunchFromATileOutOfViewStartsFromAZeroRectangle)
+// A launched cartridge flies from where its tile stands: from its tile when laid out, else
+// from the nearest edge of the shelf (the row still scrolling to it, or not on view yet).
+TEST(ShelfRows, LaunchStartsFromTheTilesPlaceOrTheShelfsEdge)
 {
     std::vector<Game> games(8, Game { "Cart", "nes" });
-    ShelfOf h(games);
-    auto& app = *h.app;
-    app.cursor_row = 1;
-    app.cursor_col = 6;
-    app.launch();
-    EXPECT_EQ(app.mode, UiMode::Launching);
-    EXPECT_EQ(app.launch_rect, DesignRect {});
+    auto lift_of = [](App const& app) { return 16 * app.tile_lift.at(std::string(*app.selected_id())); };
 
+    // Laid out: the tile's own rectangle, lift included.
     ShelfOf shown(games);
     shown.app->cursor_row = 1;
     shown.app->cursor_col = 2;
-    shown.app->launch();
-    EXPECT_EQ(shown.app->launch_rect, (DesignRect { 1477, 658 - 116, 104, 116 }));
+    shown.frames(5);
+    // The launch comes before the frame's easing.
+    float lift = lift_of(*shown.app);
+    shown.press_key(Key::Enter);
+    shown.frames(1);
+    ASSERT_EQ(shown.app->mode, UiMode::Launching);
+    EXPECT_EQ(shown.app->launch_rect, (DesignRect { 1477, 658 - 116 - lift, 104, 116 }));
+
+    // Quick presses: slot 6 starts 1957 in while the row has hardly begun to scroll.
+    ShelfOf quick(games);
+    quick.app->cursor_row = 1;
+    for (int i = 0; i < 6; ++i)
+        quick.press_key(Key::Right);
+    quick.frames(1);
+    lift = lift_of(*quick.app);
+    quick.press_key(Key::Enter);
+    quick.frames(1);
+    ASSERT_EQ(quick.app->mode, UiMode::Launching);
+    EXPECT_GT(quick.app->row_scroll[1], 0.0f);
+    EXPECT_EQ(quick.app->launch_rect, (DesignRect { 1850 - 104, 658 - 116 - lift, 104, 116 }));
+
+    // Back to the first tile of a row scrolled to its end: the left edge.
+    quick.app->mode = UiMode::Shelf;
+    quick.app->session.reset();
+    quick.frames(200);
+    quick.app->cursor_col = 0;
+    quick.app->launch();
+    EXPECT_EQ(quick.app->launch_rect.x, 1215);
+
+    // Started at once (as "--play" does) on a row below the three on view: the bottom board.
+    ShelfOf rows({ { "Blast", "md" }, { "Cart", "nes" }, { "Pocket", "gb" } });
+    rows.app->start_entry(id_of(2));
+    ASSERT_EQ(rows.app->mode, UiMode::Launching);
+    ASSERT_FALSE(rows.app->row_visible(3));
+    EXPECT_EQ(rows.app->launch_rect, (DesignRect { 1237, 924 - 88, 78, 88 }));
 }
 
 TEST(ShelfRows, FourRowsShowThreeAtATime)
