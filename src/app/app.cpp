@@ -257,14 +257,20 @@ static void ease(float& value, float target, float f)
 void App::animate(float dt)
 {
     float f = 1.0f - std::exp(-14.0f * dt);
-    auto selected = selected_id();
-    for (auto const& row : rows) {
-        for (auto const& id : row.ids) {
-            bool lifted = mode == UiMode::Shelf && selected && *selected == id;
-            auto [lift, inserted] = tile_lift.try_emplace(id, 0.0f);
-            ease(lift->second, lifted ? 1.0f : 0.0f, f);
-        }
+    // A lift at 0 that is not to rise stays 0: only the selected tile's and the moving ones
+    // are eased, so a frame costs the same on a shelf of any size.
+    float* selected = nullptr;
+    if (mode == UiMode::Shelf && cursor_row < rows.size() && cursor_col < rows[cursor_row].ids.size()) {
+        auto const& id = rows[cursor_row].ids[cursor_col];
+        selected = &tile_lift.try_emplace(id, 0.0f).first->second;
+        if (*selected == 0)
+            m_moving_lifts.push_back({ selected, slots_holding(id) });
     }
+    for (auto [value, slots] : m_moving_lifts) {
+        for (uint32_t i = 0; i < slots; ++i)
+            ease(*value, value == selected ? 1.0f : 0.0f, f);
+    }
+    std::erase_if(m_moving_lifts, [](MovingLift const& lift) { return *lift.value == 0; });
 
     std::array<size_t, 4> all_rows {};
     size_t count = std::min(rows.size(), all_rows.size());
@@ -290,16 +296,12 @@ void App::launch()
         add_games_requested = true;
         return;
     }
-    auto const* found = game_library.find(row.ids[cursor_col]);
+    auto const* found = slot_entry(cursor_row, cursor_col);
     if (!found)
         return;
     Entry entry = *found;
 
-    launch_rect = {};
-    for (auto const& tile : tile_layout()) {
-        if (tile.row == cursor_row && tile.col == cursor_col)
-            launch_rect = { tile.x, tile.y, tile.width, tile.height };
-    }
+    launch_rect = tile_place(cursor_row, cursor_col);
 
     auto started = Session::start(game_library, entry, m_factory);
     if (!started) {

@@ -201,10 +201,17 @@ public:
     TileSize tile_size(size_t row, size_t col) const;
     // The tiles wholly on the shelf, rows in order, columns in order within a row.
     std::vector<ShelfTile> tile_layout() const;
+    // Where a slot's tile stands now: as laid out, or, when it is not wholly on the shelf
+    // (the row still scrolling, or off view), at the nearest edge of the shelf.
+    DesignRect tile_place(size_t row, size_t col) const;
     // Slots of a row: its ids, plus the Add slot on the last row.
     size_t slot_count(size_t row) const;
     // The left edge of a slot with the row unscrolled.
     float slot_left(size_t row, size_t col) const;
+    // The slot of a row whose unscrolled left edge is nearest x; the lower one on a tie.
+    size_t nearest_slot(size_t row, float x) const;
+    // The library entry of a slot's id; none on the Add slot or for an id without an entry.
+    Entry const* slot_entry(size_t row, size_t col) const;
     // The y of a row's board (the tiles' bottom edge) at the current shelf scroll.
     float row_board_y(size_t row) const;
     bool row_visible(size_t row) const;
@@ -242,9 +249,11 @@ public:
     size_t cursor_row { 0 };
     // On the last row the value equal to its id count is the Add slot.
     size_t cursor_col { 0 };
-    // The launched tile, where the launch animation starts; all zero when it was not visible.
+    // Where the launched tile stood, where the launch animation starts: at the shelf's edge
+    // when the tile was not wholly on view.
     DesignRect launch_rect;
-    // Selection lift of each tile, 0 to 1; ids that left the shelf keep their value.
+    // Selection lift of each tile, 0 to 1; ids that left the shelf keep their value. Never
+    // erased from: the lifts still moving are kept by address.
     std::unordered_map<std::string, float> tile_lift;
     InputState input;
     size_t menu_cursor { 0 };
@@ -285,6 +294,26 @@ private:
     void start_failed(Entry const&, std::string const& message);
     void show_message(std::optional<std::string> message);
 
+    // A row's slots measured when the rows are made, so that no frame or key walks the
+    // library or sums a row: each id's tile size, where each slot starts counted from the
+    // row's first, and the id's first library entry.
+    struct RowGeometry {
+        std::vector<TileSize> sizes;  // one per id
+        std::vector<float> starts;    // one per id, then the end of the last id's slot
+        std::vector<size_t> entries;  // one per id
+    };
+    // A lift that is not 0, or is to rise: the only ones that move. An id on several slots
+    // eases once per slot.
+    struct MovingLift {
+        float* value;
+        uint32_t slots;
+    };
+    void measure_rows();
+    uint32_t slots_holding(std::string const& id) const;
+
+    std::vector<RowGeometry> m_row_geometry; // one per row
+    std::unordered_map<std::string, uint32_t> m_repeated_ids; // ids on more than one slot
+    std::vector<MovingLift> m_moving_lifts;
     CoreFactory m_factory;
     SearchFolders m_search_folders;
     std::vector<UiAction> m_frame_actions; // the queue being carried out, kept for its capacity

@@ -107,7 +107,7 @@ TvView choose_tv_view(App const& app)
             return TvView::snow("Add games");
         if (app.preview_ready)
             return TvView::preview("CONTINUE");
-        auto const* entry = app.game_library.find(*id);
+        auto const* entry = app.slot_entry(app.cursor_row, app.cursor_col);
         if (!entry)
             return TvView::snow(std::nullopt);
         return TvView::snow(std::string_view(entry->title));
@@ -258,7 +258,7 @@ static void draw_tiles(App const& app, Renderer& renderer, std::vector<ShelfTile
         // That cartridge is in the console or in flight.
         if (app.session && app.session->entry.id == id)
             continue;
-        if (auto const* entry = app.game_library.find(id))
+        if (auto const* entry = app.slot_entry(tile.row, tile.col))
             draw_cartridges(renderer, rect, cartridge_kind(entry->system), entry->title, tile_lift_of(app, id));
     }
 }
@@ -531,9 +531,9 @@ static void draw_room(App& app, Renderer& renderer)
         break;
     case UiMode::Shelf:
         if (layout.panel.present && !app.rows.empty()) {
-            if (auto id = app.selected_id()) {
+            if (app.selected_id()) {
                 // An id without an entry shows no panel at all.
-                if (auto const* entry = app.game_library.find(*id))
+                if (auto const* entry = app.slot_entry(app.cursor_row, app.cursor_col))
                     draw_info_card(app, renderer, *entry);
             } else {
                 draw_add_panel(app, renderer);

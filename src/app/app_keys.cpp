@@ -211,20 +211,8 @@ void App::shelf_action(UiAction action)
 void App::move_row(size_t to_row)
 {
     float from_x = slot_left(cursor_row, cursor_col);
-    size_t slots = slot_count(to_row);
-    size_t best = 0;
-    if (slots >= 2) {
-        float best_distance = std::abs(slot_left(to_row, 0) - from_x);
-        for (size_t col = 1; col < slots; ++col) {
-            float distance = std::abs(slot_left(to_row, col) - from_x);
-            if (distance < best_distance) {
-                best = col;
-                best_distance = distance;
-            }
-        }
-    }
     cursor_row = to_row;
-    cursor_col = best;
+    cursor_col = nearest_slot(to_row, from_x);
 }
 
 // Pad buttons by their bit in PadState::pressed.

@@ -6,11 +6,7 @@ namespace vorla::app {
 
 void App::import_paths(std::vector<fs::path> const& paths)
 {
-    std::vector<ImportResult> results;
-    results.reserve(paths.size());
-    for (auto const& path : paths)
-        results.push_back(game_library.import_path(path));
-    report_imports(results);
+    report_imports(game_library.import_paths(paths));
 }
 
 void App::import_items(std::vector<InboxItem> items)
@@ -52,7 +48,7 @@ void App::remove_selected()
     auto id = selected_id();
     if (!id)
         return;
-    auto const* entry = game_library.find(*id);
+    auto const* entry = slot_entry(cursor_row, cursor_col);
     if (!entry)
         return;
     if (entry->builtin) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 namespace vorla::app {
 
@@ -65,7 +66,8 @@ private:
     bool m_record_is_object { false };
     size_t m_position { 0 };                     // array form: the next value's field
     std::optional<size_t> m_field;               // object form: the field of the pending value
-    std::vector<std::string> m_keys;             // object form: keys seen so far
+    std::vector<bool> m_known_keys;              // object form: the fields whose keys were seen
+    std::unordered_set<std::string> m_unknown_keys; // object form: the other keys seen
 };
 
 bool RecordReader::key(std::string& name)
@@ -74,14 +76,17 @@ bool RecordReader::key(std::string& name)
         return true;
     if (!m_record_is_object || m_depth != m_record_depth || m_field)
         return false;
-    for (auto const& seen : m_keys)
-        if (seen == name)
-            return false;
-    m_keys.push_back(name);
     m_field = unknown_field;
     for (size_t i = 0; i < m_shape.fields.size(); ++i)
         if (m_shape.fields[i].key == name)
             m_field = i;
+    // A key given twice rejects the record. Unknown keys are looked up by hash: a record of
+    // many keys must not cost their square.
+    if (*m_field == unknown_field)
+        return m_unknown_keys.insert(name).second;
+    if (m_known_keys[*m_field])
+        return false;
+    m_known_keys[*m_field] = true;
     return true;
 }
 
@@ -157,7 +162,8 @@ bool RecordReader::begin_record(bool object)
     m_record_is_object = object;
     m_position = 0;
     m_field.reset();
-    m_keys.clear();
+    m_known_keys.assign(m_shape.fields.size(), false);
+    m_unknown_keys.clear();
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <iterator>
+#include <unordered_map>
 
 namespace vorla::app {
 
@@ -57,11 +59,12 @@ static constexpr FieldSpec entry_fields[] {
 };
 static constexpr RecordShape entry_shape { entry_fields, true, 5 };
 
+// The value is moved out: the records are read once.
 template<class T>
-static T field_or(FieldValue const& value, T fallback)
+static T field_or(FieldValue& value, T fallback)
 {
     if (auto held = std::get_if<T>(&value))
-        return *held;
+        return std::move(*held);
     return fallback;
 }
 
@@ -99,6 +102,7 @@ std::optional<std::vector<Entry>> read_entries(std::span<uint8_t const> json)
     if (!records)
         return std::nullopt;
     std::vector<Entry> entries;
+    entries.reserve(records->size());
     for (auto& record : *records) {
         Entry entry {
             field_or<std::string>(record[0], {}),
@@ -232,7 +236,7 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
     auto library_path = library.dir / "library.json";
     if (auto bytes = read_data_file(library_path)) {
         if (auto entries = read_entries(*bytes))
-            library.entries.insert(library.entries.end(), entries->begin(), entries->end());
+            library.entries.insert(library.entries.end(), std::make_move_iterator(entries->begin()), std::make_move_iterator(entries->end()));
         else
             set_aside(library_path, "not a valid library");
     }
@@ -246,17 +250,19 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
             // The records were written one per built-in entry in list order: the n-th record of
             // an id belongs to the n-th built-in entry of that id. A user entry of the same id
             // keeps the history library.json holds.
-            std::vector<bool> taken(library.entries.size(), false);
+            std::unordered_map<std::string_view, std::vector<Entry*>> waiting;
+            for (auto entry = library.entries.rbegin(); entry != library.entries.rend(); ++entry) {
+                if (entry->builtin)
+                    waiting[entry->id].push_back(&*entry);
+            }
             for (auto const& record : *history) {
-                for (size_t i = 0; i < library.entries.size(); ++i) {
-                    auto& entry = library.entries[i];
-                    if (taken[i] || !entry.builtin || entry.id != record.id)
-                        continue;
-                    entry.last_played = record.last_played;
-                    entry.play_seconds = record.play_seconds;
-                    taken[i] = true;
-                    break;
-                }
+                auto found = waiting.find(record.id);
+                if (found == waiting.end() || found->second.empty())
+                    continue;
+                Entry& entry = *found->second.back();
+                found->second.pop_back();
+                entry.last_played = record.last_played;
+                entry.play_seconds = record.play_seconds;
             }
         } else {
             set_aside(history_path, "not a valid play history");

@@ -114,9 +114,12 @@ public:
     fs::path slot_path(std::string_view id, uint32_t slot) const;
     fs::path thumb_path(std::string_view id) const;
 
-    // Imports, removal and the folder search (library_import.cpp).
+    // Imports, removal and the folder search (library_import.cpp). A batch (several paths or
+    // items, or a search) writes library.json once, after its last game: when that write
+    // fails, none of the batch's games is added.
     ImportResult import(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin = ImportOrigin::Chosen);
     ImportResult import_path(fs::path const& path, ImportOrigin origin = ImportOrigin::Chosen);
+    std::vector<ImportResult> import_paths(std::vector<fs::path> const& paths);
     std::vector<ImportResult> import_many(std::vector<InboxItem> items);
     uint64_t scan_folder(std::vector<fs::path> const& folders);
     // Takes a user entry and its copy off the shelf. Fails, with the system's text and nothing
@@ -124,6 +127,10 @@ public:
     Status<std::string> remove(std::string_view id);
 
 private:
+    class ImportBatch;
+    // The folder search's walk, its games added to the batch.
+    void search(ImportBatch&, std::vector<fs::path> const& folders);
+
     // The halves of `save`. Only library.json names the user's games, so a change to them
     // counts as made only once it is written; the error is the system's text.
     Status<std::string> save_entries() const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <unordered_map>
 
 namespace vorla::app {
 
@@ -28,7 +29,57 @@ static std::string name_stem(std::string_view name)
     return std::string(part.substr(0, part.rfind('.')));
 }
 
-ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin)
+// Imports that write library.json once, after the last game: a write per game would make a
+// batch cost its size times the library's. Each game is copied into roms as it comes.
+class Library::ImportBatch {
+public:
+    explicit ImportBatch(Library& library)
+        : m_library(library)
+        , m_first_added(library.entries.size())
+    {
+        m_first_entry.reserve(library.entries.size());
+        for (size_t i = 0; i < library.entries.size(); ++i)
+            m_first_entry.try_emplace(library.entries[i].id, i);
+    }
+
+    void add(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin)
+    {
+        m_done.push_back(import(name, std::move(bytes), origin));
+        m_names.push_back(std::move(name));
+    }
+
+    void add_path(fs::path const& path, ImportOrigin origin)
+    {
+        auto name = path_text(path.filename());
+        auto bytes = read_file(path, largest_game_file(name));
+        if (!bytes) {
+            m_done.push_back({ ImportResult::failed(fmt::format("can't read {}: {}", path_text(path), bytes.error())), npos });
+            m_names.push_back(std::move(name));
+            return;
+        }
+        add(std::move(name), std::move(bytes.value()), origin);
+    }
+
+    std::vector<ImportResult> finish();
+
+private:
+    static constexpr size_t npos = SIZE_MAX;
+    // A result and the entry it names (added or found) when that entry is new in this batch.
+    struct Done {
+        ImportResult result;
+        size_t entry;
+    };
+
+    Done import(std::string& name, std::vector<uint8_t> bytes, ImportOrigin origin);
+
+    Library& m_library;
+    size_t m_first_added;
+    std::unordered_map<std::string, size_t> m_first_entry; // each id's first entry
+    std::vector<Done> m_done;
+    std::vector<std::string> m_names; // one per result, for a message should the batch fail
+};
+
+Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::vector<uint8_t> bytes, ImportOrigin origin)
 {
     if (auto inner = gamedb::unzip_game(bytes)) {
         name = std::move(inner->name);
@@ -38,17 +89,18 @@ ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, Impor
     bool named_only = info && origin == ImportOrigin::Search && info->system == core::SystemKind::MegaDrive
         && !gamedb::shows_mega_drive_image(bytes);
     if (!info || named_only)
-        return ImportResult::failed(fmt::format("{} isn't a game Vorla knows", name));
+        return { ImportResult::failed(fmt::format("{} isn't a game Vorla knows", name)), npos };
     // A game larger than its system takes would be added but never start.
     if (auto largest = largest_game(info->system); bytes.size() > largest)
-        return ImportResult::failed(fmt::format("{} is too large: a game of its kind is at most {} bytes", name, largest));
+        return { ImportResult::failed(fmt::format("{} is too large: a game of its kind is at most {} bytes", name, largest)), npos };
     auto id = info->short_id();
-    if (auto const* existing = find(id))
-        return ImportResult::already_on_shelf(*existing);
+    auto& entries = m_library.entries;
+    if (auto found = m_first_entry.find(id); found != m_first_entry.end())
+        return { ImportResult::already_on_shelf(entries[found->second]), found->second >= m_first_added ? found->second : npos };
 
     auto file = fmt::format("roms/{}.{}", id, stored_extension(name));
-    if (auto written = write_safely(dir / file, bytes); !written)
-        return ImportResult::failed(fmt::format("can't copy {} into the library: {}", name, written.error()));
+    if (auto written = write_safely(m_library.dir / file, bytes); !written)
+        return { ImportResult::failed(fmt::format("can't copy {} into the library: {}", name, written.error())), npos };
 
     // DOOM has no title table: a WAD is named after its file.
     bool named_by_file = info->system == core::SystemKind::Doom && !info->known;
@@ -63,34 +115,65 @@ ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, Impor
         0,
         0,
     };
+    m_first_entry.try_emplace(id, entries.size());
     entries.push_back(entry);
-    if (auto saved = save_entries(); !saved) {
-        // Not named by library.json, the game would be gone at the next start and its copy
-        // left behind: the import is undone.
-        entries.pop_back();
-        std::error_code ignored;
-        fs::remove(dir / file, ignored);
-        return ImportResult::failed(fmt::format("can't add {} to the library: {}", name, saved.error()));
+    return { ImportResult::added(std::move(entry)), entries.size() - 1 };
+}
+
+std::vector<ImportResult> Library::ImportBatch::finish()
+{
+    auto& entries = m_library.entries;
+    if (entries.size() > m_first_added) {
+        if (auto saved = m_library.save_entries(); !saved) {
+            // Not named by library.json, the games would be gone at the next start and their
+            // copies left behind: the batch is undone.
+            std::error_code ignored;
+            for (size_t i = m_first_added; i < entries.size(); ++i)
+                fs::remove(m_library.dir / entries[i].file, ignored);
+            entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
+            for (size_t i = 0; i < m_done.size(); ++i) {
+                if (m_done[i].entry != npos)
+                    m_done[i].result = ImportResult::failed(fmt::format("can't add {} to the library: {}", m_names[i], saved.error()));
+            }
+        } else {
+            m_library.save_history();
+        }
     }
-    save_history();
-    return ImportResult::added(std::move(entry));
+    std::vector<ImportResult> results;
+    results.reserve(m_done.size());
+    for (auto& done : m_done)
+        results.push_back(std::move(done.result));
+    return results;
+}
+
+ImportResult Library::import(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin)
+{
+    ImportBatch batch(*this);
+    batch.add(std::move(name), std::move(bytes), origin);
+    return std::move(batch.finish().front());
 }
 
 ImportResult Library::import_path(fs::path const& path, ImportOrigin origin)
 {
-    auto name = path_text(path.filename());
-    auto bytes = read_file(path, largest_game_file(name));
-    if (!bytes)
-        return ImportResult::failed(fmt::format("can't read {}: {}", path_text(path), bytes.error()));
-    return import(std::move(name), std::move(bytes.value()), origin);
+    ImportBatch batch(*this);
+    batch.add_path(path, origin);
+    return std::move(batch.finish().front());
+}
+
+std::vector<ImportResult> Library::import_paths(std::vector<fs::path> const& paths)
+{
+    ImportBatch batch(*this);
+    for (auto const& path : paths)
+        batch.add_path(path, ImportOrigin::Chosen);
+    return batch.finish();
 }
 
 std::vector<ImportResult> Library::import_many(std::vector<InboxItem> items)
 {
-    std::vector<ImportResult> results;
+    ImportBatch batch(*this);
     for (auto& item : items)
-        results.push_back(import(std::move(item.name), std::move(item.bytes)));
-    return results;
+        batch.add(std::move(item.name), std::move(item.bytes), ImportOrigin::Chosen);
+    return batch.finish();
 }
 
 // The largest file of each kind the folder search takes; other kinds are not taken.
@@ -109,9 +192,16 @@ static bool is_skipped_folder(std::string const& name)
 
 uint64_t Library::scan_folder(std::vector<fs::path> const& folders)
 {
+    ImportBatch batch(*this);
+    search(batch, folders);
+    auto results = batch.finish();
+    return uint64_t(std::ranges::count_if(results, [](ImportResult const& result) { return result.kind == ImportResult::Kind::Added; }));
+}
+
+void Library::search(ImportBatch& batch, std::vector<fs::path> const& folders)
+{
     constexpr int deepest = 3;
     uint64_t budget = 40000;
-    uint64_t added = 0;
     struct Pending {
         fs::path folder;
         int depth;
@@ -126,7 +216,7 @@ uint64_t Library::scan_folder(std::vector<fs::path> const& folders)
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             if (budget == 0)
-                return added;
+                return;
             --budget;
             std::error_code ignored;
             auto const& item = *it;
@@ -144,11 +234,9 @@ uint64_t Library::scan_folder(std::vector<fs::path> const& folders)
             auto size = item.file_size(ignored);
             if (!limit || ignored || size > *limit)
                 continue;
-            if (import_path(item.path(), ImportOrigin::Search).kind == ImportResult::Kind::Added)
-                ++added;
+            batch.add_path(item.path(), ImportOrigin::Search);
         }
     }
-    return added;
 }
 
 Status<std::string> Library::remove(std::string_view id)

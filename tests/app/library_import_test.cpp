@@ -5,6 +5,7 @@
 #include "support/zip_builder.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -243,6 +244,37 @@ TEST(Import, NothingChangesWhileTheLibraryCannotBeWritten)
     auto reloaded = Library::load(data.path, std::nullopt);
     ASSERT_EQ(reloaded.entries.size(), 2u);
     EXPECT_EQ(reloaded.entries[1], added.entry);
+}
+
+// A batch writes library.json once, after its last game: while it cannot be written, none
+// of the batch's games is added and no copy is left, a game given twice included.
+TEST(Import, ABatchIsAddedWholeOrNotAtAll)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    auto batch = [] {
+        return std::vector<InboxItem> { { "one.nes", nes_image(16, 1) }, { "two.nes", nes_image(16, 2) }, { "one again.nes", nes_image(16, 1) } };
+    };
+    fs::create_directories(data.path / "library.json/in-the-way");
+    auto refused = library.import_many(batch());
+    ASSERT_EQ(refused.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(refused[i].kind, ImportResult::Kind::Failed);
+        EXPECT_EQ(refused[i].message, fmt::format("can't add {} to the library: Is a directory", batch()[i].name));
+    }
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(data.path / "roms"));
+
+    fs::remove_all(data.path / "library.json");
+    auto added = library.import_many(batch());
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[0].kind, ImportResult::Kind::Added);
+    EXPECT_EQ(added[1].kind, ImportResult::Kind::Added);
+    EXPECT_EQ(added[2].kind, ImportResult::Kind::AlreadyOnShelf);
+    EXPECT_EQ(added[2].entry, added[0].entry);
+    auto reloaded = Library::load(data.path, std::nullopt);
+    EXPECT_EQ(reloaded.entries, library.entries);
+    ASSERT_EQ(reloaded.entries.size(), 3u);
 }
 
 TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)

@@ -4,10 +4,14 @@
 #include "app/wrap_text.h"
 #include "support/app_harness.h"
 #include "support/recording_backend.h"
+#include "support/temp_folder.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unordered_map>
 
 using namespace vorla::app;
 using namespace vorla::core;
@@ -162,22 +166,52 @@ TEST(ShelfRows, LongRowScrollsOnlyAsFarAsTheSelectionNeeds)
     EXPECT_NEAR(selected->x, 1237, 0.01);
 }
 
-TEST(ShelfRows, LaunchFromATileOutOfViewStartsFromAZeroRectangle)
+// A launched cartridge flies from where its tile stands: from its tile when laid out, else
+// from the nearest edge of the shelf (the row still scrolling to it, or not on view yet).
+TEST(ShelfRows, LaunchStartsFromTheTilesPlaceOrTheShelfsEdge)
 {
     std::vector<Game> games(8, Game { "Cart", "nes" });
-    ShelfOf h(games);
-    auto& app = *h.app;
-    app.cursor_row = 1;
-    app.cursor_col = 6;
-    app.launch();
-    EXPECT_EQ(app.mode, UiMode::Launching);
-    EXPECT_EQ(app.launch_rect, DesignRect {});
+    auto lift_of = [](App const& app) { return 16 * app.tile_lift.at(std::string(*app.selected_id())); };
 
+    // Laid out: the tile's own rectangle, lift included.
     ShelfOf shown(games);
     shown.app->cursor_row = 1;
     shown.app->cursor_col = 2;
-    shown.app->launch();
-    EXPECT_EQ(shown.app->launch_rect, (DesignRect { 1477, 658 - 116, 104, 116 }));
+    shown.frames(5);
+    // The launch comes before the frame's easing.
+    float lift = lift_of(*shown.app);
+    shown.press_key(Key::Enter);
+    shown.frames(1);
+    ASSERT_EQ(shown.app->mode, UiMode::Launching);
+    EXPECT_EQ(shown.app->launch_rect, (DesignRect { 1477, 658 - 116 - lift, 104, 116 }));
+
+    // Quick presses: slot 6 starts 1957 in while the row has hardly begun to scroll.
+    ShelfOf quick(games);
+    quick.app->cursor_row = 1;
+    for (int i = 0; i < 6; ++i)
+        quick.press_key(Key::Right);
+    quick.frames(1);
+    lift = lift_of(*quick.app);
+    quick.press_key(Key::Enter);
+    quick.frames(1);
+    ASSERT_EQ(quick.app->mode, UiMode::Launching);
+    EXPECT_GT(quick.app->row_scroll[1], 0.0f);
+    EXPECT_EQ(quick.app->launch_rect, (DesignRect { 1850 - 104, 658 - 116 - lift, 104, 116 }));
+
+    // Back to the first tile of a row scrolled to its end: the left edge.
+    quick.app->mode = UiMode::Shelf;
+    quick.app->session.reset();
+    quick.frames(200);
+    quick.app->cursor_col = 0;
+    quick.app->launch();
+    EXPECT_EQ(quick.app->launch_rect.x, 1215);
+
+    // Started at once (as "--play" does) on a row below the three on view: the bottom board.
+    ShelfOf rows({ { "Blast", "md" }, { "Cart", "nes" }, { "Pocket", "gb" } });
+    rows.app->start_entry(id_of(2));
+    ASSERT_EQ(rows.app->mode, UiMode::Launching);
+    ASSERT_FALSE(rows.app->row_visible(3));
+    EXPECT_EQ(rows.app->launch_rect, (DesignRect { 1237, 924 - 88, 78, 88 }));
 }
 
 TEST(ShelfRows, FourRowsShowThreeAtATime)
@@ -231,6 +265,224 @@ TEST(ShelfRows, FitViewChoosesTheLayoutAndPlacesTheRoom)
     recording.renderer.begin_frame(640, 360, 0);
     app.draw(recording.renderer);
     EXPECT_EQ(app.view_scale, 1.0f);
+}
+
+namespace {
+
+// A long shelf of every row kind, with an id on three slots (an imported game also twice in
+// the games folder) and an unknown system; built directly, since no game is started.
+struct LongShelf {
+    TempFolder folder;
+    std::optional<App> app;
+
+    LongShelf()
+    {
+        Library library;
+        library.dir = folder.path;
+        library.entries.push_back(shareware_entry());
+        constexpr char const* systems[] = { "nes", "gb", "md", "gbc", "nes", "snes" };
+        for (int i = 0; i < 600; ++i) {
+            auto id = id_of(i);
+            library.entries.push_back({ id, fmt::format("Game {}", (i * 37) % 600), systems[i % 6], "", fmt::format("roms/{}.bin", id), false, 1, 0, 0 });
+        }
+        auto twice = library.entries[5];
+        twice.builtin = true;
+        twice.file = "/games/twice.nes";
+        library.entries.push_back(twice);
+        library.entries.push_back(twice);
+        app.emplace(std::move(library), AppParts { AudioOut::silent("test"), InputState(nullptr), {}, [] { return std::vector<fs::path> {}; } });
+    }
+};
+
+// The shelf as first defined: each tile's size found by searching the library, each slot's
+// position summed from the row's start. The measured shelf must give exactly the same.
+struct SearchedShelf {
+    App const& app;
+    std::vector<std::vector<TileSize>> sizes; // per row, per id
+
+    explicit SearchedShelf(App const& shelf_app)
+        : app(shelf_app)
+    {
+        for (auto const& row : app.rows) {
+            sizes.emplace_back();
+            for (auto const& id : row.ids) {
+                auto const* entry = app.game_library.find(id);
+                sizes.back().push_back(entry ? system_tile_size(system_code(*entry)) : TileSize { 96, 112 });
+            }
+        }
+    }
+
+    TileSize size(size_t row, size_t col) const
+    {
+        if (row >= sizes.size() || col >= sizes[row].size())
+            return { 96, 112 };
+        return sizes[row][col];
+    }
+
+    float left(size_t row, size_t col) const
+    {
+        float x = app.layout.shelf_left + 22;
+        for (size_t c = 0; c < col; ++c)
+            x += size(row, c).width + 16;
+        return x;
+    }
+
+    size_t nearest(size_t row, float x) const
+    {
+        size_t best = 0;
+        float best_distance = std::abs(left(row, 0) - x);
+        float edge = left(row, 0);
+        for (size_t c = 1; c < app.slot_count(row); ++c) {
+            edge += size(row, c - 1).width + 16;
+            if (std::abs(edge - x) < best_distance) {
+                best = c;
+                best_distance = std::abs(edge - x);
+            }
+        }
+        return best;
+    }
+
+    std::vector<ShelfTile> layout() const
+    {
+        std::vector<ShelfTile> tiles;
+        for (size_t r = 0; r < app.rows.size(); ++r) {
+            if (!app.row_visible(r))
+                continue;
+            float board = app.row_board_y(r);
+            float x = app.layout.shelf_left + 22 - app.row_scroll[r];
+            for (size_t c = 0; c < app.slot_count(r); ++c) {
+                auto box = size(r, c);
+                float edge = x;
+                x += box.width + 16;
+                if (edge < app.layout.shelf_left - 1 || edge + box.width > app.layout.shelf_right + 1)
+                    continue;
+                float lift = 0;
+                if (c < app.rows[r].ids.size()) {
+                    auto found = app.tile_lift.find(app.rows[r].ids[c]);
+                    lift = found == app.tile_lift.end() ? 0.0f : 16 * found->second;
+                }
+                tiles.push_back({ r, c, edge, board - box.height - lift, box.width, box.height });
+            }
+        }
+        return tiles;
+    }
+};
+
+}
+
+TEST(ShelfGeometry, SizesPositionsAndRowMovesAreTheSearchedAndSummedOnes)
+{
+    LongShelf shelf;
+    auto& app = *shelf.app;
+    ASSERT_EQ(app.rows.size(), 4u);
+    ASSERT_EQ(app.rows[2].ids.size(), 202u) << "the NES row holds the id of three slots";
+    SearchedShelf searched(app);
+    for (auto const& layout : { wide_layout, compact_layout }) {
+        app.layout = layout;
+        for (size_t r = 0; r < 5; ++r) {
+            for (size_t c = 0; c < app.slot_count(r) + 3; ++c) {
+                ASSERT_EQ(app.tile_size(r, c), searched.size(r, c)) << r << ", " << c;
+                ASSERT_EQ(app.slot_left(r, c), searched.left(r, c)) << r << ", " << c;
+            }
+        }
+    }
+
+    // Up and Down from every slot land on the slot whose left edge is nearest, the lower on a tie.
+    app.layout = wide_layout;
+    for (size_t r = 0; r < app.rows.size(); ++r) {
+        for (size_t c = 0; c < app.slot_count(r); ++c) {
+            for (auto action : { UiAction::Up, UiAction::Down }) {
+                app.cursor_row = r;
+                app.cursor_col = c;
+                size_t to = action == UiAction::Up ? (r == 0 ? 0 : r - 1) : std::min(r + 1, app.rows.size() - 1);
+                size_t expected = to == r ? c : searched.nearest(to, searched.left(r, c));
+                app.actions = { action };
+                app.update(0);
+                ASSERT_EQ(std::pair(app.cursor_row, app.cursor_col), std::pair(to, expected)) << r << ", " << c;
+            }
+        }
+    }
+}
+
+TEST(ShelfGeometry, LaidOutTilesAreTheSteppedOnesAtAnyScroll)
+{
+    LongShelf shelf;
+    auto& app = *shelf.app;
+    app.cursor_row = 2;
+    app.cursor_col = 7;
+    for (int i = 0; i < 10; ++i)
+        app.update(1.0f / 60);
+    SearchedShelf searched(app);
+    // Scrolls whose first slots fall far left of the shelf, just left of it and on it, whole
+    // and with fractions that rounding must treat alike, and values past the rows' ends.
+    std::vector<float> scrolls = { 0, 0.5f, 1, 22, 113, 113.37f, 236.877f, 250.3f, 1000.7f, 1236.999f, 1237.001f, 5000.25f,
+        12345.678f, 24000, -3.3f, -700.1f, 1e6f + 0.5f, 3e7f };
+    uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1664525 + 1013904223;
+        scrolls.push_back(float(seed % 2600000) / 100.0f);
+    }
+    for (auto const& layout : { wide_layout, compact_layout }) {
+        app.layout = layout;
+        for (float shelf_scroll : { 0.0f, 0.5f, 1.0f }) {
+            app.shelf_scroll = shelf_scroll;
+            for (float scroll : scrolls) {
+                for (auto& value : app.row_scroll)
+                    value = scroll;
+                ASSERT_EQ(app.tile_layout(), searched.layout()) << "scroll " << scroll;
+            }
+        }
+    }
+}
+
+// Lifts rise and fall as when every tile was eased on every frame, also after the rows are
+// made anew and for the id on three slots, which eases once per slot.
+TEST(ShelfGeometry, LiftsMoveAsWhenEveryTileIsEasedEveryFrame)
+{
+    LongShelf shelf;
+    auto& app = *shelf.app;
+    std::unordered_map<std::string, float> eased;
+    auto twice = app.game_library.entries.back().id;
+    Entry gone;
+    uint32_t seed = 99;
+    for (int frame = 0; frame < 1500; ++frame) {
+        seed = seed * 1664525 + 1013904223;
+        if (frame % 7 == 0)
+            app.actions = { std::array { UiAction::Left, UiAction::Right, UiAction::Up, UiAction::Down, UiAction::Right }[seed % 5] };
+        if (frame == 300)
+            app.put_cursor_on(twice);
+        // The selected game leaves the shelf, keeping its lift, and comes back.
+        if (frame == 690)
+            app.put_cursor_on(app.game_library.entries[3].id);
+        if (frame == 700) {
+            gone = app.game_library.entries[3];
+            app.game_library.entries.erase(app.game_library.entries.begin() + 3);
+            app.rebuild_rows();
+        }
+        if (frame == 800) {
+            app.game_library.entries.push_back(gone);
+            app.rebuild_rows();
+        }
+        if (frame == 900)
+            app.mode = UiMode::Launching; // no tile is lifted outside the shelf
+        if (frame == 1000)
+            app.mode = UiMode::Shelf;
+        // Large steps too: they move lifts that small ones leave where they are.
+        float dt = frame % 50 == 0 ? 0.25f : 1.0f / 60;
+        app.update(dt);
+        float f = 1.0f - std::exp(-14.0f * dt);
+        auto selected = app.mode == UiMode::Shelf ? app.selected_id() : std::nullopt;
+        for (auto const& row : app.rows) {
+            for (auto const& id : row.ids) {
+                float& lift = eased[id];
+                lift += ((selected && *selected == id ? 1.0f : 0.0f) - lift) * f;
+            }
+        }
+        for (auto const& [id, lift] : eased) {
+            auto found = app.tile_lift.find(id);
+            ASSERT_EQ(found == app.tile_lift.end() ? 0.0f : found->second, lift) << "frame " << frame << ", " << id;
+        }
+    }
 }
 
 TEST(WrapText, GreedyLinesOfMeasuredWords)
