@@ -70,6 +70,34 @@ std::vector<uint8_t> e1m1_heights(std::optional<int16_t> floor, std::optional<in
     return wad;
 }
 
+// Every floor and ceiling of `map` named `from` (all of them when empty) renamed `to`.
+void map_flats(std::vector<uint8_t>& wad, std::string const& map, std::string const& from, std::string const& to)
+{
+    auto sectors = entry_bytes(wad, map_lump_entry(wad, map, "SECTORS"));
+    for (size_t at = 0; at + 26 <= sectors.size(); at += 26) {
+        for (size_t name : { at + 4, at + 12 }) {
+            auto* stored = reinterpret_cast<char const*>(&sectors[name]);
+            if (!from.empty() && std::string(stored, strnlen(stored, 8)) != from)
+                continue;
+            std::fill_n(sectors.begin() + long(name), 8, uint8_t(0));
+            std::memcpy(&sectors[name], to.data(), to.size());
+        }
+    }
+}
+
+// The lump of directory entry `entry` renamed `name` and given the bytes of the last lump named
+// `source`, which is renamed away.
+std::vector<uint8_t> lump_moved(std::vector<uint8_t> wad, std::string const& source, size_t entry, std::string const& name)
+{
+    size_t from = wad_entry(wad, source);
+    vorla::test::put_wad_u32(wad, entry, vorla::test::wad_u32(wad, from));
+    vorla::test::put_wad_u32(wad, entry + 4, vorla::test::wad_u32(wad, from + 4));
+    wad = vorla::test::without_lump(std::move(wad), source);
+    std::fill_n(wad.begin() + long(entry) + 8, 8, uint8_t(0));
+    std::memcpy(&wad[entry + 8], name.data(), name.size());
+    return wad;
+}
+
 class DamagedPictures : public vorla::test::EngineRun {
 protected:
     void SetUp() override { }
@@ -179,6 +207,78 @@ TEST_F(DamagedPictures, APostOnItsPatchsLastByteIsRefusedUnread)
     EXPECT_EQ(engine_error([&] { R_DrawPostColumn(posts, limit); }), "DOOM error: R_DrawPostColumn: broken patch column");
     W_ReleaseLumpNum(lump);
 }
+
+// A lump that one part of the engine keeps a pointer into while another loads it for a moment
+// and gives it back: the give-back leaves the block as the keeper asked (static, or the
+// level's), never purgeable under the keeper.
+struct SharedLump {
+    char const* name;
+    std::vector<uint8_t> (*wad)();
+    char const* lump; // the shared lump's name
+    int32_t tag;      // its block's tag while the first level runs
+    friend void PrintTo(SharedLump const& shared, std::ostream* out) { *out << shared.name; }
+};
+
+class SharedLumpKept : public DamagedPictures, public ::testing::WithParamInterface<SharedLump> { };
+
+// The colormaps are kept for good; every floor of E1M1 is drawn from them (a flat between the
+// flat markers, named COLORMAP), and each flat drawn is loaded and given back.
+std::vector<uint8_t> colormap_as_every_floor()
+{
+    auto wad = vorla::test::shareware_iwad();
+    size_t unused_flat = wad_entry(wad, "FLAT1");
+    wad = lump_moved(std::move(wad), "COLORMAP", unused_flat, "COLORMAP");
+    map_flats(wad, "E1M1", "", "COLORMAP");
+    return wad;
+}
+
+// The level keeps its REJECT lump; named FLOOR7_2 (and given that flat's bytes), it is also
+// the flat the border round a small view is filled from. The maps played floor with another.
+std::vector<uint8_t> reject_as_the_border_flat()
+{
+    auto wad = vorla::test::shareware_iwad();
+    for (char const* map : { "E1M1", "E1M2", "E1M3", "E1M4" })
+        map_flats(wad, map, "FLOOR7_2", "FLOOR7_1");
+    size_t reject = map_lump_entry(wad, "E1M1", "REJECT");
+    return lump_moved(std::move(wad), "FLOOR7_2", reject, "FLOOR7_2");
+}
+
+// The music playing is kept while the level is set up; named D_E1M1, E1M1's VERTEXES lump is
+// also the level's music, and the level setup loads it and gives it back.
+std::vector<uint8_t> vertexes_as_the_music()
+{
+    auto wad = vorla::test::shareware_iwad();
+    size_t vertexes = map_lump_entry(wad, "E1M1", "VERTEXES");
+    wad = vorla::test::without_lump(std::move(wad), "D_E1M1");
+    std::memcpy(&wad[vertexes + 8], "D_E1M1\0\0", 8);
+    return wad;
+}
+
+TEST_P(SharedLumpKept, WhenAnotherLoaderGivesItBack)
+{
+    start("doom1.wad", GetParam().wad());
+    R_RequestViewSize(7, 0); // the border round the view is filled
+    start_e1m1();
+    D_EnginePostEvent(int32_t(EventType::KeyDown), key_right, 0, 0, 0);
+    EXPECT_EQ(engine_error([&] { frame(35); }), "no error");
+    D_EnginePostEvent(int32_t(EventType::KeyUp), key_right, 0, 0, 0);
+    EXPECT_EQ(block_tag(GetParam().lump), GetParam().tag);
+    // Level after level, each set up in room the purges make: a keeper left pointing into a
+    // purged block is reported (in the sanitizer build) when it reads.
+    EXPECT_EQ(engine_error([&] {
+        for (int map = 2; map <= 4; ++map) {
+            type("bantiz1" + std::to_string(map));
+            frame(20);
+        }
+    }),
+        "no error");
+}
+
+INSTANTIATE_TEST_SUITE_P(E1M1, SharedLumpKept,
+    ::testing::Values(SharedLump { "ColormapAsEveryFloor", colormap_as_every_floor, "COLORMAP", PU_STATIC },
+        SharedLump { "RejectAsTheBorderFlat", reject_as_the_border_flat, "FLOOR7_2", PU_LEVEL },
+        SharedLump { "VertexesAsTheMusic", vertexes_as_the_music, "D_E1M1", PU_STATIC }),
+    [](auto const& info) { return std::string(info.param.name); });
 
 // Sectors as tall as a signed 16-bit height allows: the clip rows of the wall columns keep
 // rows far off the screen without wrapping, and the view draws as the player walks up the

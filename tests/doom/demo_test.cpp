@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,17 @@ struct DemoRun {
     int32_t secrets = 0;
     int32_t random_index = 0;
 };
+
+// A demo of E1M1 for player 1 alone: the header with `version`, `tics` copies of `command`
+// (forward, side, turn, buttons) and the end marker.
+std::vector<uint8_t> one_command_demo(uint8_t version, int32_t tics, std::array<uint8_t, 4> command)
+{
+    std::vector<uint8_t> demo { version, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 };
+    for (int32_t tic = 0; tic < tics; ++tic)
+        demo.insert(demo.end(), command.begin(), command.end());
+    demo.push_back(DEMO_END_MARKER);
+    return demo;
+}
 
 int32_t special_found;
 
@@ -254,11 +266,7 @@ TEST_F(DemoFiles, ASmallBufferGrowsOrEndsTheRecording)
 
 TEST_F(DemoFiles, OddDemosPlayOrEndQuietly)
 {
-    std::vector<uint8_t> other { 110, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 };
-    for (int32_t tic = 0; tic < 10; ++tic)
-        other.insert(other.end(), { 25, 0, 0, 0 });
-    other.push_back(DEMO_END_MARKER);
-    vorla::test::register_file("other.lmp", other);
+    vorla::test::register_file("other.lmp", one_command_demo(110, 10, { 25, 0, 0, 0 }));
     vorla::test::register_file("empty.lmp", { 109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, DEMO_END_MARKER });
     vorla::test::register_file("stub.lmp", { 109, 2, 1 });
     vorla::test::register_file("crowd.lmp", { 109, 2, 1, 1, 0, 0, 0, 0, 7, 1, 0, 0, 0, DEMO_END_MARKER });
@@ -293,15 +301,33 @@ TEST_F(DemoFiles, OddDemosPlayOrEndQuietly)
     }
 }
 
+// A demo playing back holds its lump; a game started over it gives the lump back as the
+// demo's end would, so demos cut short do not stay pinned in the zone.
+TEST_F(DemoFiles, AGameStartedOverADemoGivesItsLumpBack)
+{
+    vorla::test::register_file("cut.lmp", one_command_demo(109, 100, { 25, 0, 0, 0 }));
+    ASSERT_NE(W_AddWadFile("cut.lmp"), nullptr);
+    int32_t const lump = W_GetNumForName("cut");
+    auto tag = [lump] { return lump_info[lump].cache ? Z_HeaderOf(lump_info[lump].cache).tag : 0; };
+    for (int32_t round = 0; round < 2; ++round) {
+        title_advance_requested = false;
+        G_RequestDemo("cut");
+        vorla::test::run_tic();
+        ASSERT_TRUE(demo_playback);
+        EXPECT_EQ(tag(), PU_STATIC) << round;
+        G_RequestNewGame(2, 1, 1);
+        vorla::test::run_tic();
+        EXPECT_FALSE(demo_playback);
+        EXPECT_NE(tag(), PU_STATIC) << round;
+    }
+}
+
 // A demo whose commands carry the save special (as a recorded net game's may) plays without
 // touching the user's savegame in that slot.
 TEST_F(DemoFiles, ADemoDoesNotSaveOverTheUsersGame)
 {
-    std::vector<uint8_t> demo { 109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0 };
-    for (int32_t tic = 0; tic < 10; ++tic)
-        demo.insert(demo.end(), { 25, 0, 0, uint8_t(BTN_SPECIAL | BTN_SAVE_GAME | 3 << BTN_SAVE_SHIFT) });
-    demo.push_back(DEMO_END_MARKER);
-    vorla::test::register_file("saver.lmp", demo);
+    vorla::test::register_file(
+        "saver.lmp", one_command_demo(109, 10, { 25, 0, 0, uint8_t(BTN_SPECIAL | BTN_SAVE_GAME | 3 << BTN_SAVE_SHIFT) }));
     ASSERT_NE(W_AddWadFile("saver.lmp"), nullptr);
     std::vector<uint8_t> const users { 'k', 'e', 'e', 'p' };
     MF_WriteFile(P_SlotSaveName(3), users.data(), users.size());

@@ -95,6 +95,13 @@ TEST_F(IntermissionScreen, FinishingE1M1CountsUpShowsTheMapAndStartsE1M2)
     player.item_count = 0;
     player.secret_count = total_secrets;
     level_time = 65 * TICRATE;
+    auto face_holds = [] {
+        std::vector<int32_t> holds;
+        for (char const* face : { "STFST01", "STFDEAD0" })
+            holds.push_back(lump_info[W_GetNumForName(face)].holds);
+        return holds;
+    };
+    std::vector<int32_t> const bar_holds = face_holds();
     G_LeaveLevel();
     run_tic();
     ASSERT_EQ(game_state, GameState::Intermission);
@@ -150,6 +157,8 @@ TEST_F(IntermissionScreen, FinishingE1M1CountsUpShowsTheMapAndStartsE1M2)
     // Except the faces it shares with the status bar, which keeps drawing them.
     for (char const* face : { "STFST01", "STFDEAD0" })
         EXPECT_EQ(Z_HeaderOf(lump_info[W_GetNumForName(face)].cache).tag, PU_STATIC) << face;
+    // Every load was given back: the bar's holds are as they were.
+    EXPECT_EQ(face_holds(), bar_holds);
 }
 
 TEST_F(IntermissionScreen, SoloCountingRunsItsStagesWithTheirSounds)

@@ -91,6 +91,8 @@ TEST_F(Wad, CachedLumpsStayUntilPurged)
     void* a = W_CacheLumpNum(int32_t(first), PU_STATIC);
     EXPECT_EQ(W_CacheLumpNum(int32_t(first), PU_STATIC), a);
     W_ReleaseLumpNum(int32_t(first));
+    EXPECT_EQ(Z_HeaderOf(a).tag, PU_STATIC) << "one of the two holds is left";
+    W_ReleaseLumpNum(int32_t(first));
     EXPECT_EQ(Z_HeaderOf(a).tag, PU_CACHE);
     EXPECT_EQ(lump_info[first].cache, a);
     EXPECT_EQ(W_CacheLumpByName("DATA", PU_STATIC), a);
@@ -129,6 +131,57 @@ TEST_F(Wad, ALoadNeverShortensTheLifeOfACachedLump)
         EXPECT_EQ(W_CacheLumpNum(lump, c.asked), block);
         EXPECT_EQ(Z_HeaderOf(block).tag, c.kept) << c.held << " then " << c.asked;
         Z_Free(block);
+    }
+}
+
+// Each load at the static tag is a hold that its loader gives back with one release; the block
+// becomes purgeable only when no hold is left, and goes back to the level when the level keeps
+// it too. A block freed or purged takes its holds with it. Steps: S, L, C load at the static,
+// level and cache tags, R releases, F frees the block, E ends the level (frees its blocks).
+TEST_F(Wad, AReleaseNeverShortensTheLifeAnotherHolderGaveALump)
+{
+    struct Case {
+        char const* steps;
+        int32_t tag; // 0: no block
+    };
+    Case const cases[] = {
+        { "SR", PU_CACHE },
+        { "SSR", PU_STATIC },
+        { "SSRR", PU_CACHE },
+        { "SSRRR", PU_CACHE },
+        { "SCR", PU_CACHE },
+        { "CSR", PU_CACHE },
+        { "CR", PU_CACHE },
+        { "R", 0 },
+        { "LSR", PU_LEVEL },
+        { "SLR", PU_LEVEL },
+        { "SLRE", 0 },
+        { "SLER", PU_LEVEL },
+        { "SLERE", 0 },
+        { "LRC", PU_LEVEL },
+        { "SFSR", PU_CACHE },
+        { "SFCR", PU_CACHE },
+        { "LESR", PU_CACHE },
+        { "LFSR", PU_CACHE },
+    };
+    register_file("holds.wad", WadBuilder().lump("HOLDS", std::string(100, 'h')).build());
+    W_AddWadFile("holds.wad");
+    int32_t lump = int32_t(lump_count) - 1;
+    for (auto const& c : cases) {
+        for (char const* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 'S': W_CacheLumpNum(lump, PU_STATIC); break;
+            case 'L': W_CacheLumpNum(lump, PU_LEVEL); break;
+            case 'C': W_CacheLumpNum(lump, PU_CACHE); break;
+            case 'R': W_ReleaseLumpNum(lump); break;
+            case 'F': Z_Free(lump_info[lump].cache); break;
+            case 'E': Z_FreeTagRange(PU_LEVEL, PU_PURGELEVEL - 1); break;
+            }
+        }
+        void* block = lump_info[lump].cache;
+        EXPECT_EQ(block ? Z_HeaderOf(block).tag : 0, c.tag) << c.steps;
+        if (block)
+            Z_Free(block);
     }
 }
 

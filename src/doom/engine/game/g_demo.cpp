@@ -38,6 +38,8 @@ uint8_t* demo_write_end = nullptr;
 char demo_file_name[256];
 char pending_demo[9];
 char playing_demo[9];
+// The lump the demo playing back reads from, held until the playback ends; -1 when none.
+int32_t demo_lump = -1;
 int64_t demo_start_time = 0;
 
 void version_description(int32_t version, char (&out)[16])
@@ -55,7 +57,7 @@ void version_description(int32_t version, char (&out)[16])
 void abandon_playback(char const* why)
 {
     printf("Demo %s %s.\n", playing_demo, why);
-    W_ReleaseLumpByName(playing_demo);
+    G_ReleaseDemo();
     if (single_demo)
         I_RequestQuit();
     else
@@ -180,6 +182,14 @@ void G_ReadDemoCommand(TicCommand* command)
     demo_read = p;
 }
 
+void G_ReleaseDemo()
+{
+    if (demo_lump < 0)
+        return;
+    W_ReleaseLumpNum(demo_lump);
+    demo_lump = -1;
+}
+
 bool G_EndDemo()
 {
     if (timing_demo) {
@@ -190,7 +200,7 @@ bool G_EndDemo()
         I_FatalError("timed %lli gametics in %lli realtics (%f fps)", (long long)game_tic, (long long)real_tics, fps);
     }
     if (demo_playback) {
-        W_ReleaseLumpByName(playing_demo);
+        G_ReleaseDemo();
         G_SinglePlayerDefaults();
         if (single_demo)
             I_RequestQuit();
@@ -214,7 +224,9 @@ void G_StartDemoPlayback()
     game_action = GameAction::None;
     M_CopyString(playing_demo, pending_demo, sizeof playing_demo);
     int32_t lump = W_GetNumForName(playing_demo);
+    G_ReleaseDemo();
     auto const* bytes = static_cast<uint8_t const*>(W_CacheLumpNum(lump, PU_STATIC));
+    demo_lump = lump;
     int64_t length = W_LumpLength(lump);
     if (length < DEMO_HEADER_SIZE) {
         abandon_playback("is too short");

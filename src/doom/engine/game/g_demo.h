@@ -26,6 +26,9 @@ void G_RecordDemoCommand(TicCommand* command);
 // Reads the next command of the demo playing back (or ends the demo at its end).
 void G_ReadDemoCommand(TicCommand* command);
 bool G_EndDemo();
+// Gives back the lump of the demo playing back, when it still holds one: the playback ended or
+// a new or loaded game took its place.
+void G_ReleaseDemo();
 uint8_t G_DemoVersionCode();
 void G_StartDemoPlayback();
 void G_RequestDemo(char const* lump_name);

@@ -268,6 +268,7 @@ int32_t par_time()
 
 void G_SinglePlayerDefaults()
 {
+    G_ReleaseDemo();
     demo_playback = false;
     net_demo = false;
     net_game = false;

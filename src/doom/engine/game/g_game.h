@@ -58,7 +58,7 @@ void G_ClearInput();
 // One tic: `commands` and `in_game` point at the four players' entries of the tic's slot.
 void G_RunTic(TicCommand* commands, int32_t* in_game);
 // No demo or net game, player 1 alone, no deathmatch and none of the three options (what a new
-// game and the end of a demo go back to).
+// game and the end of a demo go back to); a demo still playing gives its lump back.
 void G_SinglePlayerDefaults();
 void G_Tick();
 void G_StartLevel();

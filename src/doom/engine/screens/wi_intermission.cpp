@@ -133,14 +133,11 @@ int32_t map_episode()
     M_FormatV(name, sizeof name, format, arguments);
     va_end(arguments);
     int32_t lump = W_GetNumForName(name);
-    // A picture already held for good (the status bar's faces) stays held: releasing it at the
-    // end would leave its holder pointing into a block the zone may purge.
-    void* cached = lump_info[lump].cache;
-    if (!cached || Z_HeaderOf(cached).tag >= PU_PURGELEVEL) {
-        if (loaded_count == MAX_LOADED_LUMPS)
-            I_FatalError("WI_LoadGraphics: too many pictures");
-        loaded_lumps[loaded_count++] = lump;
-    }
+    // Every load is given back once: a picture another part holds for good (the status bar's
+    // faces) keeps that hold and stays.
+    if (loaded_count == MAX_LOADED_LUMPS)
+        I_FatalError("WI_LoadGraphics: too many pictures");
+    loaded_lumps[loaded_count++] = lump;
     return V_CachePatch(lump, PU_STATIC);
 }
 

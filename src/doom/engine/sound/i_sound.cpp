@@ -58,30 +58,16 @@ int32_t mixer_effect_lump(SoundEffect* effect)
     return W_GetNumForName(name);
 }
 
-// A playing channel keeps its effect's lump locked in the zone (static), since the mixer
-// reads it between engine frames; once no channel plays it, the lump is a purgeable cache
-// block again, so effects cached over a long session cannot pin the zone into pieces.
-bool lump_playing(int32_t lump)
-{
-    for (MixChannel const& channel : mix_channels) {
-        if (channel.data && channel.lump == lump)
-            return true;
-    }
-    return false;
-}
-
-void release_unplayed(int32_t lump)
-{
-    if (!lump_playing(lump))
-        W_ReleaseLumpNum(lump);
-}
-
+// A playing channel holds its effect's lump in the zone (a static load, given back when the
+// channel ends), since the mixer reads it between engine frames; once no channel plays it,
+// the lump is a purgeable cache block again, so effects cached over a long session cannot pin
+// the zone into pieces.
 void end_channel(MixChannel& channel)
 {
     if (!channel.data)
         return;
     channel.data = nullptr;
-    release_unplayed(channel.lump);
+    W_ReleaseLumpNum(channel.lump);
 }
 
 void mixer_set_params(int32_t number, int32_t volume, int32_t separation)
@@ -99,7 +85,7 @@ int32_t mixer_start(SoundEffect* effect, int32_t number, int32_t volume, int32_t
     bool usable = length >= DMX_HEADER && M_ReadU16(lump) == DMX_FORMAT;
     int64_t samples = usable ? M_ReadU32(lump + 4) : 0;
     if (!usable || samples <= 3 * DMX_PADDING || samples > length - DMX_HEADER) {
-        release_unplayed(effect->lump_number);
+        W_ReleaseLumpNum(effect->lump_number);
         return -1;
     }
     uint32_t rate = M_ReadU16(lump + 2);
@@ -113,7 +99,7 @@ int32_t mixer_start(SoundEffect* effect, int32_t number, int32_t volume, int32_t
     channel.effect = effect;
     gains(channel, volume, separation);
     if (replaced >= 0)
-        release_unplayed(replaced);
+        W_ReleaseLumpNum(replaced);
     return number;
 }
 

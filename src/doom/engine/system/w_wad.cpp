@@ -158,6 +158,8 @@ WadHandle* W_AddWadFile(char const* path)
         lump.position = directory[i].position;
         lump.size = directory[i].size;
         lump.cache = nullptr;
+        lump.holds = 0;
+        lump.rest_tag = PU_CACHE;
         std::memcpy(lump.name, directory[i].name, 8);
     }
     lump_count = uint32_t(total);
@@ -228,15 +230,25 @@ void* W_CacheLumpNum(int32_t lump, int32_t tag)
         // colormaps): a load only ever lengthens its life.
         if (tag < Z_HeaderOf(info->cache).tag)
             Z_ChangeTag(info->cache, tag, "w_wad", 410);
-        return info->cache;
+    } else {
+        // Purged or freed: whatever held the old block holds nothing now.
+        info->holds = 0;
+        info->rest_tag = PU_CACHE;
+        Z_Malloc(info->size, tag, &info->cache);
+        W_ReadLump(lump, info->cache);
+        // The drawers may read up to the end of the block, which rounding and an unsplit
+        // remainder make longer than the lump: zeroed, those bytes read the same wherever the
+        // block landed.
+        auto* bytes = static_cast<uint8_t*>(info->cache);
+        int32_t block_bytes = Z_DataSize(bytes);
+        std::memset(bytes + info->size, 0, size_t(block_bytes - info->size));
     }
-    Z_Malloc(info->size, tag, &info->cache);
-    W_ReadLump(lump, info->cache);
-    // The drawers may read up to the end of the block, which rounding and an unsplit remainder
-    // make longer than the lump: zeroed, those bytes read the same wherever the block landed.
-    auto* bytes = static_cast<uint8_t*>(info->cache);
-    int32_t block_bytes = Z_DataSize(bytes);
-    std::memset(bytes + info->size, 0, size_t(block_bytes - info->size));
+    // A load for the level is no hold: the level frees its blocks in one sweep, never by a
+    // release, so the block only returns to the level's tag once the holds are given back.
+    if (tag < PU_LEVEL)
+        ++info->holds;
+    else if (tag < info->rest_tag)
+        info->rest_tag = tag;
     return info->cache;
 }
 
@@ -245,8 +257,12 @@ void* W_CacheLumpByName(char const* name, int32_t tag) { return W_CacheLumpNum(W
 void W_ReleaseLumpNum(int32_t lump)
 {
     LumpInfo* info = check_lump(lump, "W_ReleaseLumpNum: %i >= numlumps");
-    if (info->cache)
-        Z_ChangeTag(info->cache, PU_CACHE, "w_wad", 461);
+    if (!info->cache)
+        return;
+    if (info->holds > 0)
+        --info->holds;
+    if (info->holds == 0)
+        Z_ChangeTag(info->cache, info->rest_tag, "w_wad", 461);
 }
 
 void W_ReleaseLumpByName(char const* name) { W_ReleaseLumpNum(W_GetNumForName(name)); }

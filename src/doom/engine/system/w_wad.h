@@ -34,6 +34,11 @@ struct LumpInfo {
     int32_t size;
     void* cache; // the lump's zone block or null; the block's owner pointer refers here
     LumpInfo* next; // hash chain
+    // Loads at a tag below PU_LEVEL not yet released: while one is held the block stays static.
+    int32_t holds;
+    // The tag the block takes once no hold is left: PU_CACHE, or the level's tag when the
+    // level keeps the lump too (it is then freed with the level).
+    int32_t rest_tag;
 };
 
 // A directory entry as stored in the file.
@@ -60,9 +65,14 @@ int32_t W_GetNumForName(char const* name);
 int32_t W_LumpLength(int32_t lump);
 void W_ReadLump(int32_t lump, void* destination);
 // The lump's bytes in a zone block of the given tag; a block already cached keeps its tag
-// when that lives longer (a lower tag), so one holder never shortens another's.
+// when that lives longer (a lower tag), so one holder never shortens another's. A load at a
+// tag below PU_LEVEL is a hold, which the loader gives back with one release; a holder that
+// keeps the lump for good never releases it.
 void* W_CacheLumpNum(int32_t lump, int32_t tag);
 void* W_CacheLumpByName(char const* name, int32_t tag);
+// Gives back one hold. The block becomes purgeable (or the level's again) only when no hold
+// is left, so a loader done with a lump never leaves another holder pointing into a block the
+// zone may purge.
 void W_ReleaseLumpNum(int32_t lump);
 void W_ReleaseLumpByName(char const* name);
 // Refuses the IWADs of the sister games.
