@@ -4,6 +4,7 @@
 #include "doom/engine/math/tables.h"
 #include "doom/engine/play/info.h"
 #include "doom/engine/play/p_mobj.h"
+#include "doom/engine/play/p_pspr.h"
 
 #include "game_support.h"
 #include "support/doom_screen_fakes.h"
@@ -289,6 +290,22 @@ TEST_F(GameFlow, NewGamesAreClampedToTheIwad)
     EXPECT_EQ(player.ready_weapon, WP_PISTOL);
     EXPECT_EQ(player.ammo[AM_CLIP], 50);
     EXPECT_EQ(player.max_ammo[AM_SHELL], 50);
+}
+
+TEST_F(GameFlow, AWeaponLoweredWithNoneToComeBringsItsOwnBackUp)
+{
+    // Only a loaded game lowers a weapon with no other pending; the pistol comes back, where
+    // taking "none" as the next weapon read past the weapon table.
+    Player& player = players[console_player];
+    for (int32_t tic = 0; tic < 10; ++tic)
+        vorla::test::run_tic();
+    player.pending_weapon = WEAPON_NONE;
+    P_WeaponSetState(&player, WEAPON_SPRITE, weapon_infos[WP_PISTOL].down_state);
+    for (int32_t tic = 0; tic < 70; ++tic)
+        vorla::test::run_tic();
+    EXPECT_EQ(player.ready_weapon, WP_PISTOL);
+    EXPECT_EQ(player.pending_weapon, WEAPON_NONE);
+    EXPECT_EQ(P_StateNumber(player.weapon_sprites[WEAPON_SPRITE].state), weapon_infos[WP_PISTOL].ready_state);
 }
 
 }

@@ -240,7 +240,10 @@ void A_GunLower(Player* player, WeaponSprite* sprite)
         P_WeaponSetState(player, WEAPON_SPRITE, STATE_NULL);
         return;
     }
-    player->ready_weapon = player->pending_weapon;
+    // Play lowers a weapon only towards a pending one; a loaded game may hold the lowering
+    // with none pending, and then the weapon in hand comes back up.
+    if (player->pending_weapon != WEAPON_NONE)
+        player->ready_weapon = player->pending_weapon;
     bring_up_weapon(player);
 }
 
