@@ -24,14 +24,9 @@ namespace vorla::doom::engine {
 namespace {
 
 using vorla::test::engine_error;
+using vorla::test::put_lump_i16;
 
 std::vector<uint8_t> shareware() { return vorla::test::shareware_iwad(); }
-
-void put16(std::span<uint8_t> bytes, size_t at, int32_t value)
-{
-    bytes[at] = uint8_t(value);
-    bytes[at + 1] = uint8_t(value >> 8);
-}
 
 // The map's player 1 start made a player 2 start.
 std::vector<uint8_t> without_player1_start(char const* map)
@@ -40,7 +35,7 @@ std::vector<uint8_t> without_player1_start(char const* map)
     auto things = vorla::test::entry_bytes(wad, vorla::test::map_lump_entry(wad, map, "THINGS"));
     for (size_t at = 0; at + 10 <= things.size(); at += 10) {
         if (things[at + 6] == 1 && things[at + 7] == 0)
-            put16(things, at + 6, 2);
+            put_lump_i16(things, at + 6, 2);
     }
     return wad;
 }
@@ -99,7 +94,7 @@ TEST_F(DamagedIwad, ANodeTreeWithACycleStopsTheEngine)
     auto wad = shareware();
     auto nodes = vorla::test::entry_bytes(wad, vorla::test::map_lump_entry(wad, "E1M1", "NODES"));
     int32_t root = int32_t(nodes.size() / 28) - 1;
-    put16(nodes, size_t(root) * 28 + 24, root);
+    put_lump_i16(nodes, size_t(root) * 28 + 24, root);
     start("doom1.wad", wad);
     EXPECT_EQ(engine_error([&] { start_e1m1(); }), "DOOM error: P_LoadMap: E1M1 node tree has a cycle");
 }
@@ -136,8 +131,8 @@ TEST_F(DamagedIwad, ExtremeSideOffsetsAreDrawn)
     auto sides = vorla::test::entry_bytes(wad, vorla::test::map_lump_entry(wad, "E1M1", "SIDEDEFS"));
     for (size_t at = 0; at + 30 <= sides.size(); at += 30) {
         bool odd = (at / 30) % 2;
-        put16(sides, at, odd ? 32767 : -32768);
-        put16(sides, at + 2, odd ? -32768 : 32767);
+        put_lump_i16(sides, at, odd ? 32767 : -32768);
+        put_lump_i16(sides, at + 2, odd ? -32768 : 32767);
     }
     start("doom1.wad", wad);
     start_e1m1();

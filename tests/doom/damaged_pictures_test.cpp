@@ -28,27 +28,17 @@ namespace {
 
 using vorla::test::engine_error;
 using vorla::test::entry_bytes;
+using vorla::test::lump_i16;
+using vorla::test::lump_i32;
 using vorla::test::map_lump_entry;
+using vorla::test::put_lump_i16;
 using vorla::test::wad_entry;
-
-void put16(std::span<uint8_t> bytes, size_t at, int32_t value)
-{
-    bytes[at] = uint8_t(value);
-    bytes[at + 1] = uint8_t(value >> 8);
-}
-
-int32_t get16(std::span<uint8_t const> bytes, size_t at) { return int16_t(bytes[at] | bytes[at + 1] << 8); }
-
-int32_t get32(std::span<uint8_t const> bytes, size_t at)
-{
-    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24);
-}
 
 // The offset of texture `name`'s entry in a TEXTURE1 lump; fails the test when absent.
 size_t texture_entry(std::span<uint8_t const> directory, std::string const& name)
 {
-    for (int32_t i = 0; i < get32(directory, 0); ++i) {
-        auto at = size_t(get32(directory, 4 + 4 * size_t(i)));
+    for (int32_t i = 0; i < lump_i32(directory, 0); ++i) {
+        auto at = size_t(lump_i32(directory, 4 + 4 * size_t(i)));
         if (std::string(reinterpret_cast<char const*>(&directory[at]), strnlen(reinterpret_cast<char const*>(&directory[at]), 8)) == name)
             return at;
     }
@@ -63,9 +53,9 @@ std::vector<uint8_t> e1m1_heights(std::optional<int16_t> floor, std::optional<in
     auto sectors = entry_bytes(wad, map_lump_entry(wad, "E1M1", "SECTORS"));
     for (size_t at = 0; at + 26 <= sectors.size(); at += 26) {
         if (floor)
-            put16(sectors, at, *floor);
+            put_lump_i16(sectors, at, *floor);
         if (ceiling)
-            put16(sectors, at + 2, *ceiling);
+            put_lump_i16(sectors, at + 2, *ceiling);
     }
     return wad;
 }
@@ -148,8 +138,8 @@ TEST_F(DamagedPictures, AColumnNoPatchCoversDrawsNothing)
     // SW19_1 leaves column 64 uncovered.
     auto textures = entry_bytes(wad, wad_entry(wad, "TEXTURE1"));
     size_t entry = texture_entry(textures, "STARTAN3");
-    ASSERT_EQ(get16(textures, entry + 22), 64);
-    put16(textures, entry + 22, 65);
+    ASSERT_EQ(lump_i16(textures, entry + 22), 64);
+    put_lump_i16(textures, entry + 22, 65);
     start("doom1.wad", wad);
 
     int32_t texture = R_TextureNumForName("STARTAN3");
@@ -177,13 +167,13 @@ TEST_F(DamagedPictures, APostOnItsPatchsLastByteIsRefusedUnread)
     auto textures = entry_bytes(wad, wad_entry(wad, "TEXTURE1"));
     size_t entry = texture_entry(textures, "STARTAN3");
     // SW19_1 one column left: column 63 is then covered twice and composed.
-    put16(textures, entry + 22, 63);
+    put_lump_i16(textures, entry + 22, 63);
     // SW19_1 made a picture 65 wide whose columns 0 and 1 start on its last byte (a post's
     // first row) and whose other columns are empty; 8 + 4 x 65 + 4 bytes, a multiple of 8,
     // so a zone block can end where the lump does.
     std::vector<uint8_t> patch(8 + 4 * 65 + 4, 0);
-    put16(patch, 0, 65);
-    put16(patch, 2, 128);
+    put_lump_i16(patch, 0, 65);
+    put_lump_i16(patch, 2, 128);
     size_t end_mark = 8 + 4 * 65;
     for (size_t column = 0; column < 65; ++column)
         vorla::test::put_wad_u32(patch, 8 + 4 * column, uint32_t(column < 2 ? patch.size() - 1 : end_mark));

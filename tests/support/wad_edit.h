@@ -56,6 +56,20 @@ inline size_t map_lump_entry(std::vector<uint8_t> const& wad, std::string_view m
     return 0;
 }
 
+// Little-endian fields inside a lump's bytes (map records, texture directories, patches).
+inline int32_t lump_i16(std::span<uint8_t const> bytes, size_t at) { return int16_t(bytes[at] | bytes[at + 1] << 8); }
+
+inline int32_t lump_i32(std::span<uint8_t const> bytes, size_t at)
+{
+    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24);
+}
+
+inline void put_lump_i16(std::span<uint8_t> bytes, size_t at, int32_t value)
+{
+    bytes[at] = uint8_t(value);
+    bytes[at + 1] = uint8_t(value >> 8);
+}
+
 // The bytes of the lump of a directory entry, to change in place; empty for entry 0.
 inline std::span<uint8_t> entry_bytes(std::vector<uint8_t>& wad, size_t entry)
 {
