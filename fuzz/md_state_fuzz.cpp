@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     check(fixture.machine->load_state(clean).ok());
 
     std::vector<uint8_t>& state = fixture.state;
-    state.assign(fixture.clean.begin(), fixture.clean.end());
+    state = fixture.clean;
     state.resize(std::min<size_t>(state.size(), read_u32(data)));
     for (size_t i = 4; i + 5 <= size; i += 5)
         if (!state.empty())

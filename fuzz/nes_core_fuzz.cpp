@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     static std::vector<uint8_t> after;
     auto core = NesCore::load(program);
     check(bool(core));
-    state.assign(saved_state().begin(), saved_state().end());
+    state = saved_state();
     size_t offset = 0;
     if (size >= 3) {
         offset = (size_t(data[1]) | size_t(data[2]) << 8) % state.size();
