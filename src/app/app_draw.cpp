@@ -3,10 +3,14 @@
 #include "app/frame_draw.h"
 #include "app/scene_paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <limits>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace vorla::app {
 
@@ -29,6 +33,13 @@ static constexpr float picture_from = 0.35f;
 static constexpr float picture_fade_share = 0.2f;
 // Behind the pause menu the picture is this much darker.
 static constexpr float menu_dim = 0.62f;
+
+// A toast's box: room around its text, room kept from the window's sides, and how a long
+// message is laid out.
+static constexpr float toast_padding = 20;
+static constexpr float toast_margin = 20;
+static constexpr float toast_line_step = 22;
+static constexpr size_t toast_max_lines = 4;
 
 // The smaller of two fit ratios; the first when the smaller is not a number.
 static float fit_ratio(float first, float second)
@@ -592,14 +603,29 @@ void App::draw_toast(Renderer& renderer) const
     renderer.scale = s;
     renderer.offset = { 0, 0 };
 
-    float tw = renderer.measure(FONT_SEMIBOLD, 18, toast->text);
-    float x0 = (width / s - tw) / 2;
-    float top = height / s - 110;
-    DesignRect box { x0 - 20, top, tw + 40, 40 };
+    // Titles and paths make toasts of any length: one too wide for the window is wrapped onto
+    // a few lines, its long words broken, and the box grows upward from where it sits. The
+    // margin keeps the box's soft shadow on the window too.
+    float screen_width = width / s;
+    float widest_line = screen_width - 2 * (toast_margin + toast_padding);
+    std::vector<std::string> wrapped;
+    if (renderer.measure(FONT_SEMIBOLD, 18, toast->text) > widest_line)
+        wrapped = wrap_design_within(renderer, FONT_SEMIBOLD, 18, toast->text, widest_line, toast_max_lines);
+    std::span<std::string const> lines = wrapped.empty() ? std::span(&toast->text, 1) : std::span<std::string const>(wrapped);
+
+    float tw = 0;
+    for (auto const& line : lines)
+        tw = std::max(tw, renderer.measure(FONT_SEMIBOLD, 18, line));
+    float extra_height = toast_line_step * float(lines.size() - 1);
+    float top = height / s - 110 - extra_height;
+    DesignRect box { (screen_width - tw) / 2 - toast_padding, top, tw + 2 * toast_padding, 40 + extra_height };
     float alpha = toast_alpha(toast->time_left);
     fill(renderer, box, Color { 0, 0, 0, 0.5f * alpha }, 20, soft(16));
     fill(renderer, box, rgb(21, 17, 14, 0.92f * alpha), 20);
-    renderer.text(FONT_SEMIBOLD, 18, x0, top + 9, rgb(242, 230, 208, alpha), toast->text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float x = (screen_width - renderer.measure(FONT_SEMIBOLD, 18, lines[i])) / 2;
+        renderer.text(FONT_SEMIBOLD, 18, x, top + 9 + toast_line_step * float(i), rgb(242, 230, 208, alpha), lines[i]);
+    }
 
     renderer.scale = saved_scale;
     renderer.offset = saved_offset;

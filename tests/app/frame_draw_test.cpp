@@ -891,6 +891,83 @@ TEST_F(FrameDrawing, ToastFadesInItsLastFourTenths)
     EXPECT_TRUE(run("State saved"));
 }
 
+// Toasts carry titles and paths: every glyph and the box with its shadow stay inside the
+// window, a message that fits in a few lines is shown whole, and a short one is one line in
+// its 40-unit box as ever.
+TEST_F(FrameDrawing, ToastsStayOnTheScreen)
+{
+    make();
+    std::string const title = "The Legend of an Exceptionally Long Title That Never Ends and Goes On and On Over the Hills and Far Away";
+    std::string const path = "/home/walker/Downloads/an-extraordinarily-long-folder-name-nobody-would-type_twice/The.Legend.of.an.Exceptionally.Long.Title.nes";
+    struct Case {
+        std::string text;
+        size_t lines; // at most, in the compact room; 0 for "four, the last cut short"
+    };
+    Case const cases[] = {
+        { "Added Hill Walk", 1 },
+        { "Added " + title, 2 },
+        { "Press Delete again to remove " + title, 2 },
+        { "can't read " + path + ": No such file or directory", 4 },
+        { std::string(4000, 'W'), 0 },
+    };
+    float const eps = 1e-3f;
+    for (auto [width, height, display_scale] : { std::tuple { 640.0f, 360.0f, 1.0f }, { 320, 180, 1 }, { 1920, 1080, 1 }, { 1280, 720, 1.5f } }) {
+        app->display_scale = display_scale;
+        for (auto const& test : cases) {
+            SCOPED_TRACE(fmt::format("{} in {}x{}", test.text.substr(0, 40), width, height));
+            app->toast = Toast { test.text, 2 };
+            draw(width, height);
+            // The toast alone, over the layout the frame chose.
+            renderer.begin_frame(width, height, 0);
+            app->draw_toast(renderer);
+            size_t fills = 0;
+            size_t outside = 0;
+            for (auto const& inst : renderer.insts) {
+                // Soft edges grow the quad by their feather on every side.
+                float grow = inst.p[0] == MAT_FILL ? inst.p[2] : 0;
+                fills += inst.p[0] == MAT_FILL;
+                outside += inst.rect[0] - grow < -eps || inst.rect[1] - grow < -eps || inst.rect[0] + inst.rect[2] + grow > width + eps
+                    || inst.rect[1] + inst.rect[3] + grow > height + eps;
+            }
+            EXPECT_EQ(outside, 0u) << "quads off the window, of " << renderer.insts.size();
+            EXPECT_EQ(fills, 2u) << "the shadow and the box";
+
+            auto const& runs = recording.log->text_runs;
+            ASSERT_FALSE(runs.empty());
+            float s = runs.front().scale;
+            float bottom = height / s - 70;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                EXPECT_NEAR(runs[i].x + runs[i].width / 2, width / s / 2, 1e-3) << "centred";
+                EXPECT_NEAR(runs[i].y, bottom - 40 + 9 - 22 * float(runs.size() - 1 - i), 1e-3) << "the box grows upward";
+            }
+            auto box = renderer.insts[1].rect;
+            EXPECT_NEAR((box[1] + box[3]) / s, bottom, 1e-3) << "the box keeps its bottom edge";
+            EXPECT_NEAR(box[3] / s, 40 + 22 * float(runs.size() - 1), 1e-3);
+            if (test.lines == 1) {
+                EXPECT_EQ(runs.size(), 1u);
+                EXPECT_EQ(runs.front().text, test.text) << "a toast that fits draws as it always did";
+                EXPECT_NEAR(box[0] / s, runs.front().x - 20, 1e-3);
+                EXPECT_NEAR(box[2] / s, runs.front().width + 40, 1e-3);
+                continue;
+            }
+            // Wrapped: a wider window may need fewer lines than the compact one.
+            std::string shown;
+            for (auto const& run : runs)
+                shown += run.text;
+            std::string letters = test.text;
+            std::erase(letters, ' ');
+            std::erase(shown, ' ');
+            if (test.lines == 0) {
+                EXPECT_EQ(runs.size(), 4u);
+                EXPECT_TRUE(runs.back().text.ends_with("\u2026")) << runs.back().text;
+            } else {
+                EXPECT_LE(runs.size(), test.lines);
+                EXPECT_EQ(shown, letters) << "every character of the message is shown";
+            }
+        }
+    }
+}
+
 TEST_F(FrameDrawing, TouchControlsAreDrawnOverTheGameInTouchMode)
 {
     make();
