@@ -84,7 +84,7 @@ Result<std::vector<uint8_t>, std::string> read_file(fs::path const& path, uint64
     return bytes;
 }
 
-static Status<std::string> write_all(int fd, std::span<uint8_t const> bytes)
+Status<std::string> write_all(int fd, std::span<uint8_t const> bytes)
 {
     size_t written = 0;
     while (written < bytes.size()) {
@@ -119,25 +119,43 @@ static bool process_has_ended(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// Companions of this stem left by writers that were killed half-way, and this process's own
-// from an earlier process of the same id: nobody will ever finish them.
+std::optional<std::string_view> abandoned_companion_target(std::string_view name)
+{
+    if (!name.ends_with(".tmp"))
+        return std::nullopt;
+    auto rest = name.substr(0, name.size() - 4);
+    auto dot = rest.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    auto digits = rest.substr(dot + 1);
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    pid_t writer = pid_t(std::stol(std::string(digits)));
+    // This process's own is from an earlier process of the same id.
+    if (writer != ::getpid() && !process_has_ended(writer))
+        return std::nullopt;
+    return rest.substr(0, dot);
+}
+
+// Companions of this stem left by writers that were killed half-way: nobody will ever finish them.
 static void clear_abandoned_companions(fs::path const& folder, std::string const& stem)
 {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         auto name = it->path().filename().native();
-        if (name.size() <= stem.size() + 5 || !name.starts_with(stem) || name[stem.size()] != '.' || !name.ends_with(".tmp"))
+        if (!name.starts_with(stem))
             continue;
-        auto digits = std::string_view(name).substr(stem.size() + 1, name.size() - stem.size() - 5);
-        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        pid_t writer = pid_t(std::stol(std::string(digits)));
-        if (writer == ::getpid() || process_has_ended(writer))
+        if (auto target = abandoned_companion_target(name); target && *target == stem)
             ::unlink(it->path().c_str());
     }
 }
 
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes)
+{
+    return write_safely(path, bytes, [] { return Status<std::string>(); });
+}
+
+Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename)
 {
     std::error_code ignored;
     if (path.has_parent_path())
@@ -167,15 +185,24 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
         ::unlink(temporary.c_str());
         return system_text(error);
     }
+    if (auto status = before_rename(); !status) {
+        ::unlink(temporary.c_str());
+        return status;
+    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
         return system_text(error);
     }
     // Make the rename itself durable.
+    sync_folder(folder);
+    return {};
+}
+
+void sync_folder(fs::path const& folder)
+{
     if (Descriptor directory { ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) }; directory.fd >= 0)
         ::fsync(directory.fd);
-    return {};
 }
 
 Status<std::string> write_safely(fs::path const& path, std::string_view text)

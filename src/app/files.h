@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorla::app {
@@ -26,6 +28,19 @@ Result<std::vector<uint8_t>, std::string> read_file(fs::path const& path, uint64
 // system's text.
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes);
 Status<std::string> write_safely(fs::path const& path, std::string_view text);
+// The same, with `before_rename` run once the companion is whole on disk: when it fails, the
+// target is left as it was and its error returned.
+Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename);
+
+// Makes the names last created, renamed or removed in the folder outlast a power cut.
+void sync_folder(fs::path const& folder);
+
+// Whether `name` is a companion that write_safely left and nobody will finish ("{target}.{pid}.tmp"
+// whose writer has ended): the target's name as the companion keeps it (cut when it was long).
+std::optional<std::string_view> abandoned_companion_target(std::string_view name);
+
+// Writes all the bytes to an open file, going on after interruptions; the error is the system's text.
+Status<std::string> write_all(int fd, std::span<uint8_t const> bytes);
 
 // Reads one of the data folder's own files; none when it does not exist. A file that exists
 // but cannot be read is set aside first.

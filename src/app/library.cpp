@@ -2,6 +2,7 @@
 #include "app/json_records.h"
 #include "app/shareware_iwad.h"
 #include "app/folders.h"
+#include "app/import_journal.h"
 #include "gamedb/identify.h"
 #include "gamedb/text.h"
 
@@ -93,6 +94,17 @@ std::string library_json(std::span<Entry const> entries)
         out += i + 1 < entries.size() ? "  },\n" : "  }\n";
     }
     out += "]";
+    return out;
+}
+
+std::string entry_line(Entry const& entry)
+{
+    std::string out = "[";
+    for (auto text : { &entry.id, &entry.title, &entry.system, &entry.tags, &entry.file }) {
+        append_json_string(out, *text);
+        out += ',';
+    }
+    out += fmt::format("{},{},{},{}]", entry.builtin, entry.added, entry.last_played, entry.play_seconds);
     return out;
 }
 
@@ -234,12 +246,18 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
     library.entries.push_back(shareware_entry());
 
     auto library_path = library.dir / "library.json";
+    std::error_code error;
+    bool library_read = !fs::exists(fs::symlink_status(library_path, error));
     if (auto bytes = read_data_file(library_path)) {
-        if (auto entries = read_entries(*bytes))
+        library_read = false;
+        if (auto entries = read_entries(*bytes)) {
             library.entries.insert(library.entries.end(), std::make_move_iterator(entries->begin()), std::make_move_iterator(entries->end()));
-        else
+            library_read = true;
+        } else {
             set_aside(library_path, "not a valid library");
+        }
     }
+    library.finish_cut_short_imports(library_read);
 
     if (games_folder)
         add_games_folder(library.entries, *games_folder);
@@ -297,7 +315,12 @@ Status<std::string> Library::write_file(char const* name, std::string const& tex
     return status;
 }
 
-Status<std::string> Library::save_entries() const { return write_file("library.json", library_json(user_entries())); }
+Status<std::string> Library::save_entries() const
+{
+    VORLA_TRY(write_file("library.json", library_json(user_entries())));
+    clear_import_journal(dir);
+    return {};
+}
 
 bool Library::save_history() const { return write_file("builtin-history.json", history_json(history())).ok(); }
 

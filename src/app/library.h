@@ -56,6 +56,8 @@ bool is_own_rom_file(std::string_view id, std::string_view file);
 // not one this program makes rejects the file.
 std::string library_json(std::span<Entry const> entries);
 std::optional<std::vector<Entry>> read_entries(std::span<uint8_t const> json);
+// One entry on one line: the array of its nine values, which read_entries takes in a list.
+std::string entry_line(Entry const& entry);
 std::string history_json(std::span<HistoryRecord const> records);
 std::optional<std::vector<HistoryRecord>> read_history(std::span<uint8_t const> json);
 
@@ -116,7 +118,9 @@ public:
 
     // Imports, removal and the folder search (library_import.cpp). A batch (several paths or
     // items, or a search) writes library.json once, after its last game: when that write
-    // fails, none of the batch's games is added.
+    // fails, none of the batch's games is added. Until then each game is noted in the import
+    // journal before its copy takes its name in roms, so a batch cut short keeps the games
+    // it copied.
     ImportResult import(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin = ImportOrigin::Chosen);
     ImportResult import_path(fs::path const& path, ImportOrigin origin = ImportOrigin::Chosen);
     std::vector<ImportResult> import_paths(std::vector<fs::path> const& paths);
@@ -130,6 +134,12 @@ private:
     class ImportBatch;
     // The folder search's walk, its games added to the batch.
     void search(ImportBatch&, std::vector<fs::path> const& folders);
+
+    // At load: the games of a batch cut short whose copies reached roms join the shelf, and
+    // copies that no entry names go (only when every library file could be read and none is
+    // kept aside: otherwise nobody can tell which are the user's).
+    void finish_cut_short_imports(bool library_read);
+    void remove_unnamed_copies() const;
 
     // The halves of `save`. Only library.json names the user's games, so a change to them
     // counts as made only once it is written; the error is the system's text.

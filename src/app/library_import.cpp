@@ -1,4 +1,5 @@
 #include "app/library.h"
+#include "app/import_journal.h"
 #include "gamedb/detect.h"
 #include "gamedb/identify.h"
 #include "gamedb/text.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vorla::app {
 
@@ -30,12 +32,14 @@ static std::string name_stem(std::string_view name)
 }
 
 // Imports that write library.json once, after the last game: a write per game would make a
-// batch cost its size times the library's. Each game is copied into roms as it comes.
+// batch cost its size times the library's. Each game is noted in the journal and copied into
+// roms as it comes.
 class Library::ImportBatch {
 public:
     explicit ImportBatch(Library& library)
         : m_library(library)
         , m_first_added(library.entries.size())
+        , m_journal(library.dir)
     {
         m_first_entry.reserve(library.entries.size());
         for (size_t i = 0; i < library.entries.size(); ++i)
@@ -74,6 +78,7 @@ private:
 
     Library& m_library;
     size_t m_first_added;
+    ImportJournal m_journal;
     std::unordered_map<std::string, size_t> m_first_entry; // each id's first entry
     std::vector<Done> m_done;
     std::vector<std::string> m_names; // one per result, for a message should the batch fail
@@ -98,10 +103,6 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     if (auto found = m_first_entry.find(id); found != m_first_entry.end())
         return { ImportResult::already_on_shelf(entries[found->second]), found->second >= m_first_added ? found->second : npos };
 
-    auto file = fmt::format("roms/{}.{}", id, stored_extension(name));
-    if (auto written = write_safely(m_library.dir / file, bytes); !written)
-        return { ImportResult::failed(fmt::format("can't copy {} into the library: {}", name, written.error())), npos };
-
     // DOOM has no title table: a WAD is named after its file.
     bool named_by_file = info->system == core::SystemKind::Doom && !info->known;
     Entry entry {
@@ -109,12 +110,26 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
         named_by_file ? name_stem(name) : info->title,
         core::system_name(info->system),
         info->region,
-        file,
+        fmt::format("roms/{}.{}", id, stored_extension(name)),
         false,
         unix_now(),
         0,
         0,
     };
+    // Noted once the copy is whole and before it takes its name: whenever the process dies,
+    // the next start finds every copy in roms named.
+    std::optional<std::string> unnoted;
+    auto written = write_safely(m_library.dir / entry.file, bytes, [&] {
+        auto noted = m_journal.note(entry);
+        if (!noted)
+            unnoted = noted.error();
+        return noted;
+    });
+    if (unnoted)
+        return { ImportResult::failed(fmt::format("can't add {} to the library: {}", name, *unnoted)), npos };
+    if (!written)
+        return { ImportResult::failed(fmt::format("can't copy {} into the library: {}", name, written.error())), npos };
+
     m_first_entry.try_emplace(id, entries.size());
     entries.push_back(entry);
     return { ImportResult::added(std::move(entry)), entries.size() - 1 };
@@ -130,6 +145,8 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             std::error_code ignored;
             for (size_t i = m_first_added; i < entries.size(); ++i)
                 fs::remove(m_library.dir / entries[i].file, ignored);
+            // After the copies: records whose copy is gone are dropped at the next start.
+            m_journal.take_back();
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
                 if (m_done[i].entry != npos)
@@ -138,6 +155,9 @@ std::vector<ImportResult> Library::ImportBatch::finish()
         } else {
             m_library.save_history();
         }
+    } else {
+        // Records of games whose copies could not be made.
+        m_journal.take_back();
     }
     std::vector<ImportResult> results;
     results.reserve(m_done.size());
@@ -239,6 +259,88 @@ void Library::search(ImportBatch& batch, std::vector<fs::path> const& folders)
     }
 }
 
+void Library::finish_cut_short_imports(bool library_read)
+{
+    auto journal = import_journal_path(dir);
+    std::error_code error;
+    auto kept_aside = [&](fs::path const& file) { return fs::exists(fs::symlink_status(file.string() + ".bad", error)); };
+    // A file kept aside may name games too.
+    bool names_known = library_read && !kept_aside(dir / "library.json") && !kept_aside(journal);
+    if (fs::exists(fs::symlink_status(journal, error))) {
+        // One that cannot be read is kept aside.
+        auto bytes = read_data_file(journal);
+        auto records = bytes ? read_import_journal(*bytes) : JournalRecords { {}, false };
+        std::unordered_set<std::string> ids;
+        for (auto const& entry : entries)
+            ids.insert(entry.id);
+        // A record whose copy is missing is the game that was in flight.
+        size_t kept = 0;
+        for (auto& entry : records.entries) {
+            if (ids.contains(entry.id) || !fs::is_regular_file(fs::symlink_status(dir / entry.file, error)))
+                continue;
+            ids.insert(entry.id);
+            entries.push_back(std::move(entry));
+            ++kept;
+        }
+        if (kept)
+            fmt::print(stderr, "vorla: {} {} of an import cut short put on the shelf\n", kept, kept == 1 ? "game" : "games");
+        if (!records.whole) {
+            if (bytes)
+                set_aside(journal, "not a valid import journal");
+            names_known = false;
+        }
+        // Written, library.json names them and the journal goes; unwritten (the failure is on
+        // standard error), the journal keeps naming them.
+        if (kept)
+            static_cast<void>(save_entries());
+        else if (records.whole)
+            clear_import_journal(dir);
+    }
+    if (names_known)
+        remove_unnamed_copies();
+}
+
+void Library::remove_unnamed_copies() const
+{
+    auto roms = roms_folder();
+    std::error_code error;
+    // The player's own folder only, never one a link leads to.
+    if (!fs::is_directory(fs::symlink_status(roms, error)))
+        return;
+    std::unordered_set<std::string_view> named;
+    named.reserve(entries.size());
+    for (auto const& entry : entries) {
+        if (std::string_view file = entry.file; file.starts_with("roms/"))
+            named.insert(file.substr(5));
+    }
+    // Only names the player makes: "{id}.{ext}", and its companions while they are written.
+    auto is_copy_name = [](std::string_view name) { return name.size() > 16 && is_user_id(name.substr(0, 16)) && name[16] == '.'; };
+    auto is_plain = [](std::string_view text) { return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }); };
+    std::vector<fs::path> unnamed;
+    for (fs::directory_iterator it(roms, error), end; !error && it != end; it.increment(error)) {
+        auto const& path = it->path();
+        std::string_view name = path.native();
+        name.remove_prefix(name.rfind('/') + 1);
+        if (!is_copy_name(name))
+            continue;
+        // The kind of file as the listing gives it, without a look at each.
+        std::error_code ignored;
+        if (it->is_symlink(ignored) || !it->is_regular_file(ignored))
+            continue;
+        if (auto target = abandoned_companion_target(name)) {
+            if (is_copy_name(*target))
+                unnamed.push_back(path);
+        } else if (is_plain(name.substr(17)) && !named.contains(name)) {
+            unnamed.push_back(path);
+        }
+    }
+    size_t removed = 0;
+    for (auto const& path : unnamed)
+        removed += fs::remove(path, error);
+    if (removed)
+        fmt::print(stderr, "vorla: removed {} {} that no game on the shelf names from {}\n", removed, removed == 1 ? "file" : "files", path_text(roms));
+}
+
 Status<std::string> Library::remove(std::string_view id)
 {
     auto entry = std::find_if(entries.begin(), entries.end(), [&](Entry const& e) { return e.id == id && !e.builtin; });
@@ -248,7 +350,7 @@ Status<std::string> Library::remove(std::string_view id)
     auto removed = std::move(*entry);
     entries.erase(entry);
     // The copy goes only once library.json no longer names it: a crash in between leaves a
-    // stray file rather than an entry without its game. While library.json still names it,
+    // stray file, which the next start removes, rather than an entry without its game. While library.json still names it,
     // the game stays on the shelf as the next start would show it.
     if (auto saved = save_entries(); !saved) {
         entries.insert(entries.begin() + at, std::move(removed));

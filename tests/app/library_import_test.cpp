@@ -1,3 +1,4 @@
+#include "app/import_journal.h"
 #include "app/library.h"
 #include "gamedb/identify.h"
 #include "support/game_images.h"
@@ -6,7 +7,14 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vorla::app;
@@ -275,6 +283,226 @@ TEST(Import, ABatchIsAddedWholeOrNotAtAll)
     auto reloaded = Library::load(data.path, std::nullopt);
     EXPECT_EQ(reloaded.entries, library.entries);
     ASSERT_EQ(reloaded.entries.size(), 3u);
+}
+
+namespace {
+
+Entry nes_entry(std::vector<uint8_t> const& bytes, std::string title)
+{
+    auto id = short_id(bytes);
+    return { id, std::move(title), "nes", "", "roms/" + id + ".nes", false, 1700000000, 0, 0 };
+}
+
+std::vector<std::string> ids_of(std::vector<Entry> const& entries)
+{
+    std::vector<std::string> ids;
+    for (auto const& entry : entries)
+        ids.push_back(entry.id);
+    return ids;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(fs::path const& folder)
+{
+    std::vector<std::string> names;
+    for (auto const& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}
+
+// A batch killed part-way leaves the games it noted in the journal, each noted once its copy
+// was whole and before the copy took its name. The next start puts on the shelf those whose
+// copy is there (not the one in flight, nor a record cut short, nor a game already on it)
+// and writes library.json.
+TEST(Import, AStartFinishesABatchCutShort)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    auto library = Library::load(data, std::nullopt);
+    auto kept = library.import("kept.nes", nes_image(16, 1));
+    ASSERT_EQ(kept.kind, ImportResult::Kind::Added) << kept.message;
+
+    auto copied = nes_entry(nes_image(16, 2), "Copied");
+    auto in_flight = nes_entry(nes_image(16, 3), "In Flight");
+    auto also_copied = nes_entry(nes_image(16, 4), "Also Copied");
+    {
+        ImportJournal journal(data);
+        for (auto const& entry : { kept.entry, copied, in_flight, also_copied })
+            ASSERT_TRUE(journal.note(entry));
+    }
+    write_file(data / copied.file, nes_image(16, 2));
+    write_file(data / also_copied.file, nes_image(16, 4));
+    std::ofstream(import_journal_path(data), std::ios::app) << entry_line(nes_entry(nes_image(16, 5), "Cut")).substr(0, 30);
+
+    auto started = Library::load(data, std::nullopt);
+    auto expected = std::vector<Entry> { shareware_entry(), kept.entry, copied, also_copied };
+    EXPECT_EQ(started.entries, expected);
+    EXPECT_EQ(Library::load(data, std::nullopt).entries, expected) << "library.json names them";
+    EXPECT_FALSE(fs::exists(import_journal_path(data)));
+    auto roms = names_in(data / "roms");
+    EXPECT_EQ(std::set<std::string>(roms.begin(), roms.end()), (std::set<std::string> { fs::path(kept.entry.file).filename(), fs::path(copied.file).filename(), fs::path(also_copied.file).filename() }));
+
+    // A journal with a line that is no record was not cut short by a crash: it is kept aside,
+    // its other games still join the shelf, and no copy is removed while it may name them.
+    auto more = nes_entry(nes_image(16, 6), "More");
+    write_file(data / more.file, nes_image(16, 6));
+    auto stray = data / "roms" / (short_id(nes_image(16, 7)) + ".nes");
+    write_file(stray, nes_image(16, 7));
+    write_file(import_journal_path(data), "[\"damaged\"]\n" + entry_line(more) + "\n");
+    auto damaged = Library::load(data, std::nullopt);
+    EXPECT_EQ(ids_of(damaged.entries), (std::vector<std::string> { std::string(shareware_id), kept.entry.id, copied.id, also_copied.id, more.id }));
+    EXPECT_TRUE(fs::exists(data / "library.journal.bad"));
+    EXPECT_TRUE(fs::exists(stray));
+}
+
+// At every start roms keeps the copies that games on the shelf name and anything the player
+// never makes, and loses copies that no game names and companions whose writer has ended.
+// Nothing goes while a library file could not be read, nor from a folder that roms links to.
+TEST(Import, AStartRemovesOnlyCopiesNoGameNames)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    auto library = Library::load(data, std::nullopt);
+    auto named = library.import("named.nes", nes_image(16, 1));
+    ASSERT_EQ(named.kind, ImportResult::Kind::Added) << named.message;
+    auto id = short_id(nes_image(16, 2));
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    std::vector<Case> const cases {
+        { fs::path(named.entry.file).filename(), true },
+        { id + ".nes", false },
+        { id + ".", false },
+        { id + ".gb.999999999.tmp", false },
+        { id + fmt::format(".md.{}.tmp", ::getppid()), true }, // its writer still runs
+        { id + ".nes.bak", true },
+        { "0123456789ABCDEF.nes", true },
+        { "notes.txt", true },
+        { "notes.txt.999999999.tmp", true },
+    };
+    auto plant = [&](fs::path const& roms) {
+        for (auto const& c : cases)
+            write_file(roms / c.name, nes_image(16, 3));
+        fs::create_directories(roms / (id + ".sfc"));
+    };
+    auto all_stay = [&](fs::path const& roms, std::string const& why) {
+        for (auto const& c : cases)
+            EXPECT_TRUE(fs::exists(roms / c.name)) << c.name << why;
+        EXPECT_TRUE(fs::exists(roms / (id + ".sfc"))) << why;
+    };
+
+    plant(data / "roms");
+    Library::load(data, std::nullopt);
+    for (auto const& c : cases)
+        EXPECT_EQ(fs::exists(data / "roms" / c.name), c.stays) << c.name;
+    EXPECT_TRUE(fs::exists(data / "roms" / (id + ".sfc"))) << "a folder";
+
+    plant(data / "roms");
+    write_file(data / "library.json", std::string("[{\"id\": 1}]"));
+    EXPECT_EQ(Library::load(data, std::nullopt).entries.size(), 1u);
+    all_stay(data / "roms", ": library.json is kept aside");
+    Library::load(data, std::nullopt).save();
+    Library::load(data, std::nullopt);
+    all_stay(data / "roms", ": the library kept aside may name it");
+
+    auto elsewhere = temp.path / "elsewhere";
+    plant(elsewhere);
+    auto linked = temp.path / "linked";
+    fs::create_directories(linked);
+    fs::create_directory_symlink(elsewhere, linked / "roms");
+    Library::load(linked, std::nullopt);
+    all_stay(elsewhere, ": roms is a link");
+}
+
+// A game is noted before its copy takes its name: one that cannot be noted is not added and
+// leaves no copy.
+TEST(Import, AGameThatCannotBeNotedIsNotCopied)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    fs::create_directories(import_journal_path(data.path) / "in-the-way");
+    auto refused = library.import("game.nes", nes_image(16, 1));
+    EXPECT_EQ(refused.kind, ImportResult::Kind::Failed);
+    EXPECT_EQ(refused.message, "can't add game.nes to the library: Is a directory");
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(data.path / "roms"));
+}
+
+// Killed at random moments of long batches (a child process importing hundreds of games, each
+// kill later than the last), imports lose at most the game in flight: after every kill the
+// next start shows exactly the games whose copies are in roms, each whole, and roms holds
+// nothing else.
+TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    constexpr size_t games = 300;
+    std::map<std::string, std::vector<uint8_t>> by_copy;
+    std::vector<InboxItem> items;
+    for (size_t i = 0; i < games; ++i) {
+        auto bytes = nes_image(16, uint8_t(i));
+        bytes[17] = uint8_t(i >> 8);
+        by_copy[short_id(bytes) + ".nes"] = bytes;
+        items.push_back({ fmt::format("game {}.nes", i), bytes });
+    }
+    auto copies = [&] {
+        std::set<std::string> found;
+        std::error_code error;
+        for (fs::directory_iterator it(data / "roms", error), end; !error && it != end; it.increment(error)) {
+            auto name = it->path().filename().string();
+            if (by_copy.contains(name))
+                found.insert(name);
+        }
+        return found;
+    };
+
+    std::mt19937 random(37);
+    constexpr int rounds = 10;
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        size_t target = copies().size() + std::uniform_int_distribution<size_t>(1, 15)(random);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto library = Library::load(data, std::nullopt);
+            library.import_many(items);
+            ::_exit(0);
+        }
+        int status = 0;
+        bool ended = false;
+        while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && copies().size() < target)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (!ended) {
+            // Somewhere in the games that follow.
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        if (WIFSIGNALED(status))
+            ++killed;
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+
+        auto left = copies();
+        auto started = Library::load(data, std::nullopt);
+        std::set<std::string> shown;
+        for (auto const& entry : started.user_entries()) {
+            auto name = fs::path(entry.file).filename().string();
+            EXPECT_TRUE(shown.insert(name).second) << "round " << round << ": " << name << " twice";
+            EXPECT_EQ(read_text(data / entry.file), std::string(by_copy[name].begin(), by_copy[name].end())) << "round " << round << ": " << name;
+        }
+        EXPECT_EQ(shown, left) << "round " << round << ": the shelf against the copies the kill left";
+        auto names = names_in(data / "roms");
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), shown) << "round " << round << ": roms holds only the shelf's copies";
+        if (testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GE(killed, rounds / 2) << "kills that landed inside a batch";
+    EXPECT_LT(copies().size(), games);
 }
 
 TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)

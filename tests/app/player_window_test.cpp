@@ -1,9 +1,11 @@
 // The real player started as a user starts it, with and without a display. Without one it
 // says so and ends before anything starts; with one (a virtual X server, or SDL's off-screen
 // driver when asked for by name) SIGTERM and SIGINT end it as closing its window does, the
-// running game saved. So does SIGTERM in the screenshot mode.
+// running game saved. So does SIGTERM in the screenshot mode. Killed late in importing the
+// games of its command line, it keeps every game it copied.
 
 #include "app/library.h"
+#include "gamedb/identify.h"
 #include "nes/nes_core.h"
 #include "support/kill_loop.h"
 #include "support/nes_program.h"
@@ -13,7 +15,9 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <map>
 #include <poll.h>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -462,4 +466,107 @@ TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
     EXPECT_TRUE(fs::exists(library.resume_path(id))) << "the game put back";
     EXPECT_TRUE(fs::exists(library.thumb_path(id)));
     EXPECT_FALSE(fs::exists(output));
+}
+
+namespace {
+
+// The copies in the data folder's roms whose names are those of `games` (by copy name).
+std::set<std::string> copies_of(fs::path const& roms, std::map<std::string, std::vector<uint8_t>> const& games)
+{
+    std::set<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator it(roms, error), end; !error && it != end; it.increment(error)) {
+        auto name = it->path().filename().string();
+        if (games.contains(name))
+            found.insert(name);
+    }
+    return found;
+}
+
+}
+
+// Games given on the command line are imported as one batch, which writes library.json after
+// its last game. The player killed late in a batch of 400 keeps every game it copied: the next
+// start shows each game whose copy reached roms and nothing else, and roms keeps none that no
+// game names (nor the copy and the half-written one an earlier kill left), but whatever the
+// player never makes stays. A second batch, of the same 400, is killed later still.
+TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
+{
+    Home home;
+    auto variables = drawing_variables(home);
+    variables.push_back("SDL_VIDEODRIVER=offscreen");
+    auto environment = environment_with(variables);
+    constexpr size_t count = 400;
+    std::map<std::string, std::vector<uint8_t>> games; // by the name of its copy
+    std::vector<std::string> arguments { VORLA_PLAYER };
+    auto game = [](size_t number) {
+        auto bytes = program_image(Program {});
+        bytes[0x1000] = uint8_t(number);
+        bytes[0x1001] = uint8_t(number >> 8);
+        return bytes;
+    };
+    auto copy_name = [](std::vector<uint8_t> const& bytes) { return vorla::gamedb::sha1_hex(bytes).substr(0, 16) + ".nes"; };
+    for (size_t i = 0; i < count; ++i) {
+        auto path = home.folder.path / "collection" / fmt::format("game {:03}.nes", i);
+        write_file(path, game(i));
+        games[copy_name(game(i))] = game(i);
+        arguments.push_back(path.string());
+    }
+    auto roms = home.data() / "roms";
+    auto left_before = roms / copy_name(game(count));
+    auto half_written = roms / (copy_name(game(count + 1)) + ".999999999.tmp");
+    write_file(left_before, game(count));
+    write_file(half_written, game(count + 1));
+    std::vector<fs::path> users_own { roms / "notes.txt", roms / (copy_name(game(count + 2)) + ".old") };
+    for (auto const& path : users_own)
+        write_file(path, std::string("the user's"));
+
+    for (size_t kill_at : { 150u, 250u }) {
+        SCOPED_TRACE(fmt::format("killed once {} copies were in roms", kill_at));
+        pid_t pid = spawn(arguments, environment, home.folder.path / "player.log");
+        ASSERT_GT(pid, 0);
+        Running running { pid };
+        auto deadline = Clock::now() + patience;
+        while (copies_of(roms, games).size() < kill_at && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0) << "the player ended by itself:\n" << home.log();
+        ::waitpid(pid, nullptr, 0);
+        auto copied = copies_of(roms, games);
+        ASSERT_GE(copied.size(), kill_at) << home.log();
+        ASSERT_LT(copied.size(), count) << "the batch ended before the kill";
+
+        // The next start, ended as closing its window does.
+        pid_t next = spawn({ VORLA_PLAYER }, environment, home.folder.path / "player.log");
+        ASSERT_GT(next, 0);
+        Running next_running { next };
+        deadline = Clock::now() + patience;
+        while (!catches(next, SIGTERM) && Clock::now() < deadline && ::waitpid(next, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(next, SIGTERM);
+        auto end = wait_for_end(next, closing_patience);
+        ASSERT_TRUE(end) << home.log();
+        ASSERT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << status_text(*end) << ":\n" << home.log();
+
+        auto json = read_text(home.data() / "library.json");
+        auto entries = read_entries(std::span(reinterpret_cast<uint8_t const*>(json.data()), json.size()));
+        ASSERT_TRUE(entries) << json.substr(0, 200);
+        std::set<std::string> shown;
+        for (auto const& entry : *entries) {
+            auto name = fs::path(entry.file).filename().string();
+            shown.insert(name);
+            auto const& bytes = games[name];
+            EXPECT_EQ(read_text(home.data() / entry.file), std::string(bytes.begin(), bytes.end())) << entry.file;
+        }
+        EXPECT_EQ(shown.size(), entries->size()) << "a game shown twice";
+        EXPECT_EQ(shown, copied) << "the shelf against the copies the kill left";
+        EXPECT_EQ(copies_of(roms, games), copied);
+        EXPECT_FALSE(fs::exists(left_before));
+        EXPECT_FALSE(fs::exists(half_written));
+        size_t files = 0;
+        for (auto const& item : fs::directory_iterator(roms))
+            files += item.is_regular_file();
+        EXPECT_EQ(files, copied.size() + users_own.size()) << "roms holds the shelf's copies and the user's own files only";
+        for (auto const& path : users_own)
+            EXPECT_TRUE(fs::exists(path)) << path;
+    }
 }

@@ -27,11 +27,12 @@ Entry AppHarness::add_entry(std::string id, std::string title, std::string syste
         bytes = nes_image(uint8_t(id.back()));
     else
         bytes = iwad_image();
-    write_file(dir() / entry.file, bytes);
-
+    // The copy goes in once an entry names it, as an import does: a load clears roms of
+    // copies that nothing names.
     auto library = Library::load(dir(), std::nullopt);
     library.entries.push_back(entry);
     library.save();
+    write_file(dir() / entry.file, bytes);
     return entry;
 }
 
