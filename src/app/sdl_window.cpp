@@ -2,6 +2,7 @@
 
 #include "app/front_end.h"
 #include "app/gl_backend.h"
+#include "app/gl_frame_fences.h"
 #include "app/gpu_sdl.h"
 #include "app/renderer.h"
 
@@ -15,25 +16,9 @@ namespace vorla::app {
 struct SdlWindow::Gpu {
     std::unique_ptr<SdlGlContext> context;
     std::optional<Renderer> renderer;
-    GlApi gl;
-    // The previous frame's end. A driver that does not wait at present (one drawing off
-    // screen) would otherwise queue frames without bound, and closing would wait for them all.
-    GLsync frame_done { nullptr };
-
-    void wait_for_previous_frame()
-    {
-        if (!frame_done)
-            return;
-        constexpr GLuint64 tenth_of_a_second = 100'000'000;
-        while (gl.ClientWaitSync(frame_done, GL_SYNC_FLUSH_COMMANDS_BIT, tenth_of_a_second) == GL_TIMEOUT_EXPIRED) { }
-        gl.DeleteSync(frame_done);
-        frame_done = nullptr;
-    }
-    ~Gpu()
-    {
-        if (frame_done)
-            gl.DeleteSync(frame_done);
-    }
+    // A frame is drawn once the one before it is done, whether or not the driver waits at
+    // present.
+    std::optional<FrameFences> frames;
 };
 
 SdlWindow::SdlWindow() = default;
@@ -71,7 +56,7 @@ Status<std::string> SdlWindow::open(WindowSpec const& spec)
         close();
         return gl.error();
     }
-    gpu->gl = *gl;
+    gpu->frames.emplace(*gl, 1);
     auto backend = GlBackend::create(*gl);
     if (!backend) {
         gpu.reset();
@@ -138,13 +123,13 @@ bool SdlWindow::draw_frame(FrontEnd& front_end, PixelSize size, float seconds)
 {
     if (!m_gpu)
         return false;
-    m_gpu->wait_for_previous_frame();
+    m_gpu->frames->wait_for_room();
     auto& renderer = *m_gpu->renderer;
     renderer.begin_frame(float(size.width), float(size.height), seconds);
     front_end.draw(renderer);
     renderer.render(RenderTarget { 0, size.width, size.height }, { 0, 0, 0 });
     m_gpu->context->present();
-    m_gpu->frame_done = m_gpu->gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_gpu->frames->frame_submitted();
     ++m_presented;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/files.h"
 #include "app/folder_lock.h"
 #include "app/gl_backend.h"
+#include "app/gl_frame_fences.h"
 #include "app/gl_offscreen.h"
 #include "app/gpu_egl.h"
 #include "app/png_writer.h"
@@ -215,6 +216,9 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     auto gl = GlApi::load(EglContext::proc_address);
     if (!gl)
         return gl.error();
+    // Nothing presents here, so nothing else would hold the GPU back: a frame is drawn once
+    // the one before last is done, keeping the GPU busy while the next frame is prepared.
+    FrameFences frame_fences(*gl, 2);
     uint32_t width = options->width;
     uint32_t height = options->height;
     auto target = OffscreenTarget::create(*gl, width, height);
@@ -244,9 +248,11 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     float clock = 0;
     uint64_t frames_stepped = 0;
     auto draw_frame = [&] {
+        frame_fences.wait_for_room();
         renderer.begin_frame(float(width), float(height), clock);
         front_end->draw(renderer);
         renderer.render((*target)->target(), { 0, 0, 0 });
+        frame_fences.frame_submitted();
     };
     // A signal ends the run with the game put back and no picture.
     auto stopped = [&] {

@@ -5,6 +5,7 @@
 // games of its command line, it keeps every game it copied.
 
 #include "app/library.h"
+#include "app/shot.h"
 #include "gamedb/identify.h"
 #include "nes/nes_core.h"
 #include "support/kill_loop.h"
@@ -428,6 +429,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlayerStop,
         StopCase { "TermOnTheShelfOffscreen", false, false, SIGTERM }),
     [](testing::TestParamInfo<StopCase> const& info) { return std::string(info.param.name); });
 
+namespace {
+
+// The script of a screenshot run that imports `game` and plays it until it is stopped.
+std::string play_script(fs::path const& game)
+{
+    return fmt::format("import {}; frames 1; key Enter; frames 1; key Enter; frames 10000000", game.string());
+}
+
+// The battery file of the game the run plays, once saved; empty when the run ended first or
+// never played.
+fs::path wait_for_battery(pid_t pid, fs::path const& data)
+{
+    auto deadline = Clock::now() + patience;
+    while (Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+        std::error_code error;
+        for (fs::directory_iterator it(data / "saves", error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() == ".sav")
+                return it->path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+}
+
 // The screenshot runner under `timeout`: SIGTERM ends it as it ends the window, the game put
 // back, but with exit code 1 and no picture, since the script did not finish.
 TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
@@ -437,22 +464,13 @@ TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
     write_file(game, counting_game());
     auto output = home.folder.path / "shot.png";
     std::vector<std::string> arguments { VORLA_PLAYER, "--shot", output.string(), "--size", "64x36", "--data", home.data().string(),
-        "--script", fmt::format("import {}; frames 1; key Enter; frames 1; key Enter; frames 10000000", game.string()) };
+        "--script", play_script(game) };
     pid_t pid = spawn(arguments, environment_with(drawing_variables(home)), home.folder.path / "player.log");
     ASSERT_GT(pid, 0);
     Running running { pid };
 
     // Playing: its battery saved once.
-    fs::path battery;
-    auto deadline = Clock::now() + patience;
-    while (battery.empty() && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-        std::error_code error;
-        for (fs::directory_iterator it(home.data() / "saves", error), end; !error && it != end; it.increment(error)) {
-            if (it->path().extension() == ".sav")
-                battery = it->path();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    auto battery = wait_for_battery(pid, home.data());
     ASSERT_FALSE(battery.empty()) << "never played:\n" << home.log();
     auto id = battery.stem().string();
     auto library = Library::load(home.data(), std::nullopt);
@@ -570,3 +588,94 @@ TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
             EXPECT_TRUE(fs::exists(path)) << path;
     }
 }
+
+namespace {
+
+// The most memory the process has held so far, in bytes; 0 once it cannot be read.
+uint64_t peak_memory(pid_t pid)
+{
+    auto status = read_text(fmt::format("/proc/{}/status", pid));
+    auto at = status.find("\nVmHWM:");
+    if (at == std::string::npos)
+        return 0;
+    return std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
+}
+
+struct LateCase {
+    char const* name;
+    bool playing; // a game runs, its picture written every frame; else the shelf is drawn
+};
+
+void PrintTo(LateCase const& c, std::ostream* out) { *out << c.name; }
+
+}
+
+class PlayerShotLate : public testing::TestWithParam<LateCase> { };
+
+// Long into the screenshot runner's run the GPU is still at most a frame or two behind the
+// frames handed to it, however little else holds them back (on the shelf no game picture is
+// written): the run holds no more memory than when it had just begun drawing, and SIGTERM ends
+// it as soon as it would have then, the game put back.
+TEST_P(PlayerShotLate, SigtermLateEndsTheRunAtOnce)
+{
+    auto const& c = GetParam();
+    Home home;
+    auto variables = drawing_variables(home);
+    // The address sanitizer keeps freed blocks aside up to a quarter of a gigabyte, which
+    // would count as growth here: a small quarantine leaves the run's own memory to measure.
+    for (auto& variable : variables) {
+        if (variable.starts_with("ASAN_OPTIONS="))
+            variable += ":quarantine_size_mb=16";
+    }
+    auto output = home.folder.path / "shot.png";
+    // On the shelf everything is saved every sixty frames, so the first library shows that
+    // the run draws; a game shows it with its battery, saved every two seconds of play.
+    std::string script = "frames 10000000";
+    if (c.playing) {
+        auto game = home.folder.path / "counter.nes";
+        write_file(game, counting_game());
+        script = play_script(game);
+    } else {
+        variables.push_back(fmt::format("{}=60", shot_save_every_variable));
+    }
+    std::vector<std::string> arguments { VORLA_PLAYER, "--shot", output.string(), "--size", "320x180", "--data", home.data().string(),
+        "--script", script };
+    pid_t pid = spawn(arguments, environment_with(variables), home.folder.path / "player.log");
+    ASSERT_GT(pid, 0);
+    Running running { pid };
+    fs::path battery;
+    if (c.playing) {
+        battery = wait_for_battery(pid, home.data());
+        ASSERT_FALSE(battery.empty()) << "never played:\n" << home.log();
+    } else {
+        auto deadline = Clock::now() + patience;
+        while (!fs::exists(home.data() / "library.json") && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(home.data() / "library.json")) << "never drew:\n" << home.log();
+    }
+    uint64_t early = peak_memory(pid);
+
+    // Hundreds of frames later.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    uint64_t late = peak_memory(pid);
+    ASSERT_GT(early, 0u);
+    // Far more than a few frames' worth, far less than eight seconds of frames held back.
+    constexpr uint64_t growth_bound = 256ull << 20;
+    EXPECT_LT(late, early + growth_bound) << "peak memory " << (early >> 20) << " MiB when drawing began, " << (late >> 20)
+                                          << " MiB eight seconds later";
+    ::kill(pid, SIGTERM);
+    auto end = wait_for_end(pid, closing_patience);
+    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after SIGTERM:\n" << home.log();
+    EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1) << status_text(*end) << ":\n" << home.log();
+    EXPECT_NE(home.log().find("shot failed: stopped by SIGTERM\n"), std::string::npos) << home.log();
+    EXPECT_FALSE(fs::exists(output));
+    if (c.playing) {
+        auto library = Library::load(home.data(), std::nullopt);
+        auto id = battery.stem().string();
+        EXPECT_TRUE(fs::exists(library.resume_path(id))) << "the game put back";
+        EXPECT_TRUE(fs::exists(library.thumb_path(id)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlayerShotLate, testing::Values(LateCase { "OnTheShelf", false }, LateCase { "WhilePlaying", true }),
+    [](testing::TestParamInfo<LateCase> const& info) { return std::string(info.param.name); });
