@@ -171,9 +171,9 @@ void NesCore::schedule_ppu_sync()
     }
     uint64_t hint = cart.irq_hint();
     // A scanline counter's IRQ can only rise on a rising edge of A12, which the picture unit's
-    // fetch pattern rules out for most of a line: wait for the first dot where one can happen.
+    // fetch pattern rules out for most of a line: wait for the first dot where one can count.
     if (cart.ppu_hook == PpuHook::A12Watcher && hint != never)
-        hint = std::max(hint, ppu.dots_to_possible_a12_rise());
+        hint = std::max(hint, ppu.dots_to_possible_a12_rise(cart.a12_level));
     uint64_t irq_time = hint > never - ppu.clock ? never : ppu.clock + hint;
     uint32_t position = ppu.position();
     uint32_t next_vblank = position <= vblank_position ? vblank_position : vblank_position + dots_per_frame;

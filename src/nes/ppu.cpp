@@ -14,6 +14,9 @@ namespace {
 // Unread port bits fade to 0 about 0.6 s after they were last driven.
 constexpr uint64_t latch_decay_dots = 3'200'000;
 
+// The low-plane pattern fetch of sprite slot k is at this dot plus 8k, the high plane two later.
+constexpr uint32_t first_sprite_fetch = 261;
+
 constexpr std::array<uint8_t, 32> power_up_palette = {
     0x09, 0x01, 0x00, 0x01, 0x00, 0x02, 0x02, 0x0D, 0x08, 0x10, 0x08, 0x24, 0x00, 0x00, 0x04, 0x2C,
     0x09, 0x01, 0x34, 0x03, 0x00, 0x04, 0x00, 0x14, 0x08, 0x3A, 0x00, 0x02, 0x00, 0x20, 0x2C, 0x08,
@@ -607,7 +610,7 @@ void Ppu::evaluate_sprites()
         status |= 0x20;
 }
 
-uint64_t Ppu::dots_to_possible_a12_rise() const
+uint64_t Ppu::dots_to_possible_a12_rise(bool a12_high) const
 {
     constexpr uint64_t none = ~uint64_t(0);
     if (!rendering())
@@ -616,16 +619,55 @@ uint64_t Ppu::dots_to_possible_a12_rise() const
         return 0; // background patterns at $1000: a rise can come with any tile
     if (!(ctrl & 0x20) && !(ctrl & 0x08))
         return none; // every fetch of the line stays below $1000
-    // Sprite patterns at $1000 (or 8x16 tiles, which may be): the first sprite fetch of a
-    // rendering line, at dot 261.
-    constexpr uint32_t first_sprite_fetch = 261;
+    // Only the sprite fetches can raise A12. Which slots fetch from $1000 is known once the
+    // line's sprites are chosen (dot 65; the pre-render line fetches tile $FF in every slot);
+    // until then the first slot is the earliest.
     uint32_t line = scanline;
-    bool rendering_line = line < 240 || line == 261;
-    if (!rendering_line || dot > first_sprite_fetch)
+    bool const rendering_line = line < 240 || line == 261;
+    uint32_t fetch = 0;
+    if (rendering_line)
+        fetch = (line == 261 || dot > 65) ? next_counting_sprite_fetch(a12_high) : first_sprite_fetch;
+    if (fetch == 0) {
         line = line < 239 ? line + 1 : (line == 261 ? lines_per_frame : 261);
-    uint32_t target = line * dots_per_line + first_sprite_fetch;
+        fetch = first_sprite_fetch;
+    }
+    uint32_t target = line * dots_per_line + fetch;
     uint32_t distance = target - position();
     return distance > 0 ? distance - 1 : 0;
+}
+
+uint32_t Ppu::next_counting_sprite_fetch(bool a12_high) const
+{
+    // A rise counts only after A12 stayed low longer than the four dots of the two dummy
+    // nametable fetches between slots: a slot from $1000 right after another does not count.
+    // A12 as the last fetch left it only matters past dot 257: before that, background fetches
+    // from $0000 bring it down.
+    bool previous_high = a12_high && dot > 257;
+    for (unsigned slot = 0; slot < 8; ++slot) {
+        uint32_t low_plane = first_sprite_fetch + 8 * slot;
+        if (dot > low_plane + 2)
+            continue;
+        // Between a slot's two fetches the second may still rise: $2000 may have changed.
+        uint32_t fetch = dot <= low_plane ? low_plane : low_plane + 2;
+        bool high = sprite_fetch_high(slot);
+        if (high && !previous_high)
+            return fetch;
+        if (!(ctrl & 0x20))
+            return 0; // 8x8 sprites: every slot from the same table
+        previous_high = high;
+    }
+    return 0;
+}
+
+bool Ppu::sprite_fetch_high(unsigned slot) const
+{
+    if (!(ctrl & 0x20))
+        return ctrl & 0x08;
+    // 8x16 sprites take their table from the tile number; an empty slot fetches tile $FF, and
+    // the pre-render line empties them all.
+    unsigned count = scanline == 261 ? 0 : sprite_count;
+    uint8_t tile = slot < count ? sec_oam[slot * 4 + 1] : 0xFF;
+    return tile & 1;
 }
 
 // ---------------------------------------------------------------------------------------------

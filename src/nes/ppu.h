@@ -75,10 +75,10 @@ struct Ppu {
     // Frame position of the next dot to execute.
     uint32_t position() const { return scanline * dots_per_line + dot; }
 
-    // At least how many dots from now the next fetch that can raise A12 lies (one early to
-    // allow for the short frame); the unsigned 64-bit maximum when no fetch can while the
-    // registers stay as they are.
-    uint64_t dots_to_possible_a12_rise() const;
+    // At least how many dots from now the next fetch that can raise A12 and clock a scanline
+    // counter lies (one early to allow for the short frame), given A12 as the last fetch left
+    // it; the unsigned 64-bit maximum when no fetch can while the registers stay as they are.
+    uint64_t dots_to_possible_a12_rise(bool a12_high) const;
 
     // Executes dots while clock < target.
     void run_to(uint64_t target, Cart& cart);
@@ -114,6 +114,11 @@ private:
     void draw_pixels(uint32_t* out, uint32_t x, uint64_t pixels, uint32_t shift, bool sprites_visible, uint32_t count);
     void refresh_pixel_colours();
     void evaluate_sprites();
+    // The dot of this line's next sprite pattern fetch whose A12 rise can clock a scanline
+    // counter; 0 when none is left. The line's sprites must be chosen.
+    uint32_t next_counting_sprite_fetch(bool a12_high) const;
+    // Whether sprite slot `slot` of this line fetches its pattern from $1000.
+    bool sprite_fetch_high(unsigned slot) const;
     void fetch_sprite(unsigned slot, bool high_plane, Cart&, uint64_t at_clock);
     void load_sprite(unsigned slot, uint8_t lo, uint8_t hi);
     void reload_shifter();

@@ -3,13 +3,14 @@
 #include "support/conformance.h"
 #include "support/shared_data.h"
 
-#include <fstream>
-#include <iterator>
-
-
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <sstream>
 
 using namespace vorla;
 using namespace vorla::test;
@@ -79,6 +80,161 @@ std::vector<CoreCase> conformance_cases()
             .warmup_frames = 120 });
     }
     return cases;
+}
+
+// Reset code written an instruction at a time.
+struct Code {
+    std::vector<uint8_t> bytes;
+
+    uint16_t here() const { return uint16_t(reset_address + bytes.size()); }
+    Code& op(std::initializer_list<uint8_t> ops)
+    {
+        bytes.insert(bytes.end(), ops);
+        return *this;
+    }
+    Code& write(uint16_t address, uint8_t value) { return op({ 0xA9, value, 0x8D, uint8_t(address), uint8_t(address >> 8) }); }
+    Code& read(uint16_t address) { return op({ 0xAD, uint8_t(address), uint8_t(address >> 8) }); }
+    // About five CPU cycles a count; 0 counts 256.
+    Code& delay(uint8_t count) { return op({ 0xA2, count, 0xCA, 0xD0, 0xFD }); }
+    Code& jump(uint16_t address) { return op({ 0x4C, uint8_t(address), uint8_t(address >> 8) }); }
+};
+
+// SEI, CLD, a stack, and no APU frame interrupts: every IRQ is the cartridge's.
+Code mmc3_start()
+{
+    Code code;
+    code.op({ 0x78, 0xD8, 0xA2, 0xFF, 0x9A }).write(0x4017, 0x40);
+    return code;
+}
+
+// STA $E000, STA $E001, RTI: acknowledges the scanline interrupt and keeps it enabled.
+std::vector<uint8_t> const acknowledge_irq { 0x8D, 0x00, 0xE0, 0x8D, 0x01, 0xE0, 0x40 };
+
+// 8x16 sprites over a background at $0000: each line with sprites shows `tiles` in its slots
+// (even tiles fetch from $0000, odd ones and empty slots from $1000); the scanline counter
+// counts from `latch` and interrupts again and again.
+Program sprite_rows_program(std::vector<uint8_t> const& tiles, uint8_t latch)
+{
+    Code code = mmc3_start();
+    // Every sprite hidden (LDA #$FF, LDX #0, STA $0200,X, INX, BNE), then a row every 16 lines.
+    code.op({ 0xA9, 0xFF, 0xA2, 0x00, 0x9D, 0x00, 0x02, 0xE8, 0xD0, 0xFA });
+    unsigned const rows = std::min<unsigned>(15, unsigned(64 / tiles.size()));
+    unsigned sprite = 0;
+    for (unsigned row = 0; row < rows; ++row) {
+        for (uint8_t tile : tiles) {
+            code.write(uint16_t(0x0200 + 4 * sprite), uint8_t(16 * row));
+            code.write(uint16_t(0x0201 + 4 * sprite), tile);
+            ++sprite;
+        }
+    }
+    code.write(0x4014, 0x02);
+    code.write(0xC000, latch).write(0xC001, 0).write(0xE001, 0);
+    code.write(0x2000, 0x20).write(0x2001, 0x18);
+    code.op({ 0x58 }).jump(code.here());
+    return { .reset = code.bytes, .irq = acknowledge_irq, .mapper = 4 };
+}
+
+// A program that pokes the picture, scroll, sprite and MMC3 registers at random moments, over
+// sprites from random bytes, mostly 8x16 with the background at $0000.
+Program random_mmc3_program(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t count) { return uint8_t(random() % count); };
+    constexpr uint16_t sprite_pages = 0xC8; // four pages of random bytes at $C800
+    Code code = mmc3_start();
+    code.write(0x4014, sprite_pages);
+    code.write(0xC000, pick(48)).write(0xC001, 0).write(0xE001, 0);
+    code.write(0x2000, 0x20).write(0x2001, 0x1E);
+    code.op({ 0x58 });
+    uint16_t const loop = code.here();
+    for (int step = 0; step < 40; ++step) {
+        switch (pick(9)) {
+        case 0: {
+            uint8_t ctrl = pick(256);
+            ctrl = pick(4) ? uint8_t(ctrl | 0x20) : ctrl;
+            ctrl = pick(4) ? uint8_t(ctrl & ~0x10) : ctrl;
+            code.write(0x2000, ctrl);
+            break;
+        }
+        case 1:
+            code.write(0x2001, pick(6) ? uint8_t((pick(256) & 0xE7) | 0x18) : pick(256));
+            break;
+        case 2:
+            code.write(0x2005, pick(256)).write(0x2005, pick(256));
+            break;
+        case 3:
+            code.write(0x2006, pick(64)).write(0x2006, pick(256)).write(0x2007, pick(256)).read(0x2007);
+            break;
+        case 4:
+            code.write(0x2003, pick(256)).write(0x2004, pick(256)).read(0x2002);
+            break;
+        case 5:
+            code.write(0x4014, uint8_t(sprite_pages + pick(4)));
+            break;
+        case 6:
+            code.write(0xC000, pick(48));
+            if (pick(2))
+                code.write(0xC001, 0);
+            break;
+        case 7:
+            code.write(pick(2) ? 0xE001 : 0xE000, 0);
+            break;
+        default:
+            code.write(0x8000, pick(8)).write(0x8001, pick(256)).write(0xA000, pick(2));
+            break;
+        }
+        code.delay(pick(256));
+    }
+    code.jump(loop);
+    size_t const data_offset = size_t(sprite_pages - 0xC0) << 8;
+    EXPECT_LE(code.bytes.size(), data_offset) << "the code runs into the sprite pages";
+    code.bytes.resize(data_offset, 0xEA);
+    for (int i = 0; i < 4 * 256; ++i)
+        code.bytes.push_back(pick(256));
+    return { .reset = code.bytes, .irq = acknowledge_irq, .mapper = 4 };
+}
+
+enum class Catch : uint8_t { Lazy, Eager };
+
+std::unique_ptr<nes::NesCore> make_machine(Program const& program, Catch mode)
+{
+    auto core = make_machine(program);
+    if (core)
+        core->set_eager_ppu(mode == Catch::Eager);
+    return core;
+}
+
+// The CPU cycles at which the machine enters its IRQ handler during its first `cycles` cycles.
+std::vector<uint64_t> irq_entries(nes::NesCore& core, uint64_t cycles)
+{
+    std::vector<uint64_t> entries;
+    while (core.cpu_cycles < cycles) {
+        core.cpu.step(core);
+        if (core.cpu.pc == irq_address)
+            entries.push_back(core.cpu_cycles);
+    }
+    return entries;
+}
+
+// Steps a lazy and an eager machine an instruction at a time for `cycles` CPU cycles; the
+// first place where their CPUs or, at the end, their pictures differ; empty when none does.
+std::string first_difference(nes::NesCore& lazy, nes::NesCore& eager, uint64_t cycles)
+{
+    while (lazy.cpu_cycles < cycles) {
+        lazy.cpu.step(lazy);
+        eager.cpu.step(eager);
+        if (lazy.cpu.pc != eager.cpu.pc || lazy.cpu_cycles != eager.cpu_cycles) {
+            std::ostringstream text;
+            text << std::hex << "lazy at $" << lazy.cpu.pc << std::dec << " after cycle " << lazy.cpu_cycles << ", eager at $"
+                 << std::hex << eager.cpu.pc << std::dec << " after cycle " << eager.cpu_cycles;
+            return text.str();
+        }
+    }
+    lazy.sync_ppu();
+    eager.sync_ppu();
+    if (lazy.ppu.clock != eager.ppu.clock || lazy.ppu.frame != eager.ppu.frame)
+        return "the pictures differ";
+    return {};
 }
 
 }
@@ -340,4 +496,48 @@ TEST(NesCore, FramesAllocateNothing)
         (void)core->load_state(reader);
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// The lazy picture unit catches up by itself where a scanline interrupt can rise: with 8x16
+// sprites the counter may be clocked at any sprite slot, more than once a line.
+TEST(NesCore, ScanlineInterruptsComeOnTheirCycle)
+{
+    struct Layout {
+        char const* name;
+        std::vector<uint8_t> tiles;
+    } const layouts[] = {
+        { "even tile in slot 0", { 0x00 } },
+        { "odd tile in slot 0", { 0x01 } },
+        { "even tiles, then an empty slot", { 0x00, 0x02, 0x04 } },
+        { "tables alternating", { 0x01, 0x02, 0x03, 0x04, 0x05 } },
+    };
+    constexpr uint64_t cycles = 3 * 29781;
+    for (auto const& layout : layouts) {
+        for (uint8_t latch : { 1, 7, 36, 41, 45 }) {
+            SCOPED_TRACE(testing::Message() << layout.name << ", latch " << int(latch));
+            auto program = sprite_rows_program(layout.tiles, latch);
+            auto lazy = make_machine(program, Catch::Lazy);
+            auto eager = make_machine(program, Catch::Eager);
+            ASSERT_TRUE(lazy && eager);
+            auto expected = irq_entries(*eager, cycles);
+            EXPECT_GE(expected.size(), 3u);
+            EXPECT_EQ(irq_entries(*lazy, cycles), expected);
+        }
+    }
+}
+
+TEST(NesCore, LazyAndEagerPictureUnitsAgreeOnRandomMmc3Programs)
+{
+    constexpr uint64_t cycles = 12 * 29781;
+    std::vector<std::string> differences;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        auto program = random_mmc3_program(seed);
+        auto lazy = make_machine(program, Catch::Lazy);
+        auto eager = make_machine(program, Catch::Eager);
+        ASSERT_TRUE(lazy && eager);
+        if (auto difference = first_difference(*lazy, *eager, cycles); !difference.empty())
+            differences.push_back("seed " + std::to_string(seed) + ": " + difference);
+    }
+    if (!differences.empty())
+        ADD_FAILURE() << differences.size() << " of 40 programs differ; the first, " << differences.front();
 }

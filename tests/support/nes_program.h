@@ -2,6 +2,7 @@
 
 // Builds a tiny NROM image around hand-assembled 6502 code. The 16 KiB PRG ROM shows at $8000
 // and $C000: reset code at $C000, the NMI handler at $D000, the IRQ handler at $E000; CHR is RAM.
+// Another mapper whose power-on banks show the same (MMC3 does) may be named instead.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@ struct Program {
     std::vector<uint8_t> nmi { 0x40 }; // RTI
     std::vector<uint8_t> irq { 0x40 };
     bool battery { false };
+    uint8_t mapper { 0 };
 };
 
 inline constexpr uint16_t reset_address = 0xC000;
@@ -22,7 +24,8 @@ inline constexpr uint16_t irq_address = 0xE000;
 
 inline std::vector<uint8_t> program_image(Program const& program)
 {
-    std::vector<uint8_t> image { 'N', 'E', 'S', 0x1A, 1, 0, uint8_t(program.battery ? 0x02 : 0x00), 0 };
+    std::vector<uint8_t> image { 'N', 'E', 'S', 0x1A, 1, 0, uint8_t((program.battery ? 0x02 : 0x00) | (program.mapper << 4)),
+        uint8_t(program.mapper & 0xF0) };
     image.resize(16);
     std::vector<uint8_t> prg(16384, 0xEA);
     auto place = [&](std::vector<uint8_t> const& code, uint16_t address) {
