@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the readers of library.json, builtin-history.json and
-// settings.json, and checks that what they accept writes back to something they accept.
+// Feeds arbitrary bytes to the readers of library.json, library.journal, builtin-history.json
+// and settings.json, and checks that what they accept writes back to something they accept.
+#include "app/import_journal.h"
 #include "app/library.h"
 #include "app/settings.h"
 #include "fuzz/seeds.h"
@@ -8,7 +9,7 @@
 
 static std::span<uint8_t const> bytes_of(std::string const& text) { return { reinterpret_cast<uint8_t const*>(text.data()), text.size() }; }
 
-// The three files as the player writes them.
+// The four files as the player writes them.
 static vorla::fuzz::Seeds seeds()
 {
     using namespace vorla::app;
@@ -21,8 +22,10 @@ static vorla::fuzz::Seeds seeds()
     Settings settings;
     settings.volume = 0.25f;
     settings.fullscreen = true;
-    return { seed("library.json", library_json(entries)), seed("builtin-history.json", history_json(history)),
-        seed("settings.json", settings.to_json()) };
+    // A journal as a batch cut short leaves it: the last record torn.
+    auto journal = entry_line(entries[0]) + "\n" + entry_line(entries[1]) + "\n" + entry_line(entries[1]).substr(0, 20);
+    return { seed("library.json", library_json(entries)), seed("library.journal", journal),
+        seed("builtin-history.json", history_json(history)), seed("settings.json", settings.to_json()) };
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return vorla::fuzz::offer_seeds(seeds); }
@@ -33,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::span<uint8_t const> bytes(data, size);
     if (auto entries = read_entries(bytes)) {
         if (read_entries(bytes_of(library_json(*entries))) != entries)
+            std::abort();
+    }
+    // Every record the journal gives is one line that reads back the same.
+    for (auto const& entry : read_import_journal(bytes).entries) {
+        auto again = read_import_journal(bytes_of(entry_line(entry) + "\n"));
+        if (!again.whole || again.entries.size() != 1 || again.entries.front() != entry)
             std::abort();
     }
     if (auto history = read_history(bytes)) {
