@@ -1,6 +1,6 @@
 // Speed of the shelf with many games. For each size it writes a library.json of that many
 // games (NES, Game Boy and Mega Drive in turn, so three long rows; with --one-row all NES)
-// into a fresh data folder and prints, in microseconds of process time: the start-up
+// and their copies in roms into a fresh data folder and prints, in microseconds of process time: the start-up
 // (reading the library and building the front end), one frame (update and draw into a
 // renderer without a GPU) with the cursor in the middle of a long row, one Up or Down
 // between two long rows (the key and the update that carries it out), and one game imported
@@ -38,10 +38,10 @@ double microseconds_since(double start)
 
 constexpr char const* words[] = { "Castle", "Quest", "Star", "River", "Night", "Robot", "Dragon", "Super", "Island", "Racer", "Moon", "Tower" };
 
-// library.json with `count` games; titles from a small word list, so that many share words
-// and their order takes the whole sort, and of one length at every size, so that the
-// cartridges' labels cost the same to draw.
-std::string library_of(uint64_t count, bool one_row)
+// library.json with `count` games, their copies written into `dir`'s roms; titles from a
+// small word list, so that many share words and their order takes the whole sort, and of one
+// length at every size, so that the cartridges' labels cost the same to draw.
+std::string library_of(fs::path const& dir, uint64_t count, bool one_row)
 {
     std::vector<Entry> entries;
     entries.reserve(count);
@@ -52,6 +52,7 @@ std::string library_of(uint64_t count, bool one_row)
         auto title = fmt::format("{} {} {:05}", words[mix % 12], words[(mix >> 8) % 12], i);
         char const* system = one_row ? "nes" : systems[i % 3];
         entries.push_back({ id, title, system, "", fmt::format("roms/{}.{}", id, system), false, 1, 0, 0 });
+        test::write_file(dir / entries.back().file, id);
     }
     return library_json(entries);
 }
@@ -91,7 +92,7 @@ struct Figures {
 Figures measure(uint64_t games, bool one_row, uint64_t frames, uint64_t moves, uint64_t imports)
 {
     test::TempFolder folder;
-    test::write_file(folder.path / "library.json", library_of(games, one_row));
+    test::write_file(folder.path / "library.json", library_of(folder.path, games, one_row));
     Figures figures;
 
     // The best of three: the first read warms the file cache.

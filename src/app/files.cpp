@@ -155,7 +155,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     return write_safely(path, bytes, [] { return Status<std::string>(); });
 }
 
-Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename)
+Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename, Leftovers leftovers)
 {
     std::error_code ignored;
     if (path.has_parent_path())
@@ -164,8 +164,11 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     auto folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     auto suffix = fmt::format(".{}.tmp", ::getpid());
     auto stem = companion_stem(folder, path.filename().native(), suffix);
-    clear_abandoned_companions(folder, stem);
     auto temporary = folder / (stem + suffix);
+    if (leftovers == Leftovers::Clear)
+        clear_abandoned_companions(folder, stem);
+    else
+        ::unlink(temporary.c_str()); // an earlier process of this id left it
     Descriptor file { ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666) };
     if (file.fd < 0)
         return system_text(errno);

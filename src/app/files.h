@@ -28,9 +28,14 @@ Result<std::vector<uint8_t>, std::string> read_file(fs::path const& path, uint64
 // system's text.
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes);
 Status<std::string> write_safely(fs::path const& path, std::string_view text);
+// What write_safely does first with the companions that killed writers of the target left.
+enum class Leftovers : uint8_t {
+    Clear,       // looks for them in the whole folder
+    LeftToSweep, // a folder of many files, swept of them elsewhere: only this process's own goes
+};
 // The same, with `before_rename` run once the companion is whole on disk: when it fails, the
 // target is left as it was and its error returned.
-Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename);
+Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename, Leftovers = Leftovers::Clear);
 
 // Makes the names last created, renamed or removed in the folder outlast a power cut.
 void sync_folder(fs::path const& folder);

@@ -117,14 +117,17 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
         0,
     };
     // Noted once the copy is whole and before it takes its name: whenever the process dies,
-    // the next start finds every copy in roms named.
+    // the next start finds every copy in roms named. roms holds every game, so a look through
+    // it per copy would make a batch cost its size times the library's: the start-up sweep
+    // removes the companions of copies a kill cut short.
     std::optional<std::string> unnoted;
-    auto written = write_safely(m_library.dir / entry.file, bytes, [&] {
+    auto note = [&] {
         auto noted = m_journal.note(entry);
         if (!noted)
             unnoted = noted.error();
         return noted;
-    });
+    };
+    auto written = write_safely(m_library.dir / entry.file, bytes, note, Leftovers::LeftToSweep);
     if (unnoted)
         return { ImportResult::failed(fmt::format("can't add {} to the library: {}", name, *unnoted)), npos };
     if (!written)

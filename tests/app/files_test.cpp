@@ -60,6 +60,24 @@ TEST(WriteSafely, CreatesFoldersAndReplacesWholeFiles)
     EXPECT_EQ(read_text(data.path / "states/x.resume"), "r");
 }
 
+// A write into a folder swept elsewhere (the games' copies) never looks through it: only a
+// companion of its own process id, which would block it, goes; other leftovers stay for the sweep.
+TEST(WriteSafely, AWriteLeftToASweepClearsOnlyItsOwnCompanion)
+{
+    TempFolder data;
+    auto roms = data.path / "roms";
+    auto own = fmt::format("x.nes.{}.tmp", ::getpid());
+    auto killed = fmt::format("x.nes.{}.tmp", ended_process());
+    write_file(roms / own, std::string("half of an earlier process's"));
+    write_file(roms / killed, std::string("half of a killed one's"));
+    std::string_view game = "game";
+    auto written = write_safely(roms / "x.nes", std::span(reinterpret_cast<uint8_t const*>(game.data()), game.size()),
+        [] { return vorla::Status<std::string>(); }, Leftovers::LeftToSweep);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(read_text(roms / "x.nes"), "game");
+    EXPECT_EQ(names_in(roms), (std::set<std::string> { "x.nes", killed }));
+}
+
 // Every name the folder takes is written, however close to its longest, and leaves only
 // itself behind.
 TEST(WriteSafely, TheLongestNamesAreWritten)
