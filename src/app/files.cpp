@@ -15,7 +15,7 @@
 
 namespace vorla::app {
 
-static std::string system_text(int error) { return std::generic_category().message(error); }
+std::string system_text(int error) { return std::generic_category().message(error); }
 
 namespace {
 

@@ -44,6 +44,9 @@ void sync_folder(fs::path const& folder);
 // whose writer has ended): the target's name as the companion keeps it (cut when it was long).
 std::optional<std::string_view> abandoned_companion_target(std::string_view name);
 
+// The system's text for an errno value.
+std::string system_text(int error);
+
 // Writes all the bytes to an open file, going on after interruptions; the error is the system's text.
 Status<std::string> write_all(int fd, std::span<uint8_t const> bytes);
 

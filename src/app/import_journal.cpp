@@ -1,15 +1,13 @@
 #include "app/import_journal.h"
+#include "app/files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace vorla::app {
-
-static std::string system_text(int error) { return std::generic_category().message(error); }
 
 fs::path import_journal_path(fs::path const& data_folder) { return data_folder / "library.journal"; }
 
