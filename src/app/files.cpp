@@ -17,6 +17,16 @@ namespace vorla::app {
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
+static FileStepHook file_step_hook = nullptr;
+
+void set_file_step_hook(FileStepHook hook) { file_step_hook = hook; }
+
+void file_step()
+{
+    if (file_step_hook)
+        file_step_hook();
+}
+
 namespace {
 
 // Closes the descriptor when it goes out of scope.
@@ -172,6 +182,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     Descriptor file { ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666) };
     if (file.fd < 0)
         return system_text(errno);
+    file_step();
 
     auto failed = [&](std::string text) -> Status<std::string> {
         ::close(file.release());
@@ -188,6 +199,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
         ::unlink(temporary.c_str());
         return system_text(error);
     }
+    file_step();
     if (auto status = before_rename(); !status) {
         ::unlink(temporary.c_str());
         return status;
@@ -199,6 +211,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     }
     // Make the rename itself durable.
     sync_folder(folder);
+    file_step();
     return {};
 }
 

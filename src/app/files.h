@@ -40,6 +40,14 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
 // Makes the names last created, renamed or removed in the folder outlast a power cut.
 void sync_folder(fs::path const& folder);
 
+// A seam for tests, which stop a process between two steps of its changes to the data folder
+// to see what a kill at that moment leaves: `file_step` runs after each step (a companion
+// made, made whole or renamed; a record written; a file renamed or removed) and calls the
+// hook a test set, if any.
+using FileStepHook = void (*)();
+void set_file_step_hook(FileStepHook);
+void file_step();
+
 // Whether `name` is a companion that write_safely left and nobody will finish ("{target}.{pid}.tmp"
 // whose writer has ended): the target's name as the companion keeps it (cut when it was long).
 std::optional<std::string_view> abandoned_companion_target(std::string_view name);

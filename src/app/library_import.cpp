@@ -146,8 +146,10 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             // Not named by library.json, the games would be gone at the next start and their
             // copies left behind: the batch is undone.
             std::error_code ignored;
-            for (size_t i = m_first_added; i < entries.size(); ++i)
+            for (size_t i = m_first_added; i < entries.size(); ++i) {
                 fs::remove(m_library.dir / entries[i].file, ignored);
+                file_step();
+            }
             // After the copies: records whose copy is gone are dropped at the next start.
             m_journal.take_back();
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
@@ -338,8 +340,10 @@ void Library::remove_unnamed_copies() const
         }
     }
     size_t removed = 0;
-    for (auto const& path : unnamed)
+    for (auto const& path : unnamed) {
         removed += fs::remove(path, error);
+        file_step();
+    }
     if (removed)
         fmt::print(stderr, "vorla: removed {} {} that no game on the shelf names from {}\n", removed, removed == 1 ? "file" : "files", path_text(roms));
 }
@@ -364,6 +368,7 @@ Status<std::string> Library::remove(std::string_view id)
     if (is_user_id(removed.id) && is_own_rom_file(removed.id, removed.file)) {
         std::error_code ignored;
         fs::remove(dir / removed.file, ignored);
+        file_step();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "app/import_journal.h"
 #include "app/library.h"
 #include "gamedb/identify.h"
+#include "support/file_steps.h"
 #include "support/game_images.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
@@ -12,9 +13,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <signal.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace vorla::app;
@@ -432,10 +430,10 @@ TEST(Import, AGameThatCannotBeNotedIsNotCopied)
     EXPECT_TRUE(fs::is_empty(data.path / "roms"));
 }
 
-// Killed at random moments of long batches (a child process importing hundreds of games, each
-// kill later than the last), imports lose at most the game in flight: after every kill the
-// next start shows exactly the games whose copies are in roms, each whole, and roms holds
-// nothing else.
+// Killed at chosen moments of long batches (a child process importing hundreds of games kills
+// itself after a seeded number of its file steps, a few games after the last kill's), imports
+// lose at most the game in flight: after every kill the next start shows exactly the games
+// whose copies are in roms, each whole, and roms holds nothing else.
 TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
 {
     TempFolder temp;
@@ -462,32 +460,20 @@ TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
 
     std::mt19937 random(37);
     constexpr int rounds = 10;
-    int killed = 0;
+    // A game of the batch takes four steps (its companion made, made whole, noted, renamed),
+    // so each round copies at most fifteen games and the batch never runs out.
+    std::uniform_int_distribution<uint64_t> steps(1, 60);
+    int inside_batch = 0;
     for (int round = 0; round < rounds; ++round) {
-        size_t target = copies().size() + std::uniform_int_distribution<size_t>(1, 15)(random);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        auto before = copies().size();
+        auto run = kill_at_file_step(steps(random), [&] {
             auto library = Library::load(data, std::nullopt);
             library.import_many(items);
-            ::_exit(0);
-        }
-        int status = 0;
-        bool ended = false;
-        while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && copies().size() < target)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (!ended) {
-            // Somewhere in the games that follow.
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        }
-        if (WIFSIGNALED(status))
-            ++killed;
-        else
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        });
+        ASSERT_TRUE(run.killed) << "round " << round << ": " << (run.failure.empty() ? "the batch ended before its kill" : run.failure);
 
         auto left = copies();
+        inside_batch += left.size() > before;
         auto started = Library::load(data, std::nullopt);
         std::set<std::string> shown;
         for (auto const& entry : started.user_entries()) {
@@ -501,8 +487,7 @@ TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
         if (testing::Test::HasFailure())
             return;
     }
-    EXPECT_GE(killed, rounds / 2) << "kills that landed inside a batch";
-    EXPECT_LT(copies().size(), games);
+    EXPECT_GE(inside_batch, rounds / 2) << "kills that landed after the batch had copied games";
 }
 
 TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)
