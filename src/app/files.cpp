@@ -160,6 +160,22 @@ static void clear_abandoned_companions(fs::path const& folder, std::string const
     }
 }
 
+void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+        return;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        auto const& path = it->path();
+        std::string_view name = path.native();
+        name.remove_prefix(name.rfind('/') + 1);
+        // The kind of file as the listing gives it, without a look at each.
+        std::error_code ignored;
+        if (!it->is_symlink(ignored) && it->is_regular_file(ignored))
+            visit(name, path);
+    }
+}
+
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes)
 {
     return write_safely(path, bytes, [] { return Status<std::string>(); });

@@ -52,6 +52,10 @@ void file_step();
 // whose writer has ended): the target's name as the companion keeps it (cut when it was long).
 std::optional<std::string_view> abandoned_companion_target(std::string_view name);
 
+// Calls `visit` with the name and path of each regular file in the folder, as the listing
+// gives their kinds (links are passed over); nothing when the folder is itself a link.
+void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit);
+
 // The system's text for an errno value.
 std::string system_text(int error);
 

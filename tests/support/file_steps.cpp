@@ -31,7 +31,12 @@ pid_t start_child(uint64_t step, std::function<void()> const& work, int report)
     steps_taken = 0;
     kill_at = step;
     app::set_file_step_hook(count_step);
-    work();
+    // Whatever goes wrong, the child never returns into the test that forked it.
+    try {
+        work();
+    } catch (...) {
+        ::_exit(1);
+    }
     if (report >= 0)
         static_cast<void>(!::write(report, &steps_taken, sizeof steps_taken));
     ::_exit(0);
