@@ -176,6 +176,21 @@ void for_each_regular_file(fs::path const& folder, std::function<void(std::strin
     }
 }
 
+size_t remove_abandoned_companions(fs::path const& folder, std::function<bool(std::string_view target)> const& ours)
+{
+    std::vector<fs::path> abandoned;
+    for_each_regular_file(folder, [&](std::string_view name, fs::path const& path) {
+        if (auto target = abandoned_companion_target(name); target && ours(*target))
+            abandoned.push_back(path);
+    });
+    size_t removed = 0;
+    for (auto const& path : abandoned) {
+        removed += ::unlink(path.c_str()) == 0;
+        file_step();
+    }
+    return removed;
+}
+
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes)
 {
     return write_safely(path, bytes, [] { return Status<std::string>(); });

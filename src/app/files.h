@@ -56,6 +56,10 @@ std::optional<std::string_view> abandoned_companion_target(std::string_view name
 // gives their kinds (links are passed over); nothing when the folder is itself a link.
 void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit);
 
+// Removes the folder's companions whose writer has ended and whose target's name `ours` takes;
+// the number removed.
+size_t remove_abandoned_companions(fs::path const& folder, std::function<bool(std::string_view target)> const& ours);
+
 // The system's text for an errno value.
 std::string system_text(int error);
 

@@ -262,6 +262,7 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
         }
     }
     library.finish_cut_short_changes(library_read);
+    library.clear_cut_short_session_writes();
 
     if (games_folder)
         add_games_folder(library.entries, *games_folder);

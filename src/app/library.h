@@ -146,6 +146,8 @@ private:
     // goes only when every library file could be read and none is kept aside (`names_known`):
     // otherwise nobody can tell whether library.json dropped the game.
     size_t tidy_roms(bool names_known);
+    // Companions of session files whose writer has ended, in saves and states.
+    void clear_cut_short_session_writes() const;
 
     // The halves of `save`. Only library.json names the user's games, so a change to them
     // counts as made only once it is written; the error is the system's text.

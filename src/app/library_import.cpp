@@ -307,6 +307,13 @@ void Library::finish_cut_short_changes(bool library_read)
         clear_import_journal(dir);
 }
 
+// One line for what a start removed from a folder.
+static void say_removed(size_t removed, fs::path const& folder)
+{
+    if (removed)
+        fmt::print(stderr, "vorla: removed {} {} that an earlier run left unfinished from {}\n", removed, removed == 1 ? "file" : "files", path_text(folder));
+}
+
 fs::path removal_mark(fs::path copy)
 {
     copy += ".removed";
@@ -360,8 +367,7 @@ size_t Library::tidy_roms(bool names_known)
         removed += ::unlink(path.c_str()) == 0;
         file_step();
     }
-    if (removed)
-        fmt::print(stderr, "vorla: removed {} {} that an earlier run left unfinished from {}\n", removed, removed == 1 ? "file" : "files", path_text(roms));
+    say_removed(removed, roms);
 
     // A whole copy that nothing names is the user's game all the same (library.json lost, or an
     // older one put back): it goes back on the shelf as an import of it would put it there.
@@ -390,6 +396,30 @@ size_t Library::tidy_roms(bool names_known)
         fmt::print(stderr, "vorla: {} {} found in {} put back on the shelf\n", found.size(), found.size() == 1 ? "game" : "games", path_text(roms));
     entries.insert(entries.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return found.size();
+}
+
+// The session files a game has: "{id}.sav" (and the ".sav.damaged" copy kept aside) in saves,
+// "{id}.resume", "{id}.thumb" and "{id}.state{N}" in states.
+static bool is_session_file(std::string_view name)
+{
+    auto dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    auto id = name.substr(0, dot);
+    auto kind = name.substr(dot + 1);
+    if (!is_user_id(id) && id != shareware_id)
+        return false;
+    if (kind == "sav" || kind == "sav.damaged" || kind == "resume" || kind == "thumb")
+        return true;
+    if (!kind.starts_with("state") || kind.size() == 5)
+        return false;
+    return std::all_of(kind.begin() + 5, kind.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Library::clear_cut_short_session_writes() const
+{
+    for (auto const& folder : { saves_folder(), states_folder() })
+        say_removed(remove_abandoned_companions(folder, is_session_file), folder);
 }
 
 Status<std::string> Library::remove(std::string_view id)
