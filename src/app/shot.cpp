@@ -63,11 +63,13 @@ static Result<fs::path, std::string> choose_data_folder(ShotOptions const& optio
 }
 
 // The output is checked before the script runs, so that a run never plays its script only
-// to find it has nowhere to put the picture: its folder must be one this process can write
-// in, and what is at the path already must be a plain file the picture may replace (not a
-// link, a pipe or a device, which a rename over it would lose).
+// to find it has nowhere to put the picture: it must have a name, its folder must be one this
+// process can create files in, and what is at the path already must be a plain file the
+// picture may replace (not a link, a pipe or a device, which a rename over it would lose).
 static Status<std::string> check_output(fs::path const& output)
 {
+    if (output.empty())
+        return std::string("the output's name is empty");
     fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
 #ifndef _WIN32
     struct stat status {};
@@ -91,6 +93,10 @@ static Status<std::string> check_output(fs::path const& output)
     if (fs::exists(existing) && !fs::is_regular_file(existing))
         return fmt::format("{} is not a regular file", path_text(output));
 #endif
+    // Some folders refuse new files whatever their permissions say (/proc, or any folder to
+    // root on a read-only mount): only making one tells.
+    if (auto made = try_companion(output); !made)
+        return fmt::format("cannot create a file in {}: {}", path_text(folder), made.error());
     return {};
 }
 
