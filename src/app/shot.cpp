@@ -200,18 +200,30 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments)
 
 Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const& make_front_end)
 {
-    StopSignals stop_signals;
     auto options = parse_shot_options(arguments);
     if (!options)
         return options.error();
-    auto script = parse_script(options->script);
+    if (options->help)
+        return std::string(shot_usage);
+    return run_shot(*options, make_front_end);
+}
+
+Status<std::string> run_shot(ShotOptions const& options)
+{
+    return run_shot(options, app_factory());
+}
+
+Status<std::string> run_shot(ShotOptions const& options, FrontEndFactory const& make_front_end)
+{
+    StopSignals stop_signals;
+    auto script = parse_script(options.script);
     if (!script)
         return script.error();
     auto save_every = save_interval();
     if (!save_every)
         return save_every.error();
-    VORLA_TRY(check_output(options->output));
-    auto data_folder = choose_data_folder(*options);
+    VORLA_TRY(check_output(options.output));
+    auto data_folder = choose_data_folder(options);
     if (!data_folder)
         return data_folder.error();
 
@@ -225,8 +237,8 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     // Nothing presents here, so nothing else would hold the GPU back: a frame is drawn once
     // the one before last is done, keeping the GPU busy while the next frame is prepared.
     FrameFences frame_fences(*gl, 2);
-    uint32_t width = options->width;
-    uint32_t height = options->height;
+    uint32_t width = options.width;
+    uint32_t height = options.height;
     auto target = OffscreenTarget::create(*gl, width, height);
     if (!target)
         return target.error();
@@ -246,8 +258,8 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
         return made.error();
     auto front_end = std::move(made.value());
     EngineErrorStop engine_error_stop(*front_end);
-    front_end->set_display_scale(options->display_scale);
-    if (options->touch)
+    front_end->set_display_scale(options.display_scale);
+    if (options.touch)
         front_end->set_input_mode(InputMode::Touch);
 
     float const dt = 1.0f / 60.0f;
@@ -312,7 +324,7 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
         return pixels.error();
     for (size_t alpha = 3; alpha < pixels->size(); alpha += 4)
         (*pixels)[alpha] = 255;
-    return write_picture(options->output, width, height, *pixels);
+    return write_picture(options.output, width, height, *pixels);
 }
 
 }
