@@ -27,7 +27,18 @@ uint64_t heap_allocations = 0;
 
 }
 
-#if defined(__GLIBC__)
+// AddressSanitizer brings heap functions of its own, which these would replace before it is
+// ready: under it the heap is not counted.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLA_BENCH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLA_BENCH_ASAN 1
+#endif
+
+#if defined(__GLIBC__) && !defined(VORLA_BENCH_ASAN)
 // Every heap block of the process passes through these, operator new included.
 extern "C" {
 void* __libc_malloc(size_t size);
