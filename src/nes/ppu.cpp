@@ -620,8 +620,8 @@ uint64_t Ppu::dots_to_possible_a12_rise(bool a12_high) const
     if (!(ctrl & 0x20) && !(ctrl & 0x08))
         return none; // every fetch of the line stays below $1000
     // Only the sprite fetches can raise A12. Which slots fetch from $1000 is known once the
-    // line's sprites are chosen (dot 65; the pre-render line fetches tile $FF in every slot);
-    // until then the first slot is the earliest.
+    // line's sprites are chosen (dot 65; the pre-render line chooses none and fetches what its
+    // slots hold); until then the first slot is the earliest.
     uint32_t line = scanline;
     bool const rendering_line = line < 240 || line == 261;
     uint32_t fetch = 0;
@@ -663,9 +663,11 @@ bool Ppu::sprite_fetch_high(unsigned slot) const
 {
     if (!(ctrl & 0x20))
         return ctrl & 0x08;
-    // 8x16 sprites take their table from the tile number; an empty slot fetches tile $FF, and
-    // the pre-render line empties them all.
-    unsigned count = scanline == 261 ? 0 : sprite_count;
+    // 8x16 sprites take their table from the tile number; an empty slot fetches tile $FF. Dot
+    // 257 of the pre-render line empties them all when rendering is on there (it is now; a
+    // register write reschedules); past it the slots hold what rendering left, which is the last
+    // chosen sprites when it was off at that dot.
+    unsigned count = scanline == 261 && dot <= 257 ? 0 : sprite_count;
     uint8_t tile = slot < count ? sec_oam[slot * 4 + 1] : 0xFF;
     return tile & 1;
 }

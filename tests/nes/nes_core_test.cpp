@@ -94,8 +94,27 @@ struct Code {
     }
     Code& write(uint16_t address, uint8_t value) { return op({ 0xA9, value, 0x8D, uint8_t(address), uint8_t(address >> 8) }); }
     Code& read(uint16_t address) { return op({ 0xAD, uint8_t(address), uint8_t(address >> 8) }); }
-    // About five CPU cycles a count; 0 counts 256.
+    // 5 x count + 1 CPU cycles while the loop stays inside a page; 0 counts 256.
     Code& delay(uint8_t count) { return op({ 0xA2, count, 0xCA, 0xD0, 0xFD }); }
+    // Exactly `cycles` CPU cycles (not 1) while the loops stay inside a page; X and the flags change.
+    Code& idle(unsigned cycles)
+    {
+        for (; cycles >= 1283; cycles -= 1281)
+            delay(0);
+        if (cycles >= 8) {
+            unsigned count = (cycles - 3) / 5;
+            delay(uint8_t(count));
+            cycles -= 5 * count + 1;
+        }
+        // Two to seven cycles left: NOPs, and a BIT of zero page for an odd count.
+        if (cycles & 1) {
+            op({ 0x24, 0x00 });
+            cycles -= 3;
+        }
+        for (; cycles >= 2; cycles -= 2)
+            op({ 0xEA });
+        return *this;
+    }
     Code& jump(uint16_t address) { return op({ 0x4C, uint8_t(address), uint8_t(address >> 8) }); }
 };
 
@@ -110,14 +129,17 @@ Code mmc3_start()
 // STA $E000, STA $E001, RTI: acknowledges the scanline interrupt and keeps it enabled.
 std::vector<uint8_t> const acknowledge_irq { 0x8D, 0x00, 0xE0, 0x8D, 0x01, 0xE0, 0x40 };
 
+// Every sprite hidden: LDA #$FF, LDX #0, STA $0200,X, INX, BNE.
+Code& hide_sprites(Code& code) { return code.op({ 0xA9, 0xFF, 0xA2, 0x00, 0x9D, 0x00, 0x02, 0xE8, 0xD0, 0xFA }); }
+
 // 8x16 sprites over a background at $0000: each line with sprites shows `tiles` in its slots
 // (even tiles fetch from $0000, odd ones and empty slots from $1000); the scanline counter
 // counts from `latch` and interrupts again and again.
 Program sprite_rows_program(std::vector<uint8_t> const& tiles, uint8_t latch)
 {
     Code code = mmc3_start();
-    // Every sprite hidden (LDA #$FF, LDX #0, STA $0200,X, INX, BNE), then a row every 16 lines.
-    code.op({ 0xA9, 0xFF, 0xA2, 0x00, 0x9D, 0x00, 0x02, 0xE8, 0xD0, 0xFA });
+    // Every sprite hidden, then a row every 16 lines.
+    hide_sprites(code);
     unsigned const rows = std::min<unsigned>(15, unsigned(64 / tiles.size()));
     unsigned sprite = 0;
     for (unsigned row = 0; row < rows; ++row) {
@@ -134,8 +156,31 @@ Program sprite_rows_program(std::vector<uint8_t> const& tiles, uint8_t latch)
     return { .reset = code.bytes, .irq = acknowledge_irq, .mapper = 4 };
 }
 
-// A program that pokes the picture, scroll, sprite and MMC3 registers at random moments, over
-// sprites from random bytes, mostly 8x16 with the background at $0000.
+// 8x16 sprites over a background at $0000, eight of them on line 239: slots 0-6 with even tiles
+// (from $0000), slot 7 with an odd one (from $1000). Each vertical blank turns rendering off,
+// leaves A12 high with a $2006 write, arms the scanline interrupt for the next counted rise, and
+// turns rendering on again `wait` CPU cycles later; the interrupt handler disarms it.
+Program late_rendering_program(unsigned wait)
+{
+    Code code = mmc3_start();
+    hide_sprites(code);
+    uint8_t const tiles[] = { 0x00, 0x02, 0x04, 0x06, 0x08, 0x0A, 0x0C, 0x01 };
+    for (unsigned slot = 0; slot < 8; ++slot)
+        code.write(uint16_t(0x0200 + 4 * slot), 230).write(uint16_t(0x0201 + 4 * slot), tiles[slot]);
+    code.write(0x4014, 0x02);
+    code.write(0x2000, 0xA0).write(0x2001, 0x18);
+    code.op({ 0x58 }).jump(code.here());
+    Code nmi;
+    nmi.write(0x2001, 0).write(0x2006, 0x3F).write(0x2006, 0x00);
+    nmi.write(0xC000, 0).write(0xC001, 0).write(0xE001, 0);
+    nmi.idle(wait).write(0x2001, 0x18).op({ 0x40 });
+    // STA $E000, RTI.
+    return { .reset = code.bytes, .nmi = nmi.bytes, .irq = { 0x8D, 0x00, 0xE0, 0x40 }, .mapper = 4 };
+}
+
+// A program that pokes the picture, scroll, sprite and MMC3 registers and switches rendering off
+// and on again at random moments, over sprites from random bytes, mostly 8x16 with the
+// background at $0000.
 Program random_mmc3_program(uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -148,7 +193,7 @@ Program random_mmc3_program(uint32_t seed)
     code.op({ 0x58 });
     uint16_t const loop = code.here();
     for (int step = 0; step < 40; ++step) {
-        switch (pick(9)) {
+        switch (pick(10)) {
         case 0: {
             uint8_t ctrl = pick(256);
             ctrl = pick(4) ? uint8_t(ctrl | 0x20) : ctrl;
@@ -179,6 +224,27 @@ Program random_mmc3_program(uint32_t seed)
         case 7:
             code.write(pick(2) ? 0xE001 : 0xE000, 0);
             break;
+        case 8: {
+            // Rendering off for a while, with the VRAM address moved meanwhile (often to the
+            // palette, which leaves A12 high) or not. Half the time, as a game's vertical blank
+            // does, it waits for the blank (BIT $2002, BPL), may arm the scanline interrupt for
+            // the next counted rise, and comes back on around the frame's start.
+            bool const frame_start = pick(2);
+            if (frame_start)
+                code.op({ 0x2C, 0x02, 0x20, 0x10, 0xFB });
+            code.write(0x2001, 0);
+            if (pick(2))
+                code.write(0x2006, pick(2) ? 0x3F : pick(64)).write(0x2006, pick(256));
+            if (frame_start) {
+                if (pick(2))
+                    code.write(0xC000, 0).write(0xC001, 0).write(0xE001, 0);
+                code.idle(2300 + pick(64));
+            } else {
+                code.delay(pick(256));
+            }
+            code.write(0x2001, uint8_t((pick(256) & 0xE7) | 0x18));
+            break;
+        }
         default:
             code.write(0x8000, pick(8)).write(0x8001, pick(256)).write(0xA000, pick(2));
             break;
@@ -524,6 +590,42 @@ TEST(NesCore, ScanlineInterruptsComeOnTheirCycle)
             EXPECT_EQ(irq_entries(*lazy, cycles), expected);
         }
     }
+}
+
+// Rendering kept off through dot 257 of the pre-render line keeps line 239's sprites for that
+// line's fetches: turned on again late in the line, slot 7 raises A12 from $1000 after six
+// slots from $0000, and the interrupt comes there rather than a line later.
+TEST(NesCore, ScanlineInterruptsComeOnTheirCycleWhenRenderingReturnsLate)
+{
+    constexpr uint64_t cycles = 6 * 29781;
+    // Frame positions counted from the start of line 261.
+    auto since_prerender = [](nes::Ppu const& ppu) {
+        return ppu.scanline == 261 ? ppu.dot : (ppu.scanline + 1) * nes::dots_per_line + ppu.dot;
+    };
+    // The enabling write lands from just before dot 240 of line 261 to past dot 20 of line 0.
+    uint32_t earliest = ~0u, latest = 0;
+    for (unsigned wait = 2300; wait < 2350; ++wait) {
+        SCOPED_TRACE(testing::Message() << "waiting " << wait << " cycles");
+        auto program = late_rendering_program(wait);
+        auto lazy = make_machine(program, Catch::Lazy);
+        auto eager = make_machine(program, Catch::Eager);
+        ASSERT_TRUE(lazy && eager);
+        std::vector<uint64_t> expected;
+        while (eager->cpu_cycles < cycles) {
+            bool const was_off = !eager->ppu.rendering();
+            eager->cpu.step(*eager);
+            if (eager->cpu.pc == irq_address)
+                expected.push_back(eager->cpu_cycles);
+            if (was_off && eager->ppu.rendering() && eager->ppu.frame_count > 0) {
+                earliest = std::min(earliest, since_prerender(eager->ppu));
+                latest = std::max(latest, since_prerender(eager->ppu));
+            }
+        }
+        EXPECT_GE(expected.size(), 4u);
+        EXPECT_EQ(irq_entries(*lazy, cycles), expected);
+    }
+    EXPECT_LE(earliest, 240u);
+    EXPECT_GE(latest, nes::dots_per_line + 20);
 }
 
 TEST(NesCore, LazyAndEagerPictureUnitsAgreeOnRandomMmc3Programs)
