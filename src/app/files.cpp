@@ -17,6 +17,16 @@ namespace vorla::app {
 
 std::string system_text(int error) { return std::generic_category().message(error); }
 
+static FileStepHook file_step_hook = nullptr;
+
+void set_file_step_hook(FileStepHook hook) { file_step_hook = hook; }
+
+void file_step()
+{
+    if (file_step_hook)
+        file_step_hook();
+}
+
 namespace {
 
 // Closes the descriptor when it goes out of scope.
@@ -150,6 +160,37 @@ static void clear_abandoned_companions(fs::path const& folder, std::string const
     }
 }
 
+void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+        return;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        auto const& path = it->path();
+        std::string_view name = path.native();
+        name.remove_prefix(name.rfind('/') + 1);
+        // The kind of file as the listing gives it, without a look at each.
+        std::error_code ignored;
+        if (!it->is_symlink(ignored) && it->is_regular_file(ignored))
+            visit(name, path);
+    }
+}
+
+size_t remove_abandoned_companions(fs::path const& folder, std::function<bool(std::string_view target)> const& ours)
+{
+    std::vector<fs::path> abandoned;
+    for_each_regular_file(folder, [&](std::string_view name, fs::path const& path) {
+        if (auto target = abandoned_companion_target(name); target && ours(*target))
+            abandoned.push_back(path);
+    });
+    size_t removed = 0;
+    for (auto const& path : abandoned) {
+        removed += ::unlink(path.c_str()) == 0;
+        file_step();
+    }
+    return removed;
+}
+
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes)
 {
     return write_safely(path, bytes, [] { return Status<std::string>(); });
@@ -206,6 +247,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     Descriptor file { create_companion(temporary) };
     if (file.fd < 0)
         return system_text(errno);
+    file_step();
 
     auto failed = [&](std::string text) -> Status<std::string> {
         ::close(file.release());
@@ -222,6 +264,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
         ::unlink(temporary.c_str());
         return system_text(error);
     }
+    file_step();
     if (auto status = before_rename(); !status) {
         ::unlink(temporary.c_str());
         return status;
@@ -233,6 +276,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     }
     // Make the rename itself durable.
     sync_folder(folder);
+    file_step();
     return {};
 }
 

@@ -44,9 +44,25 @@ Status<std::string> try_companion(fs::path const& path);
 // Makes the names last created, renamed or removed in the folder outlast a power cut.
 void sync_folder(fs::path const& folder);
 
+// A seam for tests, which stop a process between two steps of its changes to the data folder
+// to see what a kill at that moment leaves: `file_step` runs after each step (a companion
+// made, made whole or renamed; a record written; a file renamed or removed) and calls the
+// hook a test set, if any.
+using FileStepHook = void (*)();
+void set_file_step_hook(FileStepHook);
+void file_step();
+
 // Whether `name` is a companion that write_safely left and nobody will finish ("{target}.{pid}.tmp"
 // whose writer has ended): the target's name as the companion keeps it (cut when it was long).
 std::optional<std::string_view> abandoned_companion_target(std::string_view name);
+
+// Calls `visit` with the name and path of each regular file in the folder, as the listing
+// gives their kinds (links are passed over); nothing when the folder is itself a link.
+void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit);
+
+// Removes the folder's companions whose writer has ended and whose target's name `ours` takes;
+// the number removed.
+size_t remove_abandoned_companions(fs::path const& folder, std::function<bool(std::string_view target)> const& ours);
 
 // The system's text for an errno value.
 std::string system_text(int error);

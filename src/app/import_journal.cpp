@@ -40,6 +40,7 @@ Status<std::string> ImportJournal::note(Entry const& entry)
         m_start = m_end = status.st_size;
         // The journal's name must outlast a power cut as its records do.
         sync_folder(m_path.parent_path());
+        file_step();
     }
     auto line = entry_line(entry) + '\n';
     auto written = write_all(m_fd, std::span(reinterpret_cast<uint8_t const*>(line.data()), line.size()));
@@ -52,6 +53,7 @@ Status<std::string> ImportJournal::note(Entry const& entry)
         return written;
     }
     m_end += off_t(line.size());
+    file_step();
     return {};
 }
 
@@ -63,11 +65,12 @@ void ImportJournal::take_back()
         ::unlink(m_path.c_str());
         ::close(m_fd);
         m_fd = -1;
-        return;
+    } else {
+        if (::ftruncate(m_fd, m_start) == 0)
+            ::fdatasync(m_fd);
+        m_end = m_start;
     }
-    if (::ftruncate(m_fd, m_start) == 0)
-        ::fdatasync(m_fd);
-    m_end = m_start;
+    file_step();
 }
 
 JournalRecords read_import_journal(std::span<uint8_t const> bytes)
@@ -93,8 +96,10 @@ JournalRecords read_import_journal(std::span<uint8_t const> bytes)
 
 void clear_import_journal(fs::path const& data_folder)
 {
-    if (::unlink(import_journal_path(data_folder).c_str()) == 0)
+    if (::unlink(import_journal_path(data_folder).c_str()) == 0) {
         sync_folder(data_folder);
+        file_step();
+    }
 }
 
 }

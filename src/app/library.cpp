@@ -36,13 +36,17 @@ bool is_user_id(std::string_view id)
     return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+bool is_copy_name(std::string_view name)
+{
+    if (name.size() <= 16 || !is_user_id(name.substr(0, 16)) || name[16] != '.')
+        return false;
+    auto extension = name.substr(17);
+    return std::all_of(extension.begin(), extension.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
 bool is_own_rom_file(std::string_view id, std::string_view file)
 {
-    std::string prefix = fmt::format("roms/{}.", id);
-    if (!file.starts_with(prefix))
-        return false;
-    auto extension = file.substr(prefix.size());
-    return std::all_of(extension.begin(), extension.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    return file.starts_with("roms/") && is_copy_name(file.substr(5)) && file.substr(5, 16) == id;
 }
 
 // library.json ------------------------------------------------------------------------
@@ -257,7 +261,8 @@ Library Library::load(fs::path dir, std::optional<fs::path> const& games_folder)
             set_aside(library_path, "not a valid library");
         }
     }
-    library.finish_cut_short_imports(library_read);
+    library.finish_cut_short_changes(library_read);
+    library.clear_cut_short_session_writes();
 
     if (games_folder)
         add_games_folder(library.entries, *games_folder);

@@ -48,7 +48,10 @@ Entry shareware_entry();
 
 // A user entry's id: exactly 16 lower-case hex digits. Ids name files, so nothing else is let in.
 bool is_user_id(std::string_view id);
-// A user entry's file: "roms/{id}.{ext}" with an extension of lower-case letters and digits.
+// The name of a game's copy in roms: "{id}.{ext}", a user id and an extension of lower-case
+// letters and digits.
+bool is_copy_name(std::string_view name);
+// A user entry's file: "roms/" and the name of its copy.
 bool is_own_rom_file(std::string_view id, std::string_view file);
 
 // The file formats. Readers reject the whole file on any fault. read_entries gives the user
@@ -127,7 +130,8 @@ public:
     std::vector<ImportResult> import_many(std::vector<InboxItem> items);
     uint64_t scan_folder(std::vector<fs::path> const& folders);
     // Takes a user entry and its copy off the shelf. Fails, with the system's text and nothing
-    // changed, when library.json cannot be written; an id that names no user entry is no change.
+    // changed, when library.json cannot be written or the copy cannot be marked for removal;
+    // an id that names no user entry is no change.
     Status<std::string> remove(std::string_view id);
 
 private:
@@ -135,11 +139,15 @@ private:
     // The folder search's walk, its games added to the batch.
     void search(ImportBatch&, std::vector<fs::path> const& folders);
 
-    // At load: the games of a batch cut short whose copies reached roms join the shelf, and
-    // copies that no entry names go (only when every library file could be read and none is
-    // kept aside: otherwise nobody can tell which are the user's).
-    void finish_cut_short_imports(bool library_read);
-    void remove_unnamed_copies() const;
+    // At load: the games of a batch cut short whose copies reached roms join the shelf, and so
+    // do whole copies there that nothing names; what writes and removals cut short left goes.
+    void finish_cut_short_changes(bool library_read);
+    // The roms part, which gives the number of games put back. A copy whose removal had begun
+    // goes only when every library file could be read and none is kept aside (`names_known`):
+    // otherwise nobody can tell whether library.json dropped the game.
+    size_t tidy_roms(bool names_known);
+    // Companions of session files whose writer has ended, in saves and states.
+    void clear_cut_short_session_writes() const;
 
     // The halves of `save`. Only library.json names the user's games, so a change to them
     // counts as made only once it is written; the error is the system's text.
@@ -147,6 +155,9 @@ private:
     bool save_history() const;
     Status<std::string> write_file(char const* name, std::string const& text) const;
 };
+
+// The name a game's copy takes while it is being removed ("roms/{id}.{ext}.removed").
+fs::path removal_mark(fs::path copy);
 
 struct ImportResult {
     enum class Kind : uint8_t { Added = 0, AlreadyOnShelf = 1, Failed = 2 };

@@ -7,6 +7,7 @@
 #include "gamedb/zip.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fmt/format.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,14 @@ static std::string name_stem(std::string_view name)
 {
     auto part = gamedb::last_path_part(name);
     return std::string(part.substr(0, part.rfind('.')));
+}
+
+// The entry of a game identified from a file of this name, copied to `file`.
+static Entry imported_entry(gamedb::GameInfo const& info, std::string_view name, std::string file)
+{
+    // DOOM has no title table: a WAD is named after its file.
+    bool named_by_file = info.system == core::SystemKind::Doom && !info.known;
+    return { info.short_id(), named_by_file ? name_stem(name) : info.title, core::system_name(info.system), info.region, std::move(file), false, unix_now(), 0, 0 };
 }
 
 // Imports that write library.json once, after the last game: a write per game would make a
@@ -103,19 +112,7 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     if (auto found = m_first_entry.find(id); found != m_first_entry.end())
         return { ImportResult::already_on_shelf(entries[found->second]), found->second >= m_first_added ? found->second : npos };
 
-    // DOOM has no title table: a WAD is named after its file.
-    bool named_by_file = info->system == core::SystemKind::Doom && !info->known;
-    Entry entry {
-        id,
-        named_by_file ? name_stem(name) : info->title,
-        core::system_name(info->system),
-        info->region,
-        fmt::format("roms/{}.{}", id, stored_extension(name)),
-        false,
-        unix_now(),
-        0,
-        0,
-    };
+    auto entry = imported_entry(*info, name, fmt::format("roms/{}.{}", id, stored_extension(name)));
     // Noted once the copy is whole and before it takes its name: whenever the process dies,
     // the next start finds every copy in roms named. roms holds every game, so a look through
     // it per copy would make a batch cost its size times the library's: the start-up sweep
@@ -146,9 +143,13 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             // Not named by library.json, the games would be gone at the next start and their
             // copies left behind: the batch is undone.
             std::error_code ignored;
-            for (size_t i = m_first_added; i < entries.size(); ++i)
+            for (size_t i = m_first_added; i < entries.size(); ++i) {
                 fs::remove(m_library.dir / entries[i].file, ignored);
-            // After the copies: records whose copy is gone are dropped at the next start.
+                file_step();
+            }
+            // After the copies, for good: records whose copy is gone are dropped at the next
+            // start, and a copy nothing names would go back on the shelf.
+            sync_folder(m_library.roms_folder());
             m_journal.take_back();
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
@@ -262,22 +263,25 @@ void Library::search(ImportBatch& batch, std::vector<fs::path> const& folders)
     }
 }
 
-void Library::finish_cut_short_imports(bool library_read)
+void Library::finish_cut_short_changes(bool library_read)
 {
     auto journal = import_journal_path(dir);
     std::error_code error;
     auto kept_aside = [&](fs::path const& file) { return fs::exists(fs::symlink_status(file.string() + ".bad", error)); };
     // A file kept aside may name games too.
     bool names_known = library_read && !kept_aside(dir / "library.json") && !kept_aside(journal);
-    if (fs::exists(fs::symlink_status(journal, error))) {
+    bool journal_found = fs::exists(fs::symlink_status(journal, error));
+    bool journal_whole = true;
+    size_t kept = 0;
+    if (journal_found) {
         // One that cannot be read is kept aside.
         auto bytes = read_data_file(journal);
         auto records = bytes ? read_import_journal(*bytes) : JournalRecords { {}, false };
         std::unordered_set<std::string> ids;
         for (auto const& entry : entries)
             ids.insert(entry.id);
-        // A record whose copy is missing is the game that was in flight.
-        size_t kept = 0;
+        // A record whose copy is missing is the game that was in flight, or one whose removal
+        // has begun.
         for (auto& entry : records.entries) {
             if (ids.contains(entry.id) || !fs::is_regular_file(fs::symlink_status(dir / entry.file, error)))
                 continue;
@@ -291,57 +295,131 @@ void Library::finish_cut_short_imports(bool library_read)
             if (bytes)
                 set_aside(journal, "not a valid import journal");
             names_known = false;
+            journal_whole = false;
         }
-        // Written, library.json names them and the journal goes; unwritten (the failure is on
-        // standard error), the journal keeps naming them.
-        if (kept)
-            static_cast<void>(save_entries());
-        else if (records.whole)
-            clear_import_journal(dir);
     }
-    if (names_known)
-        remove_unnamed_copies();
+    auto put_back = tidy_roms(names_known);
+    // Written, library.json names them and the journal goes; unwritten (the failure is on
+    // standard error), the journal keeps naming them and roms keeps their copies.
+    if (kept || put_back)
+        static_cast<void>(save_entries());
+    else if (journal_found && journal_whole)
+        clear_import_journal(dir);
 }
 
-void Library::remove_unnamed_copies() const
+// One line for what a start removed from a folder.
+static void say_removed(size_t removed, fs::path const& folder)
+{
+    if (removed)
+        fmt::print(stderr, "vorla: removed {} {} that an earlier run left unfinished from {}\n", removed, removed == 1 ? "file" : "files", path_text(folder));
+}
+
+fs::path removal_mark(fs::path copy)
+{
+    copy += ".removed";
+    return copy;
+}
+
+size_t Library::tidy_roms(bool names_known)
 {
     auto roms = roms_folder();
-    std::error_code error;
-    // The player's own folder only, never one a link leads to.
-    if (!fs::is_directory(fs::symlink_status(roms, error)))
-        return;
     std::unordered_set<std::string_view> named;
-    named.reserve(entries.size());
+    std::unordered_set<std::string_view> ids;
     for (auto const& entry : entries) {
+        ids.insert(entry.id);
         if (std::string_view file = entry.file; file.starts_with("roms/"))
             named.insert(file.substr(5));
     }
-    // Only names the player makes: "{id}.{ext}", and its companions while they are written.
-    auto is_copy_name = [](std::string_view name) { return name.size() > 16 && is_user_id(name.substr(0, 16)) && name[16] == '.'; };
-    auto is_plain = [](std::string_view text) { return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }); };
-    std::vector<fs::path> unnamed;
-    for (fs::directory_iterator it(roms, error), end; !error && it != end; it.increment(error)) {
-        auto const& path = it->path();
-        std::string_view name = path.native();
-        name.remove_prefix(name.rfind('/') + 1);
-        if (!is_copy_name(name))
-            continue;
-        // The kind of file as the listing gives it, without a look at each.
-        std::error_code ignored;
-        if (it->is_symlink(ignored) || !it->is_regular_file(ignored))
-            continue;
+    // Only names the player makes: copies, their companions while they are written, and the
+    // mark of a copy whose removal has begun.
+    std::vector<fs::path> unfinished;
+    std::vector<std::string> marked;
+    std::vector<std::string> unnamed;
+    for_each_regular_file(roms, [&](std::string_view name, fs::path const& path) {
         if (auto target = abandoned_companion_target(name)) {
             if (is_copy_name(*target))
-                unnamed.push_back(path);
-        } else if (is_plain(name.substr(17)) && !named.contains(name)) {
-            unnamed.push_back(path);
+                unfinished.push_back(path);
+        } else if (name.ends_with(".removed")) {
+            if (auto copy = name.substr(0, name.size() - 8); is_copy_name(copy))
+                marked.emplace_back(copy);
+        } else if (is_copy_name(name) && !named.contains(name)) {
+            unnamed.emplace_back(name);
+        }
+    });
+
+    // A removal whose write of library.json never happened leaves the game on the shelf, and
+    // its copy goes back; once library.json no longer names the game, its copy goes. Nobody
+    // can tell which while a library file may be kept aside.
+    for (auto const& copy : marked) {
+        std::error_code error;
+        auto path = roms / copy;
+        if (named.contains(copy) && !fs::exists(fs::symlink_status(path, error))) {
+            if (::rename(removal_mark(path).c_str(), path.c_str()) == 0) {
+                sync_folder(roms);
+                file_step();
+            }
+        } else if (names_known) {
+            unfinished.push_back(removal_mark(path));
         }
     }
     size_t removed = 0;
-    for (auto const& path : unnamed)
-        removed += fs::remove(path, error);
-    if (removed)
-        fmt::print(stderr, "vorla: removed {} {} that no game on the shelf names from {}\n", removed, removed == 1 ? "file" : "files", path_text(roms));
+    for (auto const& path : unfinished) {
+        removed += ::unlink(path.c_str()) == 0;
+        file_step();
+    }
+    say_removed(removed, roms);
+
+    // A whole copy that nothing names is the user's game all the same (library.json lost, or an
+    // older one put back): it goes back on the shelf as an import of it would put it there.
+    std::sort(unnamed.begin(), unnamed.end());
+    std::vector<Entry> found;
+    for (auto const& name : unnamed) {
+        auto path = roms / name;
+        // As large as a game of any kind may be; its own kind's limit is checked once it is known.
+        auto bytes = read_file(path, largest_game(core::SystemKind::Doom));
+        if (!bytes) {
+            fmt::print(stderr, "vorla: can't read {}: {}; left as it is\n", path_text(path), bytes.error());
+            continue;
+        }
+        auto info = gamedb::identify(*bytes, name);
+        auto id = std::string_view(name).substr(0, 16);
+        if (!info || info->short_id() != id || bytes->size() > largest_game(info->system)) {
+            fmt::print(stderr, "vorla: {} does not hold the game its name gives; left as it is\n", path_text(path));
+            continue;
+        }
+        // Another copy of a game on the shelf stays where it is.
+        if (!ids.insert(id).second)
+            continue;
+        found.push_back(imported_entry(*info, name, fmt::format("roms/{}", name)));
+    }
+    if (!found.empty())
+        fmt::print(stderr, "vorla: {} {} found in {} put back on the shelf\n", found.size(), found.size() == 1 ? "game" : "games", path_text(roms));
+    entries.insert(entries.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return found.size();
+}
+
+// The session files a game has: "{id}.sav" (and the ".sav.damaged" copy kept aside) in saves,
+// "{id}.resume", "{id}.thumb" and "{id}.state{N}" in states.
+static bool is_session_file(std::string_view name)
+{
+    auto dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    auto id = name.substr(0, dot);
+    auto kind = name.substr(dot + 1);
+    if (!is_user_id(id) && id != shareware_id)
+        return false;
+    if (kind == "sav" || kind == "sav.damaged" || kind == "resume" || kind == "thumb")
+        return true;
+    if (!kind.starts_with("state") || kind.size() == 5)
+        return false;
+    return std::all_of(kind.begin() + 5, kind.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void Library::clear_cut_short_session_writes() const
+{
+    for (auto const& folder : { saves_folder(), states_folder() })
+        say_removed(remove_abandoned_companions(folder, is_session_file), folder);
 }
 
 Status<std::string> Library::remove(std::string_view id)
@@ -349,21 +427,38 @@ Status<std::string> Library::remove(std::string_view id)
     auto entry = std::find_if(entries.begin(), entries.end(), [&](Entry const& e) { return e.id == id && !e.builtin; });
     if (entry == entries.end())
         return {};
+    // Only the entry's own copy under roms is ever touched. It is marked before library.json
+    // drops the game and removed after: a kill in between leaves a marked copy, which the next
+    // start removes (or puts back, when library.json still names the game), never a copy under
+    // its own name, which would go back on the shelf.
+    std::optional<fs::path> copy;
+    if (is_user_id(entry->id) && is_own_rom_file(entry->id, entry->file)) {
+        auto path = dir / entry->file;
+        if (::rename(path.c_str(), removal_mark(path).c_str()) == 0) {
+            sync_folder(roms_folder());
+            file_step();
+            copy = path;
+        } else if (errno != ENOENT) {
+            return system_text(errno);
+        }
+    }
     auto at = entry - entries.begin();
     auto removed = std::move(*entry);
     entries.erase(entry);
-    // The copy goes only once library.json no longer names it: a crash in between leaves a
-    // stray file, which the next start removes, rather than an entry without its game. While library.json still names it,
-    // the game stays on the shelf as the next start would show it.
+    // While library.json still names it, the game stays on the shelf as the next start would
+    // show it.
     if (auto saved = save_entries(); !saved) {
         entries.insert(entries.begin() + at, std::move(removed));
+        if (copy && ::rename(removal_mark(*copy).c_str(), copy->c_str()) == 0) {
+            sync_folder(roms_folder());
+            file_step();
+        }
         return saved;
     }
     save_history();
-    // Only the entry's own copy under roms is ever deleted.
-    if (is_user_id(removed.id) && is_own_rom_file(removed.id, removed.file)) {
-        std::error_code ignored;
-        fs::remove(dir / removed.file, ignored);
+    if (copy) {
+        ::unlink(removal_mark(*copy).c_str());
+        file_step();
     }
     return {};
 }

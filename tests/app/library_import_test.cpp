@@ -1,6 +1,7 @@
 #include "app/import_journal.h"
 #include "app/library.h"
 #include "gamedb/identify.h"
+#include "support/file_steps.h"
 #include "support/game_images.h"
 #include "support/temp_folder.h"
 #include "support/zip_builder.h"
@@ -12,9 +13,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <signal.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace vorla::app;
@@ -346,76 +344,192 @@ TEST(Import, AStartFinishesABatchCutShort)
     EXPECT_EQ(std::set<std::string>(roms.begin(), roms.end()), (std::set<std::string> { fs::path(kept.entry.file).filename(), fs::path(copied.file).filename(), fs::path(also_copied.file).filename() }));
 
     // A journal with a line that is no record was not cut short by a crash: it is kept aside,
-    // its other games still join the shelf, and no copy is removed while it may name them.
+    // and its other games still join the shelf, as does a whole copy that nothing names.
     auto more = nes_entry(nes_image(16, 6), "More");
     write_file(data / more.file, nes_image(16, 6));
     auto stray = data / "roms" / (short_id(nes_image(16, 7)) + ".nes");
     write_file(stray, nes_image(16, 7));
     write_file(import_journal_path(data), "[\"damaged\"]\n" + entry_line(more) + "\n");
     auto damaged = Library::load(data, std::nullopt);
-    EXPECT_EQ(ids_of(damaged.entries), (std::vector<std::string> { std::string(shareware_id), kept.entry.id, copied.id, also_copied.id, more.id }));
+    EXPECT_EQ(ids_of(damaged.entries), (std::vector<std::string> { std::string(shareware_id), kept.entry.id, copied.id, also_copied.id, more.id, short_id(nes_image(16, 7)) }));
     EXPECT_TRUE(fs::exists(data / "library.journal.bad"));
-    EXPECT_TRUE(fs::exists(stray));
+    auto stray_bytes = nes_image(16, 7);
+    EXPECT_EQ(read_text(stray), std::string(stray_bytes.begin(), stray_bytes.end()));
 }
 
 // At every start roms keeps the copies that games on the shelf name and anything the player
-// never makes, and loses copies that no game names and companions whose writer has ended.
-// Nothing goes while a library file could not be read, nor from a folder that roms links to.
-TEST(Import, AStartRemovesOnlyCopiesNoGameNames)
+// never makes. A whole copy that nothing names goes back on the shelf; one that is not the game
+// its name gives stays as it is. Only what an earlier run left unfinished goes: companions
+// whose writer has ended, and marked copies of games whose removal had begun, once library.json
+// no longer names them (a copy library.json still names takes its name again). No marked copy
+// goes while a library file is kept aside, and nothing changes in a folder that roms links to.
+TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
 {
     TempFolder temp;
     auto data = temp.path / "data";
     auto library = Library::load(data, std::nullopt);
     auto named = library.import("named.nes", nes_image(16, 1));
     ASSERT_EQ(named.kind, ImportResult::Kind::Added) << named.message;
-    auto id = short_id(nes_image(16, 2));
+    auto marked = library.import("marked.nes", nes_image(16, 2));
+    ASSERT_EQ(marked.kind, ImportResult::Kind::Added) << marked.message;
+    auto whole = nes_image(16, 3);
+    auto id = short_id(whole);
+    auto other_id = short_id(nes_image(16, 4));
+    enum class After : uint8_t { Stays, Goes, JoinsTheShelf };
     struct Case {
         std::string name;
-        bool stays;
+        After after;
+        std::vector<uint8_t> bytes { nes_image(16, 5) };
     };
     std::vector<Case> const cases {
-        { fs::path(named.entry.file).filename(), true },
-        { id + ".nes", false },
-        { id + ".", false },
-        { id + ".gb.999999999.tmp", false },
-        { id + fmt::format(".md.{}.tmp", ::getppid()), true }, // its writer still runs
-        { id + ".nes.bak", true },
-        { "0123456789ABCDEF.nes", true },
-        { "notes.txt", true },
-        { "notes.txt.999999999.tmp", true },
+        { id + ".nes", After::JoinsTheShelf, whole },
+        { other_id + ".nes", After::Stays }, // not the game its name gives
+        { other_id + ".", After::Stays },
+        { other_id + ".gb.999999999.tmp", After::Goes },
+        { other_id + fmt::format(".md.{}.tmp", ::getppid()), After::Stays }, // its writer still runs
+        { other_id + ".gb.removed", After::Goes },                           // library.json dropped it
+        { fs::path(named.entry.file).filename().string() + ".removed", After::Goes },
+        { other_id + ".nes.bak", After::Stays },
+        { "0123456789ABCDEF.nes", After::Stays },
+        { "notes.txt", After::Stays },
+        { "notes.txt.999999999.tmp", After::Stays },
+        { "notes.txt.removed", After::Stays },
     };
+    auto copy = data / marked.entry.file;
     auto plant = [&](fs::path const& roms) {
         for (auto const& c : cases)
-            write_file(roms / c.name, nes_image(16, 3));
+            write_file(roms / c.name, c.bytes);
         fs::create_directories(roms / (id + ".sfc"));
     };
-    auto all_stay = [&](fs::path const& roms, std::string const& why) {
-        for (auto const& c : cases)
-            EXPECT_TRUE(fs::exists(roms / c.name)) << c.name << why;
+    auto kept = [&](fs::path const& roms, std::string const& why, bool companions_kept) {
+        for (auto const& c : cases) {
+            bool companion = c.name.ends_with(".999999999.tmp") && c.name.starts_with(other_id);
+            EXPECT_EQ(fs::exists(roms / c.name), !companion || companions_kept) << c.name << why;
+        }
         EXPECT_TRUE(fs::exists(roms / (id + ".sfc"))) << why;
     };
 
+    // Killed after the copy was marked and before library.json dropped the game.
+    fs::rename(copy, removal_mark(copy));
     plant(data / "roms");
-    Library::load(data, std::nullopt);
-    for (auto const& c : cases)
-        EXPECT_EQ(fs::exists(data / "roms" / c.name), c.stays) << c.name;
+    auto started = Library::load(data, std::nullopt);
+    EXPECT_EQ(ids_of(started.entries), (std::vector<std::string> { std::string(shareware_id), named.entry.id, marked.entry.id, id }));
+    EXPECT_EQ(started.entries.back().file, "roms/" + id + ".nes");
+    EXPECT_EQ(Library::load(data, std::nullopt).entries, started.entries) << "library.json names them";
+    auto marked_bytes = nes_image(16, 2);
+    EXPECT_EQ(read_text(copy), std::string(marked_bytes.begin(), marked_bytes.end())) << "the marked copy takes its name again";
+    EXPECT_FALSE(fs::exists(removal_mark(copy)));
+    for (auto const& c : cases) {
+        EXPECT_EQ(fs::exists(data / "roms" / c.name), c.after != After::Goes) << c.name;
+        if (c.after != After::Goes) {
+            EXPECT_EQ(read_text(data / "roms" / c.name), std::string(c.bytes.begin(), c.bytes.end())) << c.name;
+        }
+    }
     EXPECT_TRUE(fs::exists(data / "roms" / (id + ".sfc"))) << "a folder";
+    EXPECT_TRUE(fs::exists(data / fs::path(named.entry.file)));
 
+    // While a library file is kept aside, marked copies stay, and the whole copies go back on
+    // the shelf.
+    fs::rename(copy, removal_mark(copy));
     plant(data / "roms");
     write_file(data / "library.json", std::string("[{\"id\": 1}]"));
-    EXPECT_EQ(Library::load(data, std::nullopt).entries.size(), 1u);
-    all_stay(data / "roms", ": library.json is kept aside");
+    auto aside = Library::load(data, std::nullopt);
+    auto aside_ids = ids_of(aside.entries);
+    EXPECT_EQ(std::set<std::string>(aside_ids.begin(), aside_ids.end()), (std::set<std::string> { std::string(shareware_id), named.entry.id, id }));
+    EXPECT_EQ(aside_ids.size(), 3u);
+    kept(data / "roms", ": library.json is kept aside", false);
+    EXPECT_TRUE(fs::exists(removal_mark(copy)));
     Library::load(data, std::nullopt).save();
     Library::load(data, std::nullopt);
-    all_stay(data / "roms", ": the library kept aside may name it");
+    kept(data / "roms", ": the library kept aside may name it", false);
+    EXPECT_TRUE(fs::exists(removal_mark(copy)));
 
     auto elsewhere = temp.path / "elsewhere";
     plant(elsewhere);
     auto linked = temp.path / "linked";
     fs::create_directories(linked);
     fs::create_directory_symlink(elsewhere, linked / "roms");
-    Library::load(linked, std::nullopt);
-    all_stay(elsewhere, ": roms is a link");
+    EXPECT_EQ(Library::load(linked, std::nullopt).entries.size(), 1u);
+    kept(elsewhere, ": roms is a link", true);
+}
+
+// A game of a batch cut short joins the shelf at the next start, where library.json cannot be
+// written, so the journal keeps naming it; later in that session the game
+// is removed. Killed after any step of that start and that removal, the next start shows the
+// game on the shelf until its removal began and gone from then on, with no copy of it left in
+// roms; the start after shows the same.
+TEST(Import, ARemovedGameStaysRemovedWhereverAKillLands)
+{
+    auto kept_bytes = nes_image(16, 1);
+    auto game_bytes = nes_image(16, 2);
+    auto game = nes_entry(game_bytes, "Removed");
+    auto kept = nes_entry(kept_bytes, "Kept");
+    auto prepare = [&](fs::path const& data) {
+        auto library = Library::load(data, std::nullopt);
+        library.entries.push_back(kept);
+        library.save();
+        write_file(data / kept.file, kept_bytes);
+        ImportJournal journal(data);
+        ASSERT_TRUE(journal.note(game));
+        write_file(data / game.file, game_bytes);
+    };
+    // The start, a folder standing where library.json's companion goes; the child ends with
+    // code 2 when the start wrote library.json after all, 3 when the removal failed.
+    auto start = [&](fs::path const& data) {
+        auto in_the_way = data / fmt::format("library.json.{}.tmp", ::getpid());
+        fs::create_directories(in_the_way);
+        auto library = Library::load(data, std::nullopt);
+        fs::remove(in_the_way);
+        if (!library.find(game.id) || !fs::exists(import_journal_path(data)))
+            ::_exit(2);
+        return library;
+    };
+    auto session = [&](fs::path const& data) {
+        auto library = start(data);
+        if (!library.remove(game.id))
+            ::_exit(3);
+    };
+    auto copies_of_game = [&](fs::path const& data) {
+        std::vector<std::string> found;
+        for (auto const& name : names_in(data / "roms")) {
+            if (name.starts_with(game.id))
+                found.push_back(name);
+        }
+        return found;
+    };
+
+    TempFolder counting;
+    prepare(counting.path);
+    auto before_removal = file_steps_of([&] { start(counting.path); });
+    TempFolder whole;
+    prepare(whole.path);
+    auto steps = file_steps_of([&] { session(whole.path); });
+    ASSERT_TRUE(before_removal && steps);
+    ASSERT_LT(*before_removal, *steps);
+    EXPECT_EQ(ids_of(Library::load(whole.path, std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), kept.id }));
+
+    for (uint64_t step = 1; step <= *steps; ++step) {
+        bool begun = step > *before_removal;
+        SCOPED_TRACE(fmt::format("killed after step {} of {} ({} the removal began)", step, *steps, begun ? "after" : "before"));
+        TempFolder temp;
+        prepare(temp.path);
+        auto run = kill_at_file_step(step, [&] { session(temp.path); });
+        ASSERT_TRUE(run.killed) << run.failure;
+        for (int start_count = 0; start_count < 2; ++start_count) {
+            auto next = Library::load(temp.path, std::nullopt);
+            ASSERT_TRUE(next.find(kept.id));
+            EXPECT_EQ(read_text(temp.path / kept.file), std::string(kept_bytes.begin(), kept_bytes.end()));
+            if (begun) {
+                EXPECT_FALSE(next.find(game.id)) << "the removed game is back";
+                EXPECT_EQ(copies_of_game(temp.path), std::vector<std::string> {});
+            } else {
+                EXPECT_TRUE(next.find(game.id));
+                EXPECT_EQ(read_text(temp.path / game.file), std::string(game_bytes.begin(), game_bytes.end()));
+            }
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
 }
 
 // A game is noted before its copy takes its name: one that cannot be noted is not added and
@@ -432,10 +546,10 @@ TEST(Import, AGameThatCannotBeNotedIsNotCopied)
     EXPECT_TRUE(fs::is_empty(data.path / "roms"));
 }
 
-// Killed at random moments of long batches (a child process importing hundreds of games, each
-// kill later than the last), imports lose at most the game in flight: after every kill the
-// next start shows exactly the games whose copies are in roms, each whole, and roms holds
-// nothing else.
+// Killed at chosen moments of long batches (a child process importing hundreds of games kills
+// itself after a seeded number of its file steps, a few games after the last kill's), imports
+// lose at most the game in flight: after every kill the next start shows exactly the games
+// whose copies are in roms, each whole, and roms holds nothing else.
 TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
 {
     TempFolder temp;
@@ -462,32 +576,20 @@ TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
 
     std::mt19937 random(37);
     constexpr int rounds = 10;
-    int killed = 0;
+    // A game of the batch takes four steps (its companion made, made whole, noted, renamed),
+    // so each round copies at most fifteen games and the batch never runs out.
+    std::uniform_int_distribution<uint64_t> steps(1, 60);
+    int inside_batch = 0;
     for (int round = 0; round < rounds; ++round) {
-        size_t target = copies().size() + std::uniform_int_distribution<size_t>(1, 15)(random);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        auto before = copies().size();
+        auto run = kill_at_file_step(steps(random), [&] {
             auto library = Library::load(data, std::nullopt);
             library.import_many(items);
-            ::_exit(0);
-        }
-        int status = 0;
-        bool ended = false;
-        while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && copies().size() < target)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        if (!ended) {
-            // Somewhere in the games that follow.
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        }
-        if (WIFSIGNALED(status))
-            ++killed;
-        else
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        });
+        ASSERT_TRUE(run.killed) << "round " << round << ": " << (run.failure.empty() ? "the batch ended before its kill" : run.failure);
 
         auto left = copies();
+        inside_batch += left.size() > before;
         auto started = Library::load(data, std::nullopt);
         std::set<std::string> shown;
         for (auto const& entry : started.user_entries()) {
@@ -501,8 +603,7 @@ TEST(Import, ABatchKilledAnywhereKeepsEveryGameItCopied)
         if (testing::Test::HasFailure())
             return;
     }
-    EXPECT_GE(killed, rounds / 2) << "kills that landed inside a batch";
-    EXPECT_LT(copies().size(), games);
+    EXPECT_GE(inside_batch, rounds / 2) << "kills that landed after the batch had copied games";
 }
 
 TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)

@@ -182,8 +182,10 @@ TEST(Library, EveryEntryKeepsItsHistoryAcrossStarts)
     auto games = data.path / "games";
     write_file(games / "a.nes", tiny_nes(4));
     write_file(games / "b.nes", tiny_nes(4));
-    write_file(data.path / "roms" / (vorla::gamedb::sha1_hex(tiny_nes(4)).substr(0, 16) + ".nes"), tiny_nes(4));
     auto library = Library::load(data.path, games);
+    // The copy goes in once an entry names it, as an import does: a load puts a copy that
+    // nothing names on the shelf.
+    write_file(data.path / "roms" / (vorla::gamedb::sha1_hex(tiny_nes(4)).substr(0, 16) + ".nes"), tiny_nes(4));
     auto imported = user_entry(vorla::gamedb::sha1_hex(tiny_nes(4)).substr(0, 16), "Imported");
     library.entries.insert(library.entries.begin() + 1, imported);
     ASSERT_EQ(library.entries.size(), 4u);

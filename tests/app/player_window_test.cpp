@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <map>
@@ -546,6 +547,26 @@ TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
 
 namespace {
 
+// Starts the player on its home's data folder and ends it as closing its window does, once it
+// takes SIGTERM: empty when it ended so with exit code 0, else what happened and its log.
+std::string start_and_close(std::vector<std::string> const& environment, Home const& home)
+{
+    pid_t pid = spawn({ VORLA_PLAYER }, environment, home.folder.path / "player.log");
+    if (pid <= 0)
+        return "the player did not start";
+    Running running { pid };
+    auto deadline = Clock::now() + patience;
+    while (!catches(pid, SIGTERM) && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, SIGTERM);
+    auto end = wait_for_end(pid, closing_patience);
+    if (!end)
+        return "still running after SIGTERM:\n" + home.log();
+    if (!WIFEXITED(*end) || WEXITSTATUS(*end) != 0)
+        return status_text(*end) + ":\n" + home.log();
+    return {};
+}
+
 // The copies in the data folder's roms whose names are those of `games` (by copy name).
 std::set<std::string> copies_of(fs::path const& roms, std::map<std::string, std::vector<uint8_t>> const& games)
 {
@@ -563,9 +584,10 @@ std::set<std::string> copies_of(fs::path const& roms, std::map<std::string, std:
 
 // Games given on the command line are imported as one batch, which writes library.json after
 // its last game. The player killed late in a batch of 400 keeps every game it copied: the next
-// start shows each game whose copy reached roms and nothing else, and roms keeps none that no
-// game names (nor the copy and the half-written one an earlier kill left), but whatever the
-// player never makes stays. A second batch, of the same 400, is killed later still.
+// start shows each game whose copy reached roms (and the whole copy an earlier kill left) and
+// nothing else, and roms keeps none that no game names (nor the half-written one an earlier
+// kill left), but whatever the player never makes stays. A second batch, of the same 400, is
+// killed later still.
 TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
 {
     Home home;
@@ -591,6 +613,7 @@ TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
     auto roms = home.data() / "roms";
     auto left_before = roms / copy_name(game(count));
     auto half_written = roms / (copy_name(game(count + 1)) + ".999999999.tmp");
+    games[copy_name(game(count))] = game(count);
     write_file(left_before, game(count));
     write_file(half_written, game(count + 1));
     std::vector<fs::path> users_own { roms / "notes.txt", roms / (copy_name(game(count + 2)) + ".old") };
@@ -609,19 +632,10 @@ TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
         ::waitpid(pid, nullptr, 0);
         auto copied = copies_of(roms, games);
         ASSERT_GE(copied.size(), kill_at) << home.log();
-        ASSERT_LT(copied.size(), count) << "the batch ended before the kill";
+        ASSERT_LE(copied.size(), count) << "the batch ended before the kill";
 
         // The next start, ended as closing its window does.
-        pid_t next = spawn({ VORLA_PLAYER }, environment, home.folder.path / "player.log");
-        ASSERT_GT(next, 0);
-        Running next_running { next };
-        deadline = Clock::now() + patience;
-        while (!catches(next, SIGTERM) && Clock::now() < deadline && ::waitpid(next, nullptr, WNOHANG) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ::kill(next, SIGTERM);
-        auto end = wait_for_end(next, closing_patience);
-        ASSERT_TRUE(end) << home.log();
-        ASSERT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << status_text(*end) << ":\n" << home.log();
+        ASSERT_EQ(start_and_close(environment, home), "");
 
         auto json = read_text(home.data() / "library.json");
         auto entries = read_entries(std::span(reinterpret_cast<uint8_t const*>(json.data()), json.size()));
@@ -636,7 +650,7 @@ TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
         EXPECT_EQ(shown.size(), entries->size()) << "a game shown twice";
         EXPECT_EQ(shown, copied) << "the shelf against the copies the kill left";
         EXPECT_EQ(copies_of(roms, games), copied);
-        EXPECT_FALSE(fs::exists(left_before));
+        EXPECT_TRUE(copied.contains(left_before.filename().string()));
         EXPECT_FALSE(fs::exists(half_written));
         size_t files = 0;
         for (auto const& item : fs::directory_iterator(roms))
@@ -646,6 +660,88 @@ TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
             EXPECT_TRUE(fs::exists(path)) << path;
     }
 }
+
+namespace {
+
+struct LostLibraryCase {
+    char const* name;
+    // Leaves the data folder as the user does, its games imported into `data` (or, for a data
+    // folder that gets roms alone, into `elsewhere`); `older` is library.json after the first.
+    void (*lose)(fs::path const& data, fs::path const& elsewhere, std::string const& older);
+    bool imported_elsewhere { false };
+    bool older_library { false }; // library.json names the first game
+};
+
+void PrintTo(LostLibraryCase const& c, std::ostream* out) { *out << c.name; }
+
+}
+
+class PlayerLostLibrary : public testing::TestWithParam<LostLibraryCase> { };
+
+// The games' copies are in roms, but no record names some of them: roms brought into a new
+// data folder without library.json (as a restore or a sync might), library.json deleted, or
+// an older library.json put back. The player started there keeps every copy and puts each
+// game back on the shelf beside those the library names, and says so.
+TEST_P(PlayerLostLibrary, EveryCopyGoesBackOnTheShelf)
+{
+    auto const& c = GetParam();
+    Home home;
+    auto variables = drawing_variables(home);
+    variables.push_back("SDL_VIDEODRIVER=offscreen");
+    auto game = [](uint8_t number) {
+        auto bytes = program_image(Program {});
+        bytes[0x1000] = number;
+        return bytes;
+    };
+    auto imported = c.imported_elsewhere ? home.folder.path / "elsewhere" : home.data();
+    auto library = Library::load(imported, std::nullopt);
+    std::vector<Entry> entries;
+    std::string older;
+    for (uint8_t number = 1; number <= 3; ++number) {
+        auto added = library.import(fmt::format("game {}.nes", number), game(number));
+        ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+        entries.push_back(added.entry);
+        if (number == 1)
+            older = read_text(imported / "library.json");
+    }
+    c.lose(home.data(), imported, older);
+
+    ASSERT_EQ(start_and_close(environment_with(variables), home), "");
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto bytes = game(uint8_t(i + 1));
+        auto held = read_text(home.data() / entries[i].file);
+        EXPECT_TRUE(held == std::string(bytes.begin(), bytes.end())) << entries[i].file << " holds " << held.size() << " bytes, not the game's " << bytes.size();
+    }
+    auto shelf = Library::load(home.data(), std::nullopt).user_entries();
+    std::vector<std::string> files;
+    for (auto const& entry : shelf)
+        files.push_back(entry.file);
+    std::vector<std::string> expected;
+    for (auto const& entry : entries)
+        expected.push_back(entry.file);
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected) << home.log();
+    if (c.older_library) {
+        EXPECT_EQ(shelf.front(), entries.front()) << "the game the older library names keeps its entry";
+    }
+    EXPECT_NE(home.log().find(fmt::format("found in {} put back on the shelf\n", (home.data() / "roms").string())), std::string::npos) << home.log();
+    EXPECT_EQ(home.log().find("removed"), std::string::npos) << home.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PlayerLostLibrary,
+    testing::Values(
+        LostLibraryCase { "RomsWithoutALibrary",
+            [](fs::path const& data, fs::path const& elsewhere, std::string const&) {
+                fs::create_directories(data);
+                fs::copy(elsewhere / "roms", data / "roms");
+            },
+            true },
+        LostLibraryCase { "LibraryDeleted", [](fs::path const& data, fs::path const&, std::string const&) { fs::remove(data / "library.json"); }, false },
+        LostLibraryCase { "AnOlderLibrary", [](fs::path const& data, fs::path const&, std::string const& older) { write_file(data / "library.json", older); },
+            false, true }),
+    [](testing::TestParamInfo<LostLibraryCase> const& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -1,6 +1,10 @@
 #include "session_fixture.h"
 
 #include "support/fake_core.h"
+#include "support/file_steps.h"
+
+#include <set>
+#include <unistd.h>
 
 using namespace vorla;
 using namespace vorla::app;
@@ -405,4 +409,77 @@ TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)
     auto saved = session.save_slot(fixture.library, 1);
     ASSERT_FALSE(saved) << "a failed write is no \"State saved\"";
     EXPECT_EQ(saved.error(), "can't save the state");
+}
+
+// Killed inside a battery write or a state slot's (its companion just made, or made whole but
+// not yet renamed), a session leaves a companion in saves or states; the next start clears it,
+// as it clears those of the other session files that ended writers left. A live writer's
+// stays, and so does every file that is not a companion of a session file.
+TEST(SessionFiles, TheNextStartClearsWhatAKillInsideAWriteLeft)
+{
+    SessionFixture fixture;
+    fixture.consoles.base.battery_writes = { 0 };
+    auto entry = fixture.add_nes();
+    auto saves = fixture.temp.path / "saves";
+    auto states = fixture.temp.path / "states";
+    auto audio = AudioOut::silent("test");
+    struct Kill {
+        char const* what;
+        uint64_t step;
+        std::function<void(Session&)> write;
+    };
+    std::vector<Kill> const kills {
+        { "a battery write", 1, [&](Session& session) { session.autosave_battery(fixture.library, 2.0f); } },
+        { "a battery write", 2, [&](Session& session) { session.autosave_battery(fixture.library, 2.0f); } },
+        { "a state write", 1, [&](Session& session) { static_cast<void>(session.save_slot(fixture.library, 1)); } },
+        { "a state write", 2, [&](Session& session) { static_cast<void>(session.save_slot(fixture.library, 1)); } },
+    };
+    auto companions_in = [](std::filesystem::path const& folder) {
+        std::set<std::string> found;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().extension() == ".tmp")
+                found.insert(it->path().filename().string());
+        }
+        return found;
+    };
+    for (auto const& kill : kills) {
+        SCOPED_TRACE(fmt::format("killed inside {} at step {}", kill.what, kill.step));
+        auto run = kill_at_file_step(kill.step, [&] {
+            auto session = fixture.start(entry);
+            run_frames(session, audio, 1);
+            kill.write(session);
+        });
+        ASSERT_TRUE(run.killed) << (run.failure.empty() ? "the write ended before the kill" : run.failure);
+        ASSERT_EQ(companions_in(saves).size() + companions_in(states).size(), 1u);
+        Library::load(fixture.temp.path, std::nullopt);
+        EXPECT_EQ(companions_in(saves), std::set<std::string> {});
+        EXPECT_EQ(companions_in(states), std::set<std::string> {});
+    }
+
+    auto id = entry.id;
+    std::set<std::string> const left_saves { fmt::format("{}.sav.damaged.999999999.tmp", id), "doom-shareware.sav.999999999.tmp" };
+    std::set<std::string> const left_states { fmt::format("{}.resume.999999999.tmp", id), fmt::format("{}.thumb.999999999.tmp", id),
+        fmt::format("{}.state12.999999999.tmp", id) };
+    std::set<std::string> const stay_saves { fmt::format("{}.sav.{}.tmp", id, ::getppid()), "notes.txt.999999999.tmp", fmt::format("{}.sav", id),
+        fmt::format("{}.sav.bak", id), fmt::format("{}.bak.999999999.tmp", id) };
+    std::set<std::string> const stay_states { fmt::format("{}.statex.999999999.tmp", id), fmt::format("{}.state1.bak", id),
+        fmt::format("{}.resume.{}.tmp", id, ::getppid()), "0123456789ABCDEF.thumb.999999999.tmp" };
+    for (auto const& [folder, names] : { std::pair { saves, left_saves }, { saves, stay_saves }, { states, left_states }, { states, stay_states } }) {
+        for (auto const& name : names)
+            write_file(folder / name, std::string("bytes"));
+    }
+    std::filesystem::create_directories(states / fmt::format("{}.state2.999999999.tmp", id));
+
+    Library::load(fixture.temp.path, std::nullopt);
+    auto all = [](std::filesystem::path const& folder) {
+        std::set<std::string> names;
+        for (auto const& item : std::filesystem::directory_iterator(folder))
+            names.insert(item.path().filename().string());
+        return names;
+    };
+    auto expected_states = stay_states;
+    expected_states.insert(fmt::format("{}.state2.999999999.tmp", id)); // a folder
+    EXPECT_EQ(all(saves), stay_saves);
+    EXPECT_EQ(all(states), expected_states);
 }

@@ -102,8 +102,11 @@ std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario con
     for (size_t i = 0; i < scenario.files.size(); ++i) {
         if (only && i != *only)
             continue;
+        // The companion first: a rename between the two looks then shows a change (the
+        // companion, or the new file), never the old file without its companion.
+        auto companion = companion_stamp(loop.data / scenario.files[i].name);
         all.push_back(stamp_of(loop.data / scenario.files[i].name));
-        all.push_back(companion_stamp(loop.data / scenario.files[i].name));
+        all.push_back(companion);
     }
     return all;
 }
