@@ -1,3 +1,29 @@
+# A folder the build reads from, as a cache variable: -D sets it, and the environment variable
+# of the same name, whenever it changes, replaces it. Left at its default (or at a value the
+# environment gave that has since been unset), it follows the default, so that a folder under
+# VORLA_SHARED_DIR moves with it.
+function(vorla_folder_option name default description)
+    set(from_environment "$CACHE{${name}_ENVIRONMENT}")
+    if(NOT DEFINED CACHE{${name}})
+        set(at_default TRUE)
+    elseif(NOT DEFINED CACHE{${name}_DEFAULT})
+        set(at_default FALSE) # given with -D at the first configure, or kept from an older cache
+    elseif("$CACHE{${name}}" STREQUAL "$CACHE{${name}_DEFAULT}")
+        set(at_default TRUE)
+    elseif(NOT DEFINED ENV{${name}} AND NOT from_environment STREQUAL "" AND "$CACHE{${name}}" STREQUAL from_environment)
+        set(at_default TRUE)
+    else()
+        set(at_default FALSE)
+    endif()
+    if(DEFINED ENV{${name}} AND NOT "$ENV{${name}}" STREQUAL from_environment)
+        set(${name} "$ENV{${name}}" CACHE PATH "${description}" FORCE)
+    elseif(at_default)
+        set(${name} "${default}" CACHE PATH "${description}" FORCE)
+    endif()
+    set(${name}_DEFAULT "${default}" CACHE INTERNAL "")
+    set(${name}_ENVIRONMENT "$ENV{${name}}" CACHE INTERNAL "")
+endfunction()
+
 # Warnings for our own targets only.
 function(vorla_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)

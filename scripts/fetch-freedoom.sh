@@ -1,8 +1,11 @@
 #!/bin/sh
-# Unpacks Debian's Freedoom IWADs for the tests, outside the repository. The package is only
-# downloaded and unpacked, never installed: installing it pulls in a game engine package.
+# Unpacks Debian's Freedoom IWADs for the tests, outside the repository, into the folder given,
+# else $VORLA_FREEDOOM_DIR, else ~/.cache/vorla/freedoom: where the build looks for them. The
+# package is only downloaded and unpacked, never installed: installing it pulls in a game
+# engine package.
+#   scripts/fetch-freedoom.sh [FOLDER]
 set -eu
-target="${1:-$HOME/.cache/vorla/freedoom}"
+target="${1:-${VORLA_FREEDOOM_DIR:-$HOME/.cache/vorla/freedoom}}"
 if [ -s "$target/freedoom1.wad" ] && [ -s "$target/freedoom2.wad" ]; then
     exit 0
 fi

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build, the tests and the player need, when any is missing
+# (zenity is the Add card's file dialog).
 set -eu
 
 packages="
@@ -8,6 +9,7 @@ libgtest-dev libgmock-dev
 libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev zlib1g-dev libssl-dev libfmt-dev libicu-dev
 libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
 xvfb xauth
+zenity
 "
 
 missing=""

@@ -13,12 +13,11 @@
 #include "doom/engine/game/g_state.h"
 #include "doom/engine/play/p_mobj.h"
 #include "doom/engine/system/z_zone.h"
+#include "support/whole_file.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,18 @@ uint64_t heap_allocations = 0;
 
 }
 
-#if defined(__GLIBC__)
+// AddressSanitizer brings heap functions of its own, which these would replace before it is
+// ready: under it the heap is not counted.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLA_BENCH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLA_BENCH_ASAN 1
+#endif
+
+#if defined(__GLIBC__) && !defined(VORLA_BENCH_ASAN)
 // Every heap block of the process passes through these, operator new included.
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -111,10 +121,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: doom-bench IWAD\n");
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    std::vector<uint8_t> iwad((std::istreambuf_iterator<char>(file)), {});
+    auto iwad = vorla::test::read_whole_file(argv[1]);
+    if (!iwad) {
+        std::fprintf(stderr, "doom-bench: %s\n", iwad.error().c_str());
+        return 1;
+    }
     std::string name = std::string(argv[1]).substr(std::string(argv[1]).find_last_of("/\\") + 1);
-    auto core = vorla::doom::DoomCore::create({ name, std::move(iwad), {} });
+    auto core = vorla::doom::DoomCore::create({ name, std::move(iwad.value()), {} });
     if (!core) {
         std::fprintf(stderr, "doom-bench: %s\n", core.error().text().c_str());
         return 1;

@@ -6,11 +6,10 @@
 // The game sees Start and A pressed now and then, so it gets past its title screen.
 #include "bench_args.h"
 #include "gb/lib.h"
+#include "support/whole_file.h"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace vorla;
@@ -40,13 +39,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gb-bench ROM [--frames N] [--warmup N] [--dmg] [--run-ahead]\n");
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    auto rom = test::read_whole_file(argv[1]);
+    if (!rom) {
+        std::fprintf(stderr, "gb-bench: %s\n", rom.error().c_str());
         return 2;
     }
-    std::vector<uint8_t> rom((std::istreambuf_iterator<char>(file)), {});
-    auto created = gb::GameBoyCore::create(rom, allow_color);
+    auto created = gb::GameBoyCore::create(*rom, allow_color);
     if (!created) {
         std::fprintf(stderr, "gb-bench: %s\n", created.error().text().c_str());
         return 1;

@@ -5,19 +5,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: gb-run ROM [--dmg] [--frames N] [--until-break] [--png OUT] [--ref REFERENCE.png]\n");
+    return 2;
+}
+
+}
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gb-run ROM [--dmg] [--frames N] [--until-break] [--png OUT] [--ref REFERENCE.png]\n");
-        return 2;
-    }
+    if (argc < 2)
+        return usage();
     bool allow_color = true;
     bool until_break = false;
     uint64_t frames = 600;
     std::string png;
-    std::string reference;
+    std::string reference_path;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--dmg")
@@ -29,13 +38,25 @@ int main(int argc, char** argv)
         else if (arg == "--png" && i + 1 < argc)
             png = argv[++i];
         else if (arg == "--ref" && i + 1 < argc)
-            reference = argv[++i];
+            reference_path = argv[++i];
+        else
+            return usage();
     }
     std::string error;
     auto run = vorla::test::GbRomRun::open(argv[1], allow_color, error);
     if (!run) {
         std::fprintf(stderr, "gb-run: %s\n", error.c_str());
         return 1;
+    }
+    // Read before the run, which may be long, so that a missing one ends it at once.
+    std::optional<vorla::test::RgbaImage> reference;
+    if (!reference_path.empty()) {
+        auto image = vorla::test::read_png(reference_path);
+        if (!image) {
+            std::fprintf(stderr, "gb-run: %s\n", image.error().c_str());
+            return 1;
+        }
+        reference = std::move(image.value());
     }
     bool stopped = run->run(frames, [&](vorla::test::GbRomRun& r) { return until_break && r.at_breakpoint(); });
     auto const& cpu = run->core->cpu;
@@ -48,9 +69,21 @@ int main(int argc, char** argv)
     if (auto result = run->memory_result())
         std::printf("memory result %d: %s\n", *result, run->memory_text().c_str());
     std::printf("hram FF80-FF82 = %02X %02X %02X\n", run->core->hw.hram[0], run->core->hw.hram[1], run->core->hw.hram[2]);
-    if (!reference.empty())
-        std::printf("differing pixels: %lld\n", (long long)run->differing_pixels(reference));
-    if (!png.empty() && !run->write_frame(png))
-        std::fprintf(stderr, "gb-run: cannot write %s\n", png.c_str());
-    return 0;
+    int status = 0;
+    if (reference) {
+        auto differing = run->differing_pixels(*reference, reference_path);
+        if (differing) {
+            std::printf("differing pixels: %lld\n", (long long)*differing);
+        } else {
+            std::fprintf(stderr, "gb-run: %s\n", differing.error().c_str());
+            status = 1;
+        }
+    }
+    if (!png.empty()) {
+        if (auto written = run->write_frame(png); !written) {
+            std::fprintf(stderr, "gb-run: %s\n", written.error().c_str());
+            status = 1;
+        }
+    }
+    return status;
 }

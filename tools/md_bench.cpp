@@ -7,13 +7,12 @@
 
 #include "bench_args.h"
 #include "md/lib.h"
+#include "support/whole_file.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,12 @@ int main(int argc, char** argv)
     }
     uint64_t frames = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 3000;
     uint64_t warmup = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 120;
-    std::ifstream stream(argv[1], std::ios::binary);
-    if (!stream) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    auto bytes = test::read_whole_file(argv[1]);
+    if (!bytes) {
+        std::fprintf(stderr, "md-bench: %s\n", bytes.error().c_str());
         return 2;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    auto loaded = md::MegaDriveCore::load(bytes);
+    auto loaded = md::MegaDriveCore::load(*bytes);
     if (!loaded) {
         std::fprintf(stderr, "%s: %s\n", argv[1], loaded.error().text().c_str());
         return 2;

@@ -7,16 +7,14 @@
 // names as in core::Button (Up, Down, Left, Right, A, B, C, X, Y, Z, Start, Mode).
 
 #include "md/lib.h"
+#include "support/png_image.h"
+#include "support/whole_file.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,30 +46,6 @@ bool parse_hold(std::string const& text, Hold& hold)
     return false;
 }
 
-bool write_png(char const* path, core::FrameView view)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, uint32_t(view.width), uint32_t(view.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint64_t y = 0; y < view.height; ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(view.pixels + y * view.stride));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -80,12 +54,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: md-run ROM FRAMES OUT.png [BUTTON@FROM-TO ...]\n");
         return 2;
     }
-    std::ifstream stream(argv[1], std::ios::binary);
-    if (!stream) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    auto bytes = test::read_whole_file(argv[1]);
+    if (!bytes) {
+        std::fprintf(stderr, "md-run: %s\n", bytes.error().c_str());
         return 2;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     uint64_t frames = std::strtoull(argv[2], nullptr, 10);
     std::vector<Hold> holds;
     for (int i = 4; i < argc; ++i) {
@@ -97,7 +70,7 @@ int main(int argc, char** argv)
         holds.push_back(hold);
     }
 
-    auto loaded = md::MegaDriveCore::load(bytes);
+    auto loaded = md::MegaDriveCore::load(*bytes);
     if (!loaded) {
         std::fprintf(stderr, "%s: %s\n", argv[1], loaded.error().text().c_str());
         return 1;
@@ -125,8 +98,8 @@ int main(int argc, char** argv)
     std::printf("%llux%llu picture %08lx, %zu samples %08lx, peak %.3f, 68000 pc %06x%s\n",
         (unsigned long long)view.width, (unsigned long long)view.height, picture_crc, all_audio.size(), audio_crc, peak,
         machine.m68k.pc, machine.m68k.run_state == m68k::M68kRunState::Halted ? " (halted)" : "");
-    if (!write_png(argv[3], view)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+    if (auto written = test::write_png(argv[3], view.pixels, uint32_t(view.width), uint32_t(view.height), uint32_t(view.stride)); !written) {
+        std::fprintf(stderr, "md-run: %s\n", written.error().c_str());
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include "bench_args.h"
 #include "nes_rom_runner.h"
+#include "support/whole_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,9 +27,9 @@ int main(int argc, char** argv)
     }
     uint64_t frames = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 6000;
     uint64_t warmup = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 300;
-    auto bytes = nes::romtest::read_file(argv[1]);
+    auto bytes = test::read_whole_file(argv[1]);
     if (!bytes) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "nes-bench: %s\n", bytes.error().c_str());
         return 2;
     }
     auto loaded = nes::NesCore::load(*bytes);

@@ -2,20 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <zlib.h>
 
 namespace vorla::nes::romtest {
-
-std::optional<std::vector<uint8_t>> read_file(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
 
 char const* outcome_name(Outcome outcome)
 {

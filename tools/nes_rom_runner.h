@@ -15,8 +15,6 @@
 
 namespace vorla::nes::romtest {
 
-std::optional<std::vector<uint8_t>> read_file(std::filesystem::path const& path);
-
 // Every step of the CPU compared with the log's PC, A, X, Y, P, SP and cycle count, starting
 // at $C000 with the log's start state.
 struct GoldenResult {

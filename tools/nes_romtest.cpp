@@ -11,6 +11,7 @@
 #include "bench_args.h"
 #include "nes_rom_runner.h"
 #include "support/png_image.h"
+#include "support/whole_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,9 @@ int usage()
 
 std::unique_ptr<NesCore> load(char const* path)
 {
-    auto bytes = romtest::read_file(path);
+    auto bytes = test::read_whole_file(path);
     if (!bytes) {
-        std::fprintf(stderr, "cannot read %s\n", path);
+        std::fprintf(stderr, "nes-romtest: %s\n", bytes.error().c_str());
         return nullptr;
     }
     auto core = NesCore::load(*bytes);
@@ -79,9 +80,9 @@ int main(int argc, char** argv)
     core->set_eager_ppu(eager);
 
     if (mode == "golden" && argc == 4) {
-        auto log = romtest::read_file(argv[3]);
+        auto log = test::read_whole_file(argv[3]);
         if (!log) {
-            std::fprintf(stderr, "cannot read %s\n", argv[3]);
+            std::fprintf(stderr, "nes-romtest: %s\n", log.error().c_str());
             return 2;
         }
         auto result = romtest::run_golden_log(*core, std::string(log->begin(), log->end()));
@@ -109,8 +110,8 @@ int main(int argc, char** argv)
         auto view = core->frame_view();
         std::printf("picture %08X sound %08X\n", romtest::picture_crc(view), sound);
         if (argc >= 5) {
-            if (!test::write_png(argv[4], view.pixels, uint32_t(view.width), uint32_t(view.height), uint32_t(view.stride))) {
-                std::fprintf(stderr, "cannot write %s\n", argv[4]);
+            if (auto written = test::write_png(argv[4], view.pixels, uint32_t(view.width), uint32_t(view.height), uint32_t(view.stride)); !written) {
+                std::fprintf(stderr, "nes-romtest: %s\n", written.error().c_str());
                 return 1;
             }
         }

@@ -155,21 +155,55 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
     return write_safely(path, bytes, [] { return Status<std::string>(); });
 }
 
+namespace {
+
+struct Companion {
+    fs::path folder;
+    std::string stem; // the target's name as the companion keeps it
+    fs::path path;
+};
+
+Companion companion_of(fs::path const& target)
+{
+    auto folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    auto suffix = fmt::format(".{}.tmp", ::getpid());
+    auto stem = companion_stem(folder, target.filename().native(), suffix);
+    auto path = folder / (stem + suffix);
+    return { std::move(folder), std::move(stem), std::move(path) };
+}
+
+int create_companion(fs::path const& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+}
+
+}
+
+Status<std::string> try_companion(fs::path const& path)
+{
+    auto companion = companion_of(path);
+    clear_abandoned_companions(companion.folder, companion.stem);
+    Descriptor file { create_companion(companion.path) };
+    if (file.fd < 0)
+        return system_text(errno);
+    ::unlink(companion.path.c_str());
+    return {};
+}
+
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename, Leftovers leftovers)
 {
     std::error_code ignored;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ignored);
 
-    auto folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    auto suffix = fmt::format(".{}.tmp", ::getpid());
-    auto stem = companion_stem(folder, path.filename().native(), suffix);
-    auto temporary = folder / (stem + suffix);
+    auto companion = companion_of(path);
+    auto const& folder = companion.folder;
+    auto const& temporary = companion.path;
     if (leftovers == Leftovers::Clear)
-        clear_abandoned_companions(folder, stem);
+        clear_abandoned_companions(folder, companion.stem);
     else
         ::unlink(temporary.c_str()); // an earlier process of this id left it
-    Descriptor file { ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666) };
+    Descriptor file { create_companion(temporary) };
     if (file.fd < 0)
         return system_text(errno);
 

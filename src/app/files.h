@@ -37,6 +37,10 @@ enum class Leftovers : uint8_t {
 // target is left as it was and its error returned.
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename, Leftovers = Leftovers::Clear);
 
+// Whether write_safely could begin writing `path`: its companion is created in the existing
+// folder and removed again. One left by a kill in between is cleared as abandoned.
+Status<std::string> try_companion(fs::path const& path);
+
 // Makes the names last created, renamed or removed in the folder outlast a power cut.
 void sync_folder(fs::path const& folder);
 

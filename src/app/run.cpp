@@ -61,7 +61,7 @@ static Status<std::string> open_video()
     return {};
 }
 
-int run(std::vector<std::string> const& args)
+int run(RunArguments const& arguments)
 {
     // Before anything is imported or launched: without a display nobody would see it.
     if (auto video = open_video(); !video) {
@@ -82,7 +82,6 @@ int run(std::vector<std::string> const& args)
     std::unique_ptr<FrontEnd> front_end = App::create(std::move(library));
     stop_on_engine_error(front_end.get());
 
-    auto arguments = parse_run_arguments(args);
     if (!arguments.files.empty())
         front_end->import_paths(std::vector<std::filesystem::path>(arguments.files.begin(), arguments.files.end()));
     if (arguments.play_id)

@@ -134,10 +134,20 @@ vec2 sharp_uv(vec2 uv, vec2 size, vec2 ppt)
     return (base + f) / size;
 }
 
+// Sampled once per pixel, the beam beats against the pixel grid unless a source line covers
+// several pixels: below the first count of pixels per line only its mean is drawn, above the
+// second its whole profile.
+const float beam_flat_below = 2.5;
+const float beam_whole_above = 4.0;
+// The area under a beam of unit height and width w is w times this (the square root of 2 pi).
+const float beam_area_per_width = 2.5066283;
+
 // The picture through a screen filter: mode < 0.5 sharp, < 1.5 scanlines, else CRT.
 vec3 screen_image(sampler2D picture, vec2 size, float mode, vec2 ppt)
 {
     vec2 q = v_t;
+    // Screen pixels per source line where this fragment lies.
+    float line_pixels = ppt.y;
     if (mode > 1.5) {
         vec2 c = q * 2.0 - 1.0;
         vec2 k = vec2(0.035, 0.05) * u.filter_strength;
@@ -145,6 +155,8 @@ vec3 screen_image(sampler2D picture, vec2 size, float mode, vec2 ppt)
         q = cc * 0.5 + 0.5;
         if (q.x < 0.0 || q.x > 1.0 || q.y < 0.0 || q.y > 1.0)
             return vec3(0.0);
+        // The bend squeezes the lines together toward the edges.
+        line_pixels /= 1.0 + k.y * (c.x * c.x + 3.0 * c.y * c.y);
     }
     vec2 uv = mix(v_uv.xy, v_uv.zw, q);
     if (mode < 0.5)
@@ -163,8 +175,17 @@ vec3 screen_image(sampler2D picture, vec2 size, float mode, vec2 ppt)
     float db = 1.0 - abs(fy);
     float ga = exp(-(da * da) / (2.0 * wa * wa));
     float gb = exp(-(db * db) / (2.0 * wb * wb));
+    vec3 beam = a * ga + b * gb;
+    // As the lines close up the profile fades to its mean over a line: the picture itself
+    // times the area under its beam, so the brightness holds while the bands go.
+    float resolved = smooth_step(beam_flat_below, beam_whole_above, line_pixels);
+    if (resolved < 1.0) {
+        vec3 plain = textureLod(picture, sharp_uv(uv, size, ppt), 0.0).rgb;
+        float w = mix(0.30, 0.18, max(plain.r, max(plain.g, plain.b)));
+        beam = mix(plain * (w * beam_area_per_width), beam, resolved);
+    }
     float s = u.filter_strength;
-    vec3 color = mix(a, a * ga + b * gb, s) * mix(1.0, 1.45, s);
+    vec3 color = mix(a, beam, s) * mix(1.0, 1.45, s);
 
     // The grille and the darkened edges only once the picture is magnified enough to show them.
     if (mode > 1.5 && ppt.x > 2.5) {

@@ -63,11 +63,13 @@ static Result<fs::path, std::string> choose_data_folder(ShotOptions const& optio
 }
 
 // The output is checked before the script runs, so that a run never plays its script only
-// to find it has nowhere to put the picture: its folder must be one this process can write
-// in, and what is at the path already must be a plain file the picture may replace (not a
-// link, a pipe or a device, which a rename over it would lose).
+// to find it has nowhere to put the picture: it must have a name, its folder must be one this
+// process can create files in, and what is at the path already must be a plain file the
+// picture may replace (not a link, a pipe or a device, which a rename over it would lose).
 static Status<std::string> check_output(fs::path const& output)
 {
+    if (output.empty())
+        return std::string("the output's name is empty");
     fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
 #ifndef _WIN32
     struct stat status {};
@@ -91,6 +93,10 @@ static Status<std::string> check_output(fs::path const& output)
     if (fs::exists(existing) && !fs::is_regular_file(existing))
         return fmt::format("{} is not a regular file", path_text(output));
 #endif
+    // Some folders refuse new files whatever their permissions say (/proc, or any folder to
+    // root on a read-only mount): only making one tells.
+    if (auto made = try_companion(output); !made)
+        return fmt::format("cannot create a file in {}: {}", path_text(folder), made.error());
     return {};
 }
 
@@ -194,18 +200,30 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments)
 
 Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const& make_front_end)
 {
-    StopSignals stop_signals;
     auto options = parse_shot_options(arguments);
     if (!options)
         return options.error();
-    auto script = parse_script(options->script);
+    if (options->help)
+        return std::string(shot_usage);
+    return run_shot(*options, make_front_end);
+}
+
+Status<std::string> run_shot(ShotOptions const& options)
+{
+    return run_shot(options, app_factory());
+}
+
+Status<std::string> run_shot(ShotOptions const& options, FrontEndFactory const& make_front_end)
+{
+    StopSignals stop_signals;
+    auto script = parse_script(options.script);
     if (!script)
         return script.error();
     auto save_every = save_interval();
     if (!save_every)
         return save_every.error();
-    VORLA_TRY(check_output(options->output));
-    auto data_folder = choose_data_folder(*options);
+    VORLA_TRY(check_output(options.output));
+    auto data_folder = choose_data_folder(options);
     if (!data_folder)
         return data_folder.error();
 
@@ -219,8 +237,8 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
     // Nothing presents here, so nothing else would hold the GPU back: a frame is drawn once
     // the one before last is done, keeping the GPU busy while the next frame is prepared.
     FrameFences frame_fences(*gl, 2);
-    uint32_t width = options->width;
-    uint32_t height = options->height;
+    uint32_t width = options.width;
+    uint32_t height = options.height;
     auto target = OffscreenTarget::create(*gl, width, height);
     if (!target)
         return target.error();
@@ -240,8 +258,8 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
         return made.error();
     auto front_end = std::move(made.value());
     EngineErrorStop engine_error_stop(*front_end);
-    front_end->set_display_scale(options->display_scale);
-    if (options->touch)
+    front_end->set_display_scale(options.display_scale);
+    if (options.touch)
         front_end->set_input_mode(InputMode::Touch);
 
     float const dt = 1.0f / 60.0f;
@@ -306,7 +324,7 @@ Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEnd
         return pixels.error();
     for (size_t alpha = 3; alpha < pixels->size(); alpha += 4)
         (*pixels)[alpha] = 255;
-    return write_picture(options->output, width, height, *pixels);
+    return write_picture(options.output, width, height, *pixels);
 }
 
 }

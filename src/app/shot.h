@@ -4,6 +4,7 @@
 // and writes the last frame as a PNG.
 
 #include "app/front_end.h"
+#include "app/shot_options.h"
 #include "core/result.h"
 
 #include <filesystem>
@@ -25,6 +26,9 @@ inline constexpr char shot_save_every_variable[] = "VORLA_SHOT_SAVE_EVERY";
 // error, which ends the program with exit code 1.
 Status<std::string> run_shot(std::vector<std::string> const& arguments);
 Status<std::string> run_shot(std::vector<std::string> const& arguments, FrontEndFactory const&);
+// The same with the command line already read.
+Status<std::string> run_shot(ShotOptions const& options);
+Status<std::string> run_shot(ShotOptions const& options, FrontEndFactory const&);
 
 // The default data folder: "vorla-shot-<user id>" in `temp_root`, made private to this user.
 // An existing entry of that name is used only when it is a real folder (not a link) owned by

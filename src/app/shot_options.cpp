@@ -72,16 +72,36 @@ std::optional<float> parse_float(std::string_view text)
     return std::strtof(copy.c_str(), nullptr);
 }
 
+static constexpr std::string_view unknown_option_prefix = "unknown option ";
+
+std::string unknown_option(std::string_view argument)
+{
+    return fmt::format("{}{}", unknown_option_prefix, argument);
+}
+
+bool is_unknown_option(std::string_view error) { return error.starts_with(unknown_option_prefix); }
+
+bool looks_like_option(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
+
 Result<ShotOptions, std::string> parse_shot_options(std::vector<std::string> const& arguments)
 {
-    if (arguments.empty())
-        return fail(std::string(shot_usage));
     ShotOptions options;
-    options.output = arguments[0];
-    for (size_t i = 1; i < arguments.size(); ++i) {
+    bool have_output = false;
+    bool options_ended = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
         auto const& option = arguments[i];
         bool has_value = i + 1 < arguments.size();
-        if (option == "--size") {
+        if (options_ended || !looks_like_option(option)) {
+            if (have_output)
+                return fail(unknown_option(option));
+            options.output = option;
+            have_output = true;
+        } else if (option == "--") {
+            options_ended = true;
+        } else if (option == "--help" || option == "-h") {
+            options.help = true;
+            return options;
+        } else if (option == "--size") {
             if (!has_value)
                 return fail(std::string("--size WxH"));
             std::string_view value = arguments[++i];
@@ -115,9 +135,11 @@ Result<ShotOptions, std::string> parse_shot_options(std::vector<std::string> con
                 return fail(std::string("--script ..."));
             options.script = arguments[++i];
         } else {
-            return fail(fmt::format("unknown option {}", option));
+            return fail(unknown_option(option));
         }
     }
+    if (!have_output)
+        return fail(std::string(shot_usage));
     return options;
 }
 

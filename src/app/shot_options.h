@@ -21,6 +21,8 @@ inline constexpr char shot_usage[] = "usage: --shot out.png [--size WxH] [--data
 inline constexpr uint32_t max_shot_side = 8192;
 
 struct ShotOptions {
+    // "--help" or "-h" was given: only the usage is shown, nothing is checked or run.
+    bool help { false };
     std::filesystem::path output;
     uint32_t width { 1920 };
     uint32_t height { 1080 };
@@ -30,8 +32,15 @@ struct ShotOptions {
     bool touch { false };
 };
 
-// `arguments`: everything after "--shot".
+// `arguments`: everything after "--shot". Options may come before the output and after it;
+// after "--" every argument is taken as the output, so a file named "-x.png" can be given.
 Result<ShotOptions, std::string> parse_shot_options(std::vector<std::string> const& arguments);
+
+// The refusal of an argument the command line does not know: "unknown option {argument}".
+std::string unknown_option(std::string_view argument);
+bool is_unknown_option(std::string_view error);
+// Whether an argument is an option: it begins with "-" and is not "-" alone.
+bool looks_like_option(std::string_view argument);
 
 struct ScriptCommand {
     enum class Kind : uint8_t { Key, Down, Up, Tap, Frames, Import };

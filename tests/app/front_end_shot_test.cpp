@@ -4,12 +4,15 @@
 // layout fixes them (not whole images: the noise materials vary with the driver).
 
 #include "app/app.h"
+#include "app/frame_draw.h"
 #include "app/shot.h"
+#include "support/nes_program.h"
 #include "support/png_file.h"
 #include "support/scene_core.h"
 #include "support/shared_data.h"
 #include "support/temp_folder.h"
 
+#include <cmath>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -69,6 +72,83 @@ Pixel brightest(Png const& png, uint32_t x, uint32_t y)
     return best;
 }
 
+// The room fitted into a window as the front end does it, and the television's screen in it.
+struct RoomFit {
+    SceneLayout const& layout;
+    float scale;
+    float left;
+    float top;
+
+    RoomFit(uint32_t width, uint32_t height)
+        : layout(float(height) < 600 ? compact_layout : wide_layout)
+        , scale(std::min(float(width) / layout.size.x, float(height) / layout.size.y))
+        , left((float(width) - layout.size.x * scale) / 2)
+        , top((float(height) - layout.size.y * scale) / 2)
+    {
+    }
+    uint32_t window_x(float x) const { return uint32_t(std::max(left + x * scale, 0.0f)); }
+    uint32_t window_y(float y) const { return uint32_t(std::max(top + y * scale, 0.0f)); }
+    Rect screen() const
+    {
+        auto const& screen = layout.tv_screen;
+        return { left + screen.x * scale, top + screen.y * scale, screen.w * scale, screen.h * scale };
+    }
+};
+
+// The part of a picture between the given fractions of its width and height.
+Rect inner(Rect picture, float x0, float x1, float y0, float y1)
+{
+    return { picture.x + x0 * picture.width, picture.y + y0 * picture.height, (x1 - x0) * picture.width, (y1 - y0) * picture.height };
+}
+
+// The worst 8 x 8 pixel block of an area against the mean of the 5 x 5 blocks around it, as
+// a fraction of that mean: interference bands make blocks stand out from their neighbours,
+// while the smooth shading of a screen and of the room's light stays well under a few percent.
+double worst_block_deviation(Png const& png, Rect area)
+{
+    uint32_t x0 = uint32_t(area.x);
+    uint32_t y0 = uint32_t(area.y);
+    uint32_t columns = uint32_t(area.width) / 8;
+    uint32_t rows = uint32_t(area.height) / 8;
+    EXPECT_GE(std::min(columns, rows), 5u) << "too small an area to measure";
+    std::vector<double> blocks(size_t(columns) * rows);
+    for (uint32_t y = 0; y < rows * 8; ++y) {
+        for (uint32_t x = 0; x < columns * 8; ++x) {
+            auto pixel = png.at(x0 + x, y0 + y);
+            blocks[(y / 8) * columns + x / 8] += pixel[0] + pixel[1] + pixel[2];
+        }
+    }
+    double worst = 0;
+    for (uint32_t row = 2; row + 2 < rows; ++row) {
+        for (uint32_t column = 2; column + 2 < columns; ++column) {
+            double around = 0;
+            for (uint32_t y = row - 2; y <= row + 2; ++y)
+                for (uint32_t x = column - 2; x <= column + 2; ++x)
+                    around += blocks[y * columns + x];
+            around /= 25;
+            worst = std::max(worst, std::abs(blocks[row * columns + column] - around) / std::max(around, 1.0));
+        }
+    }
+    return worst;
+}
+
+// An NES program that leaves rendering off, so the whole picture is the backdrop: it waits
+// out the picture unit's warm-up, writes one colour to the first palette entry and moves
+// the address off the palette again.
+std::vector<uint8_t> backdrop_image(uint8_t colour)
+{
+    vorla::test::Program program;
+    program.reset = {
+        0x2C, 0x02, 0x20, 0x10, 0xFB, // BIT $2002, BPL back: wait for a vertical blank
+        0x2C, 0x02, 0x20, 0x10, 0xFB, // and for a second one
+        0xA9, 0x3F, 0x8D, 0x06, 0x20, 0xA9, 0x00, 0x8D, 0x06, 0x20, // address $3F00
+        0xA9, colour, 0x8D, 0x07, 0x20, // the colour
+        0xA9, 0x00, 0x8D, 0x06, 0x20, 0x8D, 0x06, 0x20, // address $0000
+        0x4C, 0x21, 0xC0, // JMP to itself
+    };
+    return vorla::test::program_image(program);
+}
+
 class FrontEndShot : public testing::Test {
 protected:
     // Runs the script and returns the picture, which is also kept as shots/<name>.png.
@@ -82,6 +162,15 @@ protected:
         auto png = vorla::test::read_png(out);
         EXPECT_TRUE(png);
         return png.value_or(Png {});
+    }
+
+    // A data folder for the shot `name` whose settings choose a screen filter.
+    void choose_filter(std::string const& name, float filter)
+    {
+        Settings settings;
+        settings.filter = uint8_t(filter);
+        fs::create_directories(folder.path / name);
+        ASSERT_TRUE(settings.save(folder.path / name));
     }
 
     std::string write_game()
@@ -171,19 +260,14 @@ TEST_F(FrontEndShot, PauseMenuStaysOnTheScreenAtEveryWindowSize)
         ASSERT_EQ(png.width, width);
         // The room is fitted into the window as the front end does it; the bezel, the knobs
         // and the sideboard around the screen hold nothing as green as the menu's letters.
-        auto const& layout = float(height) < 600 ? compact_layout : wide_layout;
-        float scale = std::min(float(width) / layout.size.x, float(height) / layout.size.y);
-        float left = (float(width) - layout.size.x * scale) / 2;
-        float top = (float(height) - layout.size.y * scale) / 2;
-        auto const& screen = layout.tv_screen;
-        auto const& body = layout.tv_body;
-        auto window_x = [&](float x) { return uint32_t(std::max(left + x * scale, 0.0f)); };
-        auto window_y = [&](float y) { return uint32_t(std::max(top + y * scale, 0.0f)); };
-        uint32_t screen_right = window_x(screen.x + screen.w) + 1;
-        uint32_t screen_bottom = window_y(screen.y + screen.h) + 1;
+        RoomFit fit(width, height);
+        auto const& screen = fit.layout.tv_screen;
+        auto const& body = fit.layout.tv_body;
+        uint32_t screen_right = fit.window_x(screen.x + screen.w) + 1;
+        uint32_t screen_bottom = fit.window_y(screen.y + screen.h) + 1;
         uint32_t lettered = 0;
-        for (uint32_t y = window_y(screen.y); y < height; ++y) {
-            for (uint32_t x = window_x(screen.x); x < std::min(window_x(body.x + body.w), width); ++x) {
+        for (uint32_t y = fit.window_y(screen.y); y < height; ++y) {
+            for (uint32_t x = fit.window_x(screen.x); x < std::min(fit.window_x(body.x + body.w), width); ++x) {
                 bool beside = x > screen_right && y < screen_bottom;
                 if ((beside || y > screen_bottom) && png.at(x, y)[1] > 100 && dominant(png.at(x, y), 1))
                     ++lettered;
@@ -191,6 +275,73 @@ TEST_F(FrontEndShot, PauseMenuStaysOnTheScreenAtEveryWindowSize)
         }
         EXPECT_EQ(lettered, 0u) << size << ": menu letters off the screen";
     }
+}
+
+// A flat picture stays flat through the scanline and CRT filters, on the television (a game
+// put back leaves its last picture there, always through the CRT filter) and in the game
+// view: sampled once per pixel, the beam's profile beat against the pixel grid into bands
+// and rings wherever a source line covered only a pixel or two.
+TEST_F(FrontEndShot, FlatPictureStaysFlatThroughTheScreenFilters)
+{
+    enum class View : uint8_t { Television, Game };
+    struct Case {
+        View view;
+        uint32_t width;
+        uint32_t height;
+        float filter;
+    };
+    static constexpr Case cases[] = {
+        { View::Television, 800, 450, FILTER_CRT },
+        { View::Television, 960, 540, FILTER_CRT },
+        { View::Television, 1280, 720, FILTER_CRT },
+        { View::Television, 1920, 1080, FILTER_CRT },
+        { View::Game, 800, 450, FILTER_CRT },
+        { View::Game, 960, 540, FILTER_SCANLINES },
+        { View::Game, 960, 540, FILTER_CRT },
+    };
+    auto game = folder.path / "Backdrop.nes";
+    vorla::test::write_file(game, backdrop_image(0x21));
+    std::string play = fmt::format("import {}, key Enter, frames 1, key Enter, frames 6", game.string());
+    for (auto const& c : cases) {
+        bool television = c.view == View::Television;
+        auto size = fmt::format("{}x{}", c.width, c.height);
+        auto name = fmt::format("flat-{}-{}-{}", television ? "tv" : "game", int(c.filter), size);
+        choose_filter(name, c.filter);
+        // Up from Resume wraps to the pause menu's last item, "Put it back on the shelf".
+        auto script = television ? play + ", key F12, frames 22, key Up, key Enter, frames 30" : play;
+        auto png = shoot(name, { "--size", size, "--script", script });
+        ASSERT_EQ(png.width, c.width);
+        // The screen's inside, clear of its bent edges, the game's name in its top corner and
+        // the toast below.
+        Rect area = television ? inner(RoomFit(c.width, c.height).screen(), 0.15f, 0.85f, 0.25f, 0.8f)
+                               : inner(letterbox(float(c.width), float(c.height), 4.0f / 3), 0.1f, 0.9f, 0.08f, 0.68f);
+        EXPECT_LT(worst_block_deviation(png, area), 0.04) << name;
+    }
+}
+
+// Where a source line covers enough pixels the scanlines stay as they were: in the game
+// view of a 1920 x 1080 window (almost five pixels a line) the gaps between the lines stay
+// dark.
+TEST_F(FrontEndShot, ScanlinesStayWhereLinesCoverEnoughPixels)
+{
+    auto game = folder.path / "Backdrop.nes";
+    vorla::test::write_file(game, backdrop_image(0x21));
+    choose_filter("scanlines-1920x1080", FILTER_SCANLINES);
+    auto png = shoot("scanlines-1920x1080", { "--script", fmt::format("import {}, key Enter, frames 1, key Enter, frames 6", game.string()) });
+    ASSERT_EQ(png.width, 1920u);
+    // Rows across the middle of the picture, over four source lines.
+    double brightest = 0;
+    double darkest = 3 * 255;
+    for (uint32_t y = 530; y < 548; ++y) {
+        double sum = 0;
+        for (uint32_t x = 928; x < 992; ++x) {
+            auto pixel = png.at(x, y);
+            sum += pixel[0] + pixel[1] + pixel[2];
+        }
+        brightest = std::max(brightest, sum / 64);
+        darkest = std::min(darkest, sum / 64);
+    }
+    EXPECT_LT(darkest, brightest / 10) << darkest << " against " << brightest;
 }
 
 TEST_F(FrontEndShot, NesGameFromTheSharedHomebrew)

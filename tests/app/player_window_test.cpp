@@ -6,10 +6,12 @@
 
 #include "app/library.h"
 #include "app/shot.h"
+#include "app/startup.h"
 #include "gamedb/identify.h"
 #include "nes/nes_core.h"
 #include "support/kill_loop.h"
 #include "support/nes_program.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -56,21 +58,12 @@ std::vector<std::string> environment_with(std::vector<std::string> const& extra)
     return environment;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> list;
-    for (auto& text : texts)
-        list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-}
-
 // A program with default signal handling, its standard output and error in `log` (or, with
 // `fd_out`, that descriptor of ours as its descriptor 3). -1 when it cannot be started.
 pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment, fs::path const& log, int fd_out = -1)
 {
-    auto argv = pointers(arguments);
-    auto envp = pointers(environment);
+    auto argv = c_strings(arguments);
+    auto envp = c_strings(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -286,6 +279,71 @@ bool holds_lock(pid_t pid, fs::path const& file)
     return false;
 }
 
+}
+
+namespace {
+
+// A player that would draw: SDL's off-screen driver, its window closed after a few frames so
+// that a player that opens one ends by itself, having written its data folder.
+std::vector<std::string> closing_window_environment(Home const& home)
+{
+    auto variables = drawing_variables(home);
+    variables.push_back("SDL_VIDEODRIVER=offscreen");
+    variables.push_back("VORLA_CLOSE_AFTER_FRAMES=3");
+    return environment_with(variables);
+}
+
+}
+
+// An option the player does not know is refused in a line naming it, with the usage, and
+// "--help" shows the usage; either way the player ends before any window opens or anything
+// is imported, drawn or written, in the screenshot mode too.
+TEST(PlayerCommandLine, RefusedOrAnsweredBeforeAnyWindow)
+{
+    Home home;
+    write_file(home.folder.path / "game.nes", counting_game());
+    auto environment = closing_window_environment(home);
+    std::string usage(player_usage);
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string out;
+        std::string err;
+    };
+    Case const cases[] = {
+        { { "--no-such-option" }, 1, "", "vorla: unknown option --no-such-option\n" + usage },
+        { { "game.nes", "--fullscreen" }, 1, "", "vorla: unknown option --fullscreen\n" + usage },
+        { { "--help" }, 0, usage, "" },
+        { { "game.nes", "-h" }, 0, usage, "" },
+        { { "--shot", "--help" }, 0, usage, "" },
+        { { "--shot", "out.png", "--data", "Vorla", "--bogus" }, 1, "", "shot failed: unknown option --bogus\n" + usage },
+    };
+    for (auto const& c : cases) {
+        std::vector<std::string> arguments { VORLA_PLAYER };
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        auto end = run_program(arguments, environment, home.folder.path);
+        ASSERT_TRUE(end) << "cannot start " << VORLA_PLAYER;
+        auto const& shown = c.arguments.back();
+        EXPECT_TRUE(end->exited && end->exit_code == c.exit_code) << shown << " ended with " << end->exit_code << ":\n" << end->err;
+        EXPECT_EQ(end->out, c.out) << shown;
+        EXPECT_EQ(end->err, c.err) << shown;
+        EXPECT_FALSE(fs::exists(home.data())) << shown << ": nothing imported, nothing written";
+        EXPECT_FALSE(fs::exists(home.folder.path / "--help")) << shown << ": no picture";
+        EXPECT_FALSE(fs::exists(home.folder.path / "out.png")) << shown << ": no picture";
+    }
+}
+
+// Games whose names begin with "-" still reach the shelf: after "--", or named with their folder.
+TEST(PlayerCommandLine, NamesThatBeginWithADashAreGamesAfterTheEndOfOptions)
+{
+    Home home;
+    write_file(home.folder.path / "-a.nes", counting_game());
+    write_file(home.folder.path / "-b.nes", program_image(Program { .reset = { 0x4C, 0x00, 0xC0 } }));
+    auto end = run_program({ VORLA_PLAYER, "./-a.nes", "--", "-b.nes" }, closing_window_environment(home), home.folder.path);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->exited && end->exit_code == 0) << end->exit_code << ":\n" << end->err;
+    auto entries = Library::load(home.data(), std::nullopt).entries;
+    EXPECT_EQ(std::ranges::count(entries, std::string("nes"), &Entry::system), 2) << "both games imported:\n" << end->err;
 }
 
 // A second player on a data folder in use says so and ends before it imports or writes

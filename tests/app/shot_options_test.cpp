@@ -30,6 +30,10 @@ TEST(ShotOptions, Errors)
         { { "o.png", "--script" }, "--script ..." },
         { { "o.png", "other.png" }, "unknown option other.png" },
         { { "o.png", "--fullscreen" }, "unknown option --fullscreen" },
+        { { "--fullscreen", "o.png" }, "unknown option --fullscreen" },
+        { { "-o.png" }, "unknown option -o.png" },
+        { { "o.png", "--", "other.png" }, "unknown option other.png" },
+        { { "--size", "8x8" }, "usage: --shot out.png [--size WxH] [--data DIR] [--script ...]" },
     };
     for (auto const& test : cases) {
         auto parsed = parse_shot_options(test.args);
@@ -59,6 +63,33 @@ TEST(ShotOptions, ValuesAndDefaults)
     EXPECT_TRUE(set->touch);
     EXPECT_EQ(set->data_folder, std::filesystem::path("--script"));
     EXPECT_EQ(set->script, "key Enter");
+}
+
+// Options may come before the output; after "--" the output may begin with "-"; "--help" asks
+// only for the usage, wherever it stands as an option.
+TEST(ShotOptions, OutputHelpAndTheEndOfOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+        std::string output;
+    };
+    Case const cases[] = {
+        { { "--size", "8x8", "--touch", "o.png" }, false, "o.png" },
+        { { "--", "-o.png" }, false, "-o.png" },
+        { { "--touch", "--", "--help" }, false, "--help" },
+        { { "-" }, false, "-" },
+        { { "" }, false, "" },
+        { { "--help" }, true, "" },
+        { { "o.png", "-h" }, true, "o.png" },
+        { { "o.png", "--script", "--help" }, false, "o.png" },
+    };
+    for (auto const& test : cases) {
+        auto parsed = parse_shot_options(test.args);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->help, test.help) << test.args.back();
+        EXPECT_EQ(parsed->output, test.output);
+    }
 }
 
 TEST(ShotScript, Commands)

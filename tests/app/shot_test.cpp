@@ -183,7 +183,8 @@ TEST_F(Shot, FailuresLeaveNoPicture)
 }
 
 // Where the picture cannot go is found before the script plays, and nothing at the path is
-// replaced but a plain file.
+// replaced but a plain file. A folder that takes no new files whatever its permissions say
+// (/proc, even to root) is found by trying.
 TEST_F(Shot, AnOutputThatCannotBeWrittenFailsBeforeTheScript)
 {
     fs::create_directory(folder / "a folder");
@@ -192,7 +193,7 @@ TEST_F(Shot, AnOutputThatCannotBeWrittenFailsBeforeTheScript)
     fs::create_symlink(folder / "a file", folder / "a link");
     struct Case {
         fs::path output;
-        std::string error;
+        std::string error; // empty: the system's own words, which differ between users
     };
     Case const cases[] = {
         { folder / "missing" / "out.png", "No such file or directory" },
@@ -200,14 +201,21 @@ TEST_F(Shot, AnOutputThatCannotBeWrittenFailsBeforeTheScript)
         { folder / "a folder", (folder / "a folder").string() + " is not a regular file" },
         { folder / "a pipe", (folder / "a pipe").string() + " is not a regular file" },
         { folder / "a link", (folder / "a link").string() + " is not a regular file" },
+        { "", "the output's name is empty" },
+        { "/proc/version", "" },
     };
     for (auto const& c : cases) {
         log.clear();
         auto result = run_shot({ c.output.string(), "--data", (folder / "data").string(), "--size", "8x8" }, logging_factory());
         ASSERT_FALSE(result) << c.output;
-        EXPECT_EQ(result.error(), c.error);
+        if (c.error.empty())
+            EXPECT_FALSE(result.error().empty()) << c.output;
+        else
+            EXPECT_EQ(result.error(), c.error);
         EXPECT_TRUE(log.empty()) << c.output << ": nothing ran";
     }
+    // Nothing is left of the tries.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "a pipe")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "a link")));
     EXPECT_EQ(vorla::test::read_text(folder / "a file"), "keep");

@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace vorla::app;
 
-TEST(RunArguments, PlayAndFiles)
+TEST(CommandLine, PlayAndFiles)
 {
     struct Case {
         std::vector<std::string> args;
@@ -22,13 +23,77 @@ TEST(RunArguments, PlayAndFiles)
         { { "vorla", "--play" }, std::nullopt, {} },
         { { "vorla", "--play", "abc", "--play" }, std::nullopt, {} },
         { { "vorla", "--play", "abc", "--play", "def" }, "def", {} },
-        { { "vorla", "--fullscreen", "game.nes", "", "--play", "x" }, "x", { "game.nes", "" } },
+        { { "vorla", "game.nes", "", "--play", "x" }, "x", { "game.nes", "" } },
         { { "vorla", "a.gb", "--play", "--verbose" }, "--verbose", { "a.gb" } },
+        // A name that begins with "-" after "--", or with a folder before it; "-" alone is a name.
+        { { "vorla", "./-a.nes", "--", "-b.nes", "--help", "--", "--shot" }, std::nullopt, { "./-a.nes", "-b.nes", "--help", "--", "--shot" } },
+        { { "vorla", "-" }, std::nullopt, { "-" } },
     };
     for (auto const& test : cases) {
-        auto parsed = parse_run_arguments(test.args);
-        EXPECT_EQ(parsed.play_id, test.play);
-        EXPECT_EQ(parsed.files, test.files);
+        auto parsed = parse_command_line(test.args);
+        ASSERT_TRUE(parsed) << parsed.error().line;
+        EXPECT_EQ(parsed->mode, CommandLine::Mode::Play);
+        EXPECT_EQ(parsed->play.play_id, test.play);
+        EXPECT_EQ(parsed->play.files, test.files);
+    }
+}
+
+TEST(CommandLine, HelpAndTheScreenshotMode)
+{
+    using Mode = CommandLine::Mode;
+    struct Case {
+        std::vector<std::string> args;
+        Mode mode;
+        std::string output; // Shot
+    };
+    Case const cases[] = {
+        { { "vorla", "--help" }, Mode::Help, "" },
+        { { "vorla", "-h" }, Mode::Help, "" },
+        { { "vorla", "game.nes", "--play", "x", "--help", "--bogus" }, Mode::Help, "" },
+        { { "vorla", "--shot", "--help" }, Mode::Help, "" },
+        { { "vorla", "--shot", "out.png", "-h" }, Mode::Help, "" },
+        // Only what follows --shot reaches it; an option's value is taken whatever it holds.
+        { { "vorla", "game.nes", "--shot", "out.png", "--script", "--help" }, Mode::Shot, "out.png" },
+        { { "vorla", "--shot", "--size", "8x8", "out.png" }, Mode::Shot, "out.png" },
+        { { "vorla", "--shot", "--", "-out.png" }, Mode::Shot, "-out.png" },
+    };
+    for (auto const& test : cases) {
+        auto parsed = parse_command_line(test.args);
+        ASSERT_TRUE(parsed) << parsed.error().line;
+        EXPECT_EQ(parsed->mode, test.mode) << test.args.back();
+        if (test.mode == Mode::Shot) {
+            EXPECT_EQ(parsed->shot.output, test.output);
+        }
+    }
+    auto script = parse_command_line({ "vorla", "--shot", "out.png", "--script", "--help" });
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->shot.script, "--help");
+}
+
+TEST(CommandLine, AnOptionItDoesNotKnowIsRefusedWithTheUsage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+        bool usage;
+    };
+    Case const cases[] = {
+        { { "vorla", "--no-such-option" }, "vorla: unknown option --no-such-option", true },
+        { { "vorla", "game.nes", "--fullscreen", "--play", "x" }, "vorla: unknown option --fullscreen", true },
+        { { "vorla", "-x.nes" }, "vorla: unknown option -x.nes", true },
+        { { "vorla", "--bogus", "--shot", "out.png" }, "vorla: unknown option --bogus", true },
+        { { "vorla", "--shot", "out.png", "--bogus" }, "shot failed: unknown option --bogus", true },
+        { { "vorla", "--shot", "-x.png" }, "shot failed: unknown option -x.png", true },
+        { { "vorla", "--shot", "out.png", "other.png" }, "shot failed: unknown option other.png", true },
+        // A known option with a bad value says what it takes.
+        { { "vorla", "--shot", "out.png", "--size", "640" }, "shot failed: --size WxH", false },
+        { { "vorla", "--shot" }, "shot failed: usage: --shot out.png [--size WxH] [--data DIR] [--script ...]", false },
+    };
+    for (auto const& test : cases) {
+        auto parsed = parse_command_line(test.args);
+        ASSERT_FALSE(parsed) << test.line;
+        EXPECT_EQ(parsed.error().line, test.line);
+        EXPECT_EQ(parsed.error().usage_follows, test.usage) << test.line;
     }
 }
 
@@ -43,6 +108,36 @@ TEST(MainEntry, ShotDispatchFailsWithItsOwnMessages)
     testing::internal::CaptureStderr();
     EXPECT_EQ(main_entry({ "vorla", "--shot", "o.png", "--size", "640x480x2" }), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "shot failed: bad height\n");
+}
+
+// The usage goes to standard output when asked for, and to standard error after a refusal.
+TEST(MainEntry, HelpAndRefusalsEndBeforeAnythingStarts)
+{
+    EXPECT_TRUE(player_usage.starts_with("usage: vorla "));
+    for (auto const& args : { std::vector<std::string> { "vorla", "--help" }, { "vorla", "--shot", "--help" } }) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(main_entry(args), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), player_usage);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(main_entry({ "vorla", "--no-such-option" }), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), fmt::format("vorla: unknown option --no-such-option\n{}", player_usage));
+}
+
+// The key names the usage lists are the script's own.
+TEST(MainEntry, TheUsageNamesTheScriptKeys)
+{
+    auto at = player_usage.find("NAME: ");
+    ASSERT_NE(at, std::string_view::npos);
+    std::istringstream names { std::string(player_usage.substr(at + 6)) };
+    size_t count = 0;
+    for (std::string name; names >> name; ++count)
+        EXPECT_TRUE(script_key(name)) << name;
+    EXPECT_EQ(count, 18u);
 }
 
 // SDL falls back to a driver that draws nowhere where it reaches no display; the player

@@ -26,6 +26,7 @@ namespace {
 // case starts its IWAD; ctest runs every case in a process of its own.
 class FreedoomScreens : public ::testing::Test {
 protected:
+    // Without the IWAD the case is skipped, and its body must return (IsSkipped()).
     void start(char const* iwad, GameVersion version)
     {
         std::string reason = vorla::test::start_freedoom_game(iwad, version);
@@ -71,6 +72,8 @@ protected:
 TEST_F(FreedoomScreens, EveryEpisodeEndsOnItsOwnPicture)
 {
     start("freedoom1.wad", GameVersion::Ultimate);
+    if (IsSkipped())
+        return;
     ASSERT_EQ(game_mode, GameMode::Retail);
     struct Case {
         int32_t episode;
@@ -131,6 +134,8 @@ TEST_F(FreedoomScreens, EveryEpisodeEndsOnItsOwnPicture)
 TEST_F(FreedoomScreens, EpisodeMapsOfTheRegisteredEpisodes)
 {
     start("freedoom1.wad", GameVersion::Ultimate);
+    if (IsSkipped())
+        return;
     // Every episode's statistics and map draw; the tower of the second grows with the levels.
     for (int32_t episode = 1; episode <= 4; ++episode) {
         for (int32_t map = 1; map <= 9; map += 2) {
@@ -167,6 +172,8 @@ TEST_F(FreedoomScreens, EpisodeMapsOfTheRegisteredEpisodes)
 TEST_F(FreedoomScreens, CommercialLevelsWaitThenShowTheirTexts)
 {
     start("freedoom2.wad", GameVersion::V1_9);
+    if (IsSkipped())
+        return;
     ASSERT_EQ(game_mode, GameMode::Commercial);
     finish_map(1, 6);
     ASSERT_EQ(game_state, GameState::Intermission);
@@ -211,6 +218,8 @@ TEST_F(FreedoomScreens, CommercialLevelsWaitThenShowTheirTexts)
 TEST_F(FreedoomScreens, TheCastCallParadesTheMonsters)
 {
     start("freedoom2.wad", GameVersion::V1_9);
+    if (IsSkipped())
+        return;
     finish_map(1, 30);
     skip();
     skip();

@@ -1,25 +1,14 @@
 #include "rom_runner.h"
 
-#include "support/png_image.h"
-
-#include <fstream>
-#include <iterator>
+#include "support/whole_file.h"
 
 namespace vorla::test {
 
-std::optional<std::vector<uint8_t>> read_file(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 std::optional<GbRomRun> GbRomRun::open(std::filesystem::path const& path, bool allow_color, std::string& error)
 {
-    auto bytes = read_file(path);
+    auto bytes = read_whole_file(path);
     if (!bytes) {
-        error = "cannot read " + path.string();
+        error = bytes.error();
         return std::nullopt;
     }
     auto built = gb::GameBoyCore::build(*bytes, allow_color, [] { return std::optional<uint64_t>(1'600'000'000); });
@@ -87,19 +76,27 @@ std::string GbRomRun::memory_text() const
     return text;
 }
 
-int64_t GbRomRun::differing_pixels(std::filesystem::path const& reference) const
+Result<int64_t, std::string> GbRomRun::differing_pixels(std::filesystem::path const& reference) const
 {
     auto image = read_png(reference);
+    if (!image)
+        return fail(image.error());
+    return differing_pixels(*image, reference.string());
+}
+
+Result<int64_t, std::string> GbRomRun::differing_pixels(RgbaImage const& image, std::string const& name) const
+{
     auto view = core->frame_view();
-    if (!image || image->width != view.width || image->height != view.height)
-        return -1;
+    if (image.width != view.width || image.height != view.height)
+        return fail(name + ": " + std::to_string(image.width) + "x" + std::to_string(image.height) + ", not the frame's " +
+            std::to_string(view.width) + "x" + std::to_string(view.height));
     auto const& ppu = core->hw.ppu;
     int64_t differing = 0;
     for (uint64_t y = 0; y < view.height; ++y) {
         for (uint64_t x = 0; x < view.width; ++x) {
             uint32_t ours = view.pixels[y * view.stride + x];
             uint8_t red, green, blue;
-            pixel_rgb(image->pixels[y * view.width + x], red, green, blue);
+            pixel_rgb(image.pixels[y * view.width + x], red, green, blue);
             uint32_t expected;
             if (ppu.cgb)
                 expected = ppu.cgb_colour(uint16_t((red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10));
@@ -112,7 +109,7 @@ int64_t GbRomRun::differing_pixels(std::filesystem::path const& reference) const
     return differing;
 }
 
-bool GbRomRun::write_frame(std::filesystem::path const& path) const
+Status<std::string> GbRomRun::write_frame(std::filesystem::path const& path) const
 {
     auto view = core->frame_view();
     return write_png(path, view.pixels, uint32_t(view.width), uint32_t(view.height), uint32_t(view.stride));

@@ -4,6 +4,7 @@
 // signal: the LD B,B breakpoint, serial text, the $A000 result block or a result in HRAM.
 
 #include "gb/lib.h"
+#include "support/png_image.h"
 
 #include <filesystem>
 #include <functional>
@@ -33,10 +34,11 @@ public:
 
     // Pixels of the shown frame that differ from a reference PNG, compared by what they
     // stand for: a DMG shade index for grey references, a 15-bit colour for CGB ones
-    // (each reference component c8 holding the 5-bit c as (c << 3) | (c >> 2)). Negative
-    // when the reference cannot be read or has another size.
-    int64_t differing_pixels(std::filesystem::path const& reference) const;
-    bool write_frame(std::filesystem::path const& path) const;
+    // (each reference component c8 holding the 5-bit c as (c << 3) | (c >> 2)). The error
+    // names a reference that cannot be read or has another size.
+    Result<int64_t, std::string> differing_pixels(std::filesystem::path const& reference) const;
+    Result<int64_t, std::string> differing_pixels(RgbaImage const& reference, std::string const& name) const;
+    Status<std::string> write_frame(std::filesystem::path const& path) const;
 
     std::unique_ptr<gb::GameBoyCore> core;
     // Bytes sent out of the serial port (each transfer start with the internal clock).
@@ -49,7 +51,5 @@ private:
     uint8_t m_last_serial_bits { 0 };
     std::vector<float> m_audio;
 };
-
-std::optional<std::vector<uint8_t>> read_file(std::filesystem::path const& path);
 
 }

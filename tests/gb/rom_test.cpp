@@ -88,9 +88,9 @@ std::string run_case(RomCase const& c, std::filesystem::path const& roms)
             run->run(c.frames);
         }
         auto differing = run->differing_pixels(roms / c.reference);
-        if (differing < 0)
-            return "cannot read " + c.reference;
-        return differing == 0 ? "" : std::to_string(differing) + " pixels differ";
+        if (!differing)
+            return differing.error();
+        return *differing == 0 ? "" : std::to_string(*differing) + " pixels differ";
     }
     case Oracle::Hram: {
         run->run(c.frames, [](GbRomRun& r) { return r.core->hw.hram[2] == 0x01 || r.core->hw.hram[2] == 0xFF; });

@@ -4,6 +4,7 @@
 #include "rom_runner.h"
 #include "support/conformance.h"
 #include "support/shared_data.h"
+#include "support/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +335,7 @@ std::vector<CoreCase> conformance_cases()
             return;
         cases.push_back({ .name = name,
             .make = [file] {
-                auto created = gb::GameBoyCore::create(*read_file(file), true);
+                auto created = gb::GameBoyCore::create(*read_whole_file(file), true);
                 return created ? std::move(*created) : nullptr;
             },
             .input = std::move(input) });

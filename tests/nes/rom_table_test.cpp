@@ -5,6 +5,7 @@
 
 #include "nes_rom_runner.h"
 #include "support/shared_data.h"
+#include "support/whole_file.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +262,7 @@ TEST_P(NesRom, PassesByItsOwnRule)
     auto folder = test::testroms_dir();
     if (!folder)
         GTEST_SKIP() << "no test ROMs";
-    auto image = romtest::read_file(*folder / "nes" / rom.path);
+    auto image = test::read_whole_file(*folder / "nes" / rom.path);
     if (!image)
         GTEST_SKIP() << rom.path << " is absent";
     image = with_header(std::move(*image), rom.header);
@@ -272,7 +273,7 @@ TEST_P(NesRom, PassesByItsOwnRule)
     }
 
     if (rom.rule == Rule::GoldenLog) {
-        auto log = romtest::read_file((*folder / "nes" / rom.path).replace_extension("log"));
+        auto log = test::read_whole_file((*folder / "nes" / rom.path).replace_extension("log"));
         ASSERT_TRUE(log);
         for (bool eager : { false, true }) {
             auto core = NesCore::load(*image);

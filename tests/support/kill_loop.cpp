@@ -1,4 +1,5 @@
 #include "support/kill_loop.h"
+#include "support/run_program.h"
 #include "app/shot.h"
 
 #include <gtest/gtest.h>
@@ -152,15 +153,8 @@ pid_t start_player(KillLoop const& loop, std::string const& script, uint32_t sav
     if (save_every)
         environment.push_back(prefix + std::to_string(save_every));
 
-    auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> list;
-        for (auto& text : texts)
-            list.push_back(text.data());
-        list.push_back(nullptr);
-        return list;
-    };
-    auto argv = pointers(arguments);
-    auto envp = pointers(environment);
+    auto argv = c_strings(arguments);
+    auto envp = c_strings(environment);
     auto log = (loop.work / "player.log").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -2,9 +2,11 @@
 
 // Reading and writing RGBA PNG files for picture tests and the test-ROM runner.
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <string>
 #include <vector>
 
 namespace vorla::test {
@@ -16,8 +18,12 @@ struct RgbaImage {
     std::vector<uint32_t> pixels;
 };
 
-std::optional<RgbaImage> read_png(std::filesystem::path const& path);
-bool write_png(std::filesystem::path const& path, uint32_t const* pixels, uint32_t width, uint32_t height, uint32_t stride);
+// A larger picture is refused before its pixels are allocated.
+inline constexpr uint64_t largest_png_pixels = 1ull << 26;
+
+// Errors name the file and give the reason ("ref.png: No such file or directory").
+Result<RgbaImage, std::string> read_png(std::filesystem::path const& path);
+Status<std::string> write_png(std::filesystem::path const& path, uint32_t const* pixels, uint32_t width, uint32_t height, uint32_t stride);
 
 // The bytes R, G, B of a pixel word.
 inline void pixel_rgb(uint32_t pixel, uint8_t& red, uint8_t& green, uint8_t& blue)

@@ -2,7 +2,10 @@
 
 // A fresh folder under /tmp, removed with everything in it when the test ends.
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +18,12 @@ struct TempFolder {
     TempFolder()
     {
         char pattern[] = "/tmp/vorla-test-XXXXXX";
-        path = mkdtemp(pattern);
+        char const* made = mkdtemp(pattern);
+        if (!made) {
+            std::fprintf(stderr, "cannot create a folder in /tmp: %s\n", std::strerror(errno));
+            std::exit(1);
+        }
+        path = made;
     }
     ~TempFolder()
     {
