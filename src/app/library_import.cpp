@@ -57,6 +57,9 @@ public:
 
     void add(std::string name, std::vector<uint8_t> bytes, ImportOrigin origin)
     {
+        // The name gives the title, which library.json keeps as UTF-8: a title read back
+        // otherwise than it was shown would be another game's after the next start.
+        name = gamedb::utf8_lossy(name);
         m_done.push_back(import(name, std::move(bytes), origin));
         m_names.push_back(std::move(name));
     }

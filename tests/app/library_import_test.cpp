@@ -103,6 +103,8 @@ TEST(Import, NamesAndStoredFiles)
         // Names become paths only through the extension, and never with separators in it.
         { "evil.x/../../../outside", nes_image(16, 4), "bin", "outside", "nes" },
         { "evil.\\..\\x", nes_image(16, 5), "bin", "x", "nes" },
+        // A title is text, as library.json keeps it, whatever bytes the name came in.
+        { "Odd \xFF\xFE n\xC3\xA4me.nes", nes_image(16, 6), "nes", "Odd \uFFFD\uFFFD n\u00E4me", "nes" },
     };
     for (auto const& c : cases) {
         auto result = library.import(c.name, c.bytes);

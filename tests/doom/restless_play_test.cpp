@@ -17,6 +17,7 @@
 #include "doom/engine/system/z_zone.h"
 
 #include "engine_run.h"
+#include "support/seeded_random.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ namespace vorla::doom::engine {
 namespace {
 
 using core::Key;
+using vorla::test::from_environment;
+using vorla::test::Random;
 
 // The sanitizer build runs many times slower; it checks memory safety over a shorter run.
 #if defined(VORLA_SANITIZE_BUILD)
@@ -50,39 +53,6 @@ std::string iwad_case_name(::testing::TestParamInfo<Iwad> const& info)
 {
     return vorla::test::iwad_stem(info.param.name);
 }
-
-uint64_t from_environment(char const* variable, uint64_t otherwise)
-{
-    char const* value = std::getenv(variable);
-    return value && *value ? std::strtoull(value, nullptr, 0) : otherwise;
-}
-
-// splitmix64: the same numbers from a seed with any compiler and library.
-class Random {
-public:
-    explicit Random(uint64_t seed)
-        : m_state(seed)
-    {
-    }
-    uint64_t next()
-    {
-        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // 0 to count - 1.
-    int32_t below(int32_t count) { return int32_t(next() % uint64_t(count)); }
-    bool one_in(int32_t count) { return below(count) == 0; }
-    template<typename T, size_t N>
-    T const& pick(T const (&items)[N])
-    {
-        return items[below(int32_t(N))];
-    }
-
-private:
-    uint64_t m_state;
-};
 
 // Keys a player holds in a level: moving, turning, firing, using, running, strafing, the
 // weapons and the map.

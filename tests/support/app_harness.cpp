@@ -42,7 +42,7 @@ App& AppHarness::build()
     auto pads = std::make_unique<FakeGamepads>();
     gamepads = pads.get();
     AppParts parts { AudioOut::silent("test"), InputState(std::move(pads)), cores ? cores : consoles.factory(), [this] { return search_folders; } };
-    app.emplace(Library::load(dir(), std::nullopt), std::move(parts));
+    app.emplace(Library::load(dir(), games_folder), std::move(parts));
     return *app;
 }
 

@@ -26,6 +26,8 @@ struct AppHarness {
     std::vector<std::filesystem::path> search_folders;
     // When set, the App builds its cores with this instead of the fake consoles.
     app::CoreFactory cores;
+    // The folder of games beside the executable, when the test has one.
+    std::optional<std::filesystem::path> games_folder;
     std::optional<app::App> app;
     // The pads plugged in, owned by the App's input; none until the test plugs some.
     FakeGamepads* gamepads { nullptr };
@@ -35,7 +37,7 @@ struct AppHarness {
     // Puts a user entry (16 hex digit id) with its game file into the data folder; call
     // before `build`.
     app::Entry add_entry(std::string id, std::string title, std::string system, uint64_t last_played = 0);
-    // Loads the library (without a games folder) and builds the App over it.
+    // Loads the library (with the games folder, when set) and builds the App over it.
     app::App& build();
     // Frames of 1/60 s each.
     void frames(int count);
