@@ -861,9 +861,14 @@ private:
         // damaged file still says is taken as it stands.
         auto now = app().game_library.user_entries();
         if (damaged_library) {
-            EXPECT_EQ(now, *damaged_library);
-            for (auto const& entry : now)
+            // What the damaged file still says comes first; every whole copy in roms that it
+            // does not name goes back on the shelf after it.
+            ASSERT_GE(now.size(), damaged_library->size());
+            EXPECT_TRUE(std::equal(damaged_library->begin(), damaged_library->end(), now.begin()));
+            for (auto const& entry : *damaged_library)
                 m_tainted.insert(entry.id);
+            EXPECT_EQ(put_back(now, damaged_library->size()), unnamed_copies(*damaged_library));
+            settle_stamps();
         } else {
             EXPECT_EQ(now, entries);
         }
@@ -992,6 +997,37 @@ private:
     }
 
     // Every game on the shelf has its copy, and the copy is the game.
+    // The copies of games the test knows whose games no entry of `entries` names, as
+    // "roms/{name}".
+    std::set<std::string> unnamed_copies(std::vector<Entry> const& entries) const
+    {
+        // A second copy of a game on the shelf stays where it is.
+        std::set<std::string> named;
+        for (auto const& entry : entries) {
+            named.insert(entry.file);
+            named.insert(entry.id);
+        }
+        std::set<std::string> copies;
+        for (auto const& item : fs::directory_iterator(h.dir() / "roms")) {
+            auto name = item.path().filename().string();
+            auto file = "roms/" + name;
+            if (is_copy_name(name) && item.is_regular_file() && !named.contains(file) && !named.contains(name.substr(0, 16)) && m_games.contains(name.substr(0, 16)))
+                copies.insert(file);
+        }
+        return copies;
+    }
+
+    // The files of the entries from `first` on, each of them the game its copy's name gives.
+    static std::set<std::string> put_back(std::vector<Entry> const& entries, size_t first)
+    {
+        std::set<std::string> files;
+        for (size_t i = first; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].id, entries[i].file.substr(5, 16));
+            files.insert(entries[i].file);
+        }
+        return files;
+    }
+
     void check_copies()
     {
         for (auto const& entry : app().game_library.entries) {
