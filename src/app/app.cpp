@@ -74,6 +74,8 @@ void App::start_entry(std::string const& id)
 {
     if (put_cursor_on(id))
         launch();
+    else
+        show_toast(fmt::format("no game on the shelf has the id {}", id));
 }
 
 void App::show_toast(std::string text)

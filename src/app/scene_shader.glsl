@@ -139,6 +139,10 @@ vec2 sharp_uv(vec2 uv, vec2 size, vec2 ppt)
 // second its whole profile.
 const float beam_flat_below = 2.5;
 const float beam_whole_above = 4.0;
+// The CRT's grille shows from the first count of screen pixels per source pixel across, whole
+// from the second.
+const float grille_from = 2.5;
+const float grille_whole = 3.0;
 // The area under a beam of unit height and width w is w times this (the square root of 2 pi).
 const float beam_area_per_width = 2.5066283;
 
@@ -187,8 +191,12 @@ vec3 screen_image(sampler2D picture, vec2 size, float mode, vec2 ppt)
     float s = u.filter_strength;
     vec3 color = mix(a, beam, s) * mix(1.0, 1.45, s);
 
-    // The grille and the darkened edges only once the picture is magnified enough to show them.
-    if (mode > 1.5 && ppt.x > 2.5) {
+    // The grille and the darkened edges only once the picture is magnified enough to show
+    // them, and faded in: pixels per source pixel come from derivatives that differ in their
+    // last bits from one block of fragments to the next, so a switch at a size met exactly
+    // (an NES pixel 2.5 screen pixels wide at 640 x 480) drew the grille in scattered stripes.
+    float grille = mode > 1.5 ? smooth_step(grille_from, grille_whole, ppt.x) : 0.0;
+    if (grille > 0.0) {
         float m = mod(floor(gl_FragCoord.x), 3.0);
         vec3 mask = vec3(0.78);
         if (m < 0.5)
@@ -197,9 +205,9 @@ vec3 screen_image(sampler2D picture, vec2 size, float mode, vec2 ppt)
             mask.g = 1.12;
         else
             mask.b = 1.12;
-        color *= mix(vec3(1.0), mask, 0.7 * s);
+        color *= mix(vec3(1.0), mask, 0.7 * s * grille);
         vec2 e = q * (1.0 - q);
-        color *= clamp(pow(e.x * e.y * 16.0, 0.18), 0.0, 1.0);
+        color *= mix(1.0, clamp(pow(e.x * e.y * 16.0, 0.18), 0.0, 1.0), grille);
     }
     return color;
 }

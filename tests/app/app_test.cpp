@@ -209,6 +209,17 @@ TEST(App, StartFailuresBecomeToasts)
     }
 }
 
+// "--play ID" with an id the shelf does not hold leaves the shelf as it was and says so.
+TEST(App, StartingAGameNotOnTheShelfSaysSo)
+{
+    NesShelf h;
+    h.app->start_entry("00000000000000ff");
+    h.frames(1);
+    EXPECT_EQ(h.app->mode, UiMode::Shelf);
+    EXPECT_EQ(*h.app->selected_id(), nes_id);
+    EXPECT_EQ(h.toast_text(), "no game on the shelf has the id 00000000000000ff");
+}
+
 TEST(App, ToastLastsThreeSecondsFromTheFrameAfterItWasSet)
 {
     AppHarness h;

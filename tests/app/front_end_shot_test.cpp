@@ -280,7 +280,9 @@ TEST_F(FrontEndShot, PauseMenuStaysOnTheScreenAtEveryWindowSize)
 // A flat picture stays flat through the scanline and CRT filters, on the television (a game
 // put back leaves its last picture there, always through the CRT filter) and in the game
 // view: sampled once per pixel, the beam's profile beat against the pixel grid into bands
-// and rings wherever a source line covered only a pixel or two.
+// and rings wherever a source line covered only a pixel or two. At 640 x 480 and 854 x 480
+// an NES pixel is 2.5 screen pixels wide, where the CRT's grille comes in: it must not come
+// and go from one block of pixels to the next.
 TEST_F(FrontEndShot, FlatPictureStaysFlatThroughTheScreenFilters)
 {
     enum class View : uint8_t { Television, Game };
@@ -298,6 +300,8 @@ TEST_F(FrontEndShot, FlatPictureStaysFlatThroughTheScreenFilters)
         { View::Game, 800, 450, FILTER_CRT },
         { View::Game, 960, 540, FILTER_SCANLINES },
         { View::Game, 960, 540, FILTER_CRT },
+        { View::Game, 640, 480, FILTER_CRT },
+        { View::Game, 854, 480, FILTER_CRT },
     };
     auto game = folder.path / "Backdrop.nes";
     vorla::test::write_file(game, backdrop_image(0x21));
