@@ -38,6 +38,9 @@ static bool written_after(fs::path const& later, fs::path const& earlier)
     return !error && later_time > earlier_time;
 }
 
+// A file of the data folder as a message names it: "saves/<id>.sav".
+static std::string shown(fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); }
+
 // DOOM keeps every savegame in one blob and refuses a damaged one (restoring the files that
 // come before the damage). The file stays as it was until the game saves again, and a copy
 // that no save replaces keeps what could not be read.
@@ -46,7 +49,6 @@ static std::string keep_damaged_saves(Library const& library, std::string const&
     auto path = library.battery_path(id);
     auto copy = path;
     copy += ".damaged";
-    auto shown = [&](fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); };
     if (auto written = write_safely(copy, bytes); !written) {
         fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}\n", path_text(path), path_text(copy), written.error());
         return fmt::format("{} is damaged", shown(path));
@@ -69,11 +71,17 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
         return fail(core.error().text());
     session.game_core = std::move(core.value());
 
-    auto battery_file = read_file(library.battery_path(entry.id), largest_save_file);
+    auto battery_path = library.battery_path(entry.id);
+    auto battery_file = read_file(battery_path, largest_save_file);
     if (battery_file) {
         session.game_core->load_battery(battery_file.value());
         if (system == SystemKind::Doom && !session.game_core->battery())
             session.notice = keep_damaged_saves(library, entry.id, battery_file.value());
+    } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
+        // The game starts without it, and its first save would take the place of what it held.
+        auto aside = set_aside(battery_path, battery_file.error());
+        session.notice = aside ? fmt::format("{} can't be read; kept as {}", shown(battery_path), shown(*aside))
+                               : fmt::format("{} can't be read", shown(battery_path));
     }
 
     session.info = session.game_core->info();

@@ -3,7 +3,9 @@
 #include "support/fake_core.h"
 #include "support/file_steps.h"
 
+#include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vorla;
@@ -271,6 +273,58 @@ TEST(SessionBattery, AFailedWriteIsRetriedAndToldOnce)
     std::filesystem::remove(saves);
     EXPECT_EQ(session.leave(fixture.library), std::nullopt);
     EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried when leaving";
+}
+
+TEST(SessionBattery, AnUnreadableFileIsKeptAsideNotReplaced)
+{
+    // The game starts without it, and its first save would otherwise take the file's place.
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make;
+        std::function<bool(std::filesystem::path const&)> kept;
+    };
+    std::string const marker = "the player's own save";
+    uint64_t const too_large = (64ull << 20) + 1;
+    Case const cases[] = {
+        { "larger than any battery",
+            [&](auto const& path) {
+                write_file(path, marker);
+                std::filesystem::resize_file(path, too_large);
+            },
+            [&](auto const& path) {
+                std::error_code error;
+                return std::filesystem::file_size(path, error) == too_large && read_text(path).starts_with(marker);
+            } },
+        { "a folder",
+            [&](auto const& path) { write_file(path / "inside", marker); },
+            [&](auto const& path) { return read_text(path / "inside") == marker; } },
+        { "a pipe",
+            [](auto const& path) {
+                std::filesystem::create_directories(path.parent_path());
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            },
+            [](auto const& path) { return std::filesystem::is_fifo(path); } },
+    };
+    for (auto const& test : cases) {
+        SessionFixture fixture;
+        fixture.consoles.base.battery_writes = { 0 };
+        auto entry = fixture.add_nes();
+        auto path = fixture.library.battery_path(entry.id);
+        test.make(path);
+        auto session = fixture.start(entry);
+        auto notice = fmt::format("saves/{0}.sav can't be read; kept as saves/{0}.sav.bad", entry.id);
+        EXPECT_EQ(session.notice, notice) << test.name;
+        auto audio = AudioOut::silent("test");
+        run_frames(session, audio, 1);
+        EXPECT_EQ(session.leave(fixture.library), std::nullopt) << test.name;
+        if (std::filesystem::is_regular_file(path))
+            EXPECT_EQ(fixture.file(path), battery_of(session)) << test.name;
+        else
+            ADD_FAILURE() << test.name << ": the battery was not saved";
+        auto aside = path;
+        aside += ".bad";
+        EXPECT_TRUE(test.kept(aside)) << test.name;
+    }
 }
 
 TEST(SessionLeave, WritesResumeStateAndThumbnail)
