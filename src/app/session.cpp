@@ -223,7 +223,10 @@ Status<std::string> Session::save_slot(Library const& library, uint32_t slot)
 
 Status<std::string> Session::load_slot(Library const& library, uint32_t slot)
 {
-    auto state = read_file(library.slot_path(entry.id, slot), largest_save_file);
+    auto path = library.slot_path(entry.id, slot);
+    auto state = read_file(path, largest_save_file);
+    if (std::error_code error; !state && fs::exists(fs::symlink_status(path, error)))
+        return fmt::format("can't read the saved state: {}", state.error());
     if (!state)
         return std::string("no saved state yet");
     if (auto loaded = load_guarded(state.value()); !loaded)

@@ -460,6 +460,22 @@ TEST(SessionLeave, PlayTimeCountsOnlyWhenTheGameEnds)
     EXPECT_EQ(reloaded.find(entry.id)->play_seconds, 5u) << "the library was saved";
 }
 
+TEST(SessionSlots, AStateThatCannotBeReadIsNotCalledMissing)
+{
+    for (auto const& test : unreadable_files()) {
+        SessionFixture fixture;
+        auto entry = fixture.add_nes();
+        auto session = fixture.start(entry);
+        auto slot = fixture.library.slot_path(entry.id, 1);
+        test.make(slot);
+        auto loaded = session.load_slot(fixture.library, 1);
+        ASSERT_FALSE(loaded) << test.name;
+        EXPECT_TRUE(loaded.error().starts_with("can't read the saved state: ")) << test.name << ": " << loaded.error();
+        EXPECT_EQ(fixture.consoles.last_core->frame(), 0u) << test.name;
+        EXPECT_TRUE(test.kept(slot)) << test.name;
+    }
+}
+
 TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)
 {
     SessionFixture fixture;
