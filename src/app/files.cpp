@@ -307,7 +307,7 @@ std::optional<std::vector<uint8_t>> read_data_file(fs::path const& path)
     return std::move(bytes.value());
 }
 
-void set_aside(fs::path const& path, std::string_view reason)
+std::optional<fs::path> set_aside(fs::path const& path, std::string_view reason)
 {
     std::error_code error;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
@@ -318,12 +318,13 @@ void set_aside(fs::path const& path, std::string_view reason)
         fs::rename(path, aside, error);
         if (error) {
             fmt::print(stderr, "vorla: {} is unusable ({}) and could not be kept aside: {}\n", path_text(path), reason, error.message());
-            return;
+            return std::nullopt;
         }
         fmt::print(stderr, "vorla: {} is unusable ({}); kept as {}\n", path_text(path), reason, path_text(aside.filename()));
-        return;
+        return aside;
     }
     fmt::print(stderr, "vorla: {} is unusable ({}) and could not be kept aside\n", path_text(path), reason);
+    return std::nullopt;
 }
 
 std::string path_text(fs::path const& path)

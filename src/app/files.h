@@ -75,8 +75,9 @@ Status<std::string> write_all(int fd, std::span<uint8_t const> bytes);
 std::optional<std::vector<uint8_t>> read_data_file(fs::path const& path);
 
 // Renames a data file that cannot be used to "{name}.bad" (or ".bad2", ...), so that no
-// later save overwrites what it held, and says so on standard error.
-void set_aside(fs::path const& path, std::string_view reason);
+// later save overwrites what it held, and says so on standard error. Gives the new name, or
+// none when the file could not be moved.
+std::optional<fs::path> set_aside(fs::path const& path, std::string_view reason);
 
 // A path as UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string path_text(fs::path const& path);

@@ -38,6 +38,18 @@ static bool written_after(fs::path const& later, fs::path const& earlier)
     return !error && later_time > earlier_time;
 }
 
+// A file of the data folder as a message names it: "saves/<id>.sav".
+static std::string shown(fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); }
+
+// Moves a file the start could not use out of the way of the session's next write of it, and
+// the notice that says so.
+static std::string keep_aside(fs::path const& path, std::string_view failure, std::string_view reason)
+{
+    if (auto aside = set_aside(path, reason))
+        return fmt::format("{} {}; kept as {}", shown(path), failure, shown(*aside));
+    return fmt::format("{} {}", shown(path), failure);
+}
+
 // DOOM keeps every savegame in one blob and refuses a damaged one (restoring the files that
 // come before the damage). The file stays as it was until the game saves again, and a copy
 // that no save replaces keeps what could not be read.
@@ -46,7 +58,6 @@ static std::string keep_damaged_saves(Library const& library, std::string const&
     auto path = library.battery_path(id);
     auto copy = path;
     copy += ".damaged";
-    auto shown = [&](fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); };
     if (auto written = write_safely(copy, bytes); !written) {
         fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}\n", path_text(path), path_text(copy), written.error());
         return fmt::format("{} is damaged", shown(path));
@@ -69,11 +80,15 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
         return fail(core.error().text());
     session.game_core = std::move(core.value());
 
-    auto battery_file = read_file(library.battery_path(entry.id), largest_save_file);
+    auto battery_path = library.battery_path(entry.id);
+    auto battery_file = read_file(battery_path, largest_save_file);
     if (battery_file) {
         session.game_core->load_battery(battery_file.value());
         if (system == SystemKind::Doom && !session.game_core->battery())
             session.notice = keep_damaged_saves(library, entry.id, battery_file.value());
+    } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
+        // The game starts without it, and its first save would take the place of what it held.
+        session.notice = keep_aside(battery_path, "can't be read", battery_file.error());
     }
 
     session.info = session.game_core->info();
@@ -87,8 +102,17 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
         session.saved_battery.assign(battery->begin(), battery->end());
 
     if (session.m_save_states) {
-        auto resume = read_file(library.resume_path(entry.id), largest_save_file);
-        if (resume && battery_file && written_after(library.battery_path(entry.id), library.resume_path(entry.id))) {
+        auto resume_path = library.resume_path(entry.id);
+        auto resume = read_file(resume_path, largest_save_file);
+        // Leaving writes where the game is now over one that could not be taken up.
+        auto keep_resume_aside = [&](std::string_view failure, std::string_view reason) {
+            auto notice = keep_aside(resume_path, failure, reason);
+            if (!session.notice)
+                session.notice = notice;
+        };
+        if (std::error_code error; !resume && fs::exists(fs::symlink_status(resume_path, error))) {
+            keep_resume_aside("can't be read", resume.error());
+        } else if (resume && battery_file && written_after(battery_path, resume_path)) {
             // The game ended without leaving (a crash) after a battery save: its resume state
             // holds older battery RAM, which the next save would write over the newer file.
             fmt::print(stderr, "resume state of {} is older than its battery file; starting from power-on\n", entry.id);
@@ -101,6 +125,7 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             StateReader reader(resume.value());
             if (auto loaded = session.game_core->load_resume_state(reader); !loaded) {
                 fmt::print(stderr, "resume state of {} not loaded ({}); starting from power-on\n", entry.id, loaded.error().text());
+                keep_resume_aside("can't be loaded", loaded.error().text());
                 StateReader restore(before);
                 if (!session.game_core->load_state(restore)) {
                     // Not even the fresh machine loads again: build it anew from the game.
@@ -198,7 +223,10 @@ Status<std::string> Session::save_slot(Library const& library, uint32_t slot)
 
 Status<std::string> Session::load_slot(Library const& library, uint32_t slot)
 {
-    auto state = read_file(library.slot_path(entry.id, slot), largest_save_file);
+    auto path = library.slot_path(entry.id, slot);
+    auto state = read_file(path, largest_save_file);
+    if (std::error_code error; !state && fs::exists(fs::symlink_status(path, error)))
+        return fmt::format("can't read the saved state: {}", state.error());
     if (!state)
         return std::string("no saved state yet");
     if (auto loaded = load_guarded(state.value()); !loaded)

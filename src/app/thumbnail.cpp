@@ -6,6 +6,9 @@
 namespace vorla::app {
 
 static constexpr uint64_t header_size = 8;
+// Far above any game's frame; a file with a true header that is larger would be read whole
+// (or fail to allocate) each time its game is selected.
+static constexpr uint64_t largest_file = 64ull << 20;
 
 static void put_u32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -61,7 +64,7 @@ std::optional<Thumbnail> read_thumbnail_file(std::filesystem::path const& path)
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
     uint64_t length = std::filesystem::file_size(path, error);
-    if (error || length < header_size)
+    if (error || length < header_size || length > largest_file)
         return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     uint8_t header[header_size];

@@ -30,8 +30,8 @@ bool thumbnail_bytes(core::FrameView const& view, std::vector<uint8_t>& out);
 // Little-endian words of the pixel part of a thumbnail file.
 std::vector<uint32_t> thumb_pixels(std::span<uint8_t const> bytes);
 
-// None when the file cannot be read, is not a regular file, is shorter than the header, has
-// a zero width or height, or is not exactly as long as its header says. The header is
+// None when the file cannot be read, is not a regular file, is shorter than the header or
+// longer than 64 MiB, has a zero width or height, or is not exactly as long as its header says. The header is
 // checked before the pixels are read, so a lying header costs nothing.
 std::optional<Thumbnail> read_thumbnail_file(std::filesystem::path const& path);
 

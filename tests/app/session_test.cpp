@@ -3,7 +3,9 @@
 #include "support/fake_core.h"
 #include "support/file_steps.h"
 
+#include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vorla;
@@ -27,6 +29,37 @@ void block(std::filesystem::path const& folder)
 {
     std::filesystem::remove_all(folder);
     write_file(folder, std::string("not a folder"));
+}
+
+// Something at a session file's place that no read takes, and how to tell it is still whole.
+struct Unreadable {
+    char const* name;
+    std::function<void(std::filesystem::path const&)> make;
+    std::function<bool(std::filesystem::path const&)> kept;
+};
+
+std::vector<Unreadable> unreadable_files()
+{
+    static std::string const marker = "the player's own";
+    static uint64_t const too_large = (64ull << 20) + 1;
+    return {
+        { "larger than any save",
+            [](auto const& path) {
+                write_file(path, marker);
+                std::filesystem::resize_file(path, too_large);
+            },
+            [](auto const& path) {
+                std::error_code error;
+                return std::filesystem::file_size(path, error) == too_large && read_text(path).starts_with(marker);
+            } },
+        { "a folder", [](auto const& path) { write_file(path / "inside", marker); }, [](auto const& path) { return read_text(path / "inside") == marker; } },
+        { "a pipe",
+            [](auto const& path) {
+                std::filesystem::create_directories(path.parent_path());
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            },
+            [](auto const& path) { return std::filesystem::is_fifo(path); } },
+    };
 }
 
 }
@@ -84,6 +117,47 @@ TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
         // Leaving at once must not write a battery the bad state left behind over the good save.
         EXPECT_EQ(session.leave(fixture.library), std::nullopt) << test.name;
         EXPECT_EQ(fixture.file(fixture.library.battery_path(entry.id)), saved) << test.name;
+    }
+}
+
+TEST(SessionStart, AResumeStateThatDoesNotLoadIsKeptAside)
+{
+    // The start goes on from power-on, and leaving would write the new resume state over it.
+    std::vector<uint8_t> const junk(16, 0xEE);
+    struct Case {
+        Unreadable file;
+        char const* failure;
+    };
+    auto bytes = [](char const* name, std::vector<uint8_t> bytes) {
+        return Unreadable { name, [bytes](auto const& path) { write_file(path, bytes); },
+            [bytes](auto const& path) { return read_text(path) == std::string(bytes.begin(), bytes.end()); } };
+    };
+    std::vector<Case> cases {
+        { bytes("failing half-way", ProbeCore::state_bytes(500, junk, false)), "can't be loaded" },
+        { bytes("of another core", other_core_state()), "can't be loaded" },
+    };
+    for (auto const& file : unreadable_files())
+        cases.push_back({ file, "can't be read" });
+    for (auto const& test : cases) {
+        SessionFixture fixture;
+        auto entry = fixture.add_nes();
+        auto path = fixture.library.resume_path(entry.id);
+        test.file.make(path);
+        auto session = fixture.start(entry);
+        EXPECT_EQ(fixture.consoles.last_core->frame(), 0u) << test.file.name;
+        EXPECT_EQ(session.notice, fmt::format("states/{0}.resume {1}; kept as states/{0}.resume.bad", entry.id, test.failure)) << test.file.name;
+        auto audio = AudioOut::silent("test");
+        run_frames(session, audio, 3);
+        EXPECT_EQ(session.leave(fixture.library), std::nullopt) << test.file.name;
+        std::vector<uint8_t> state;
+        fixture.consoles.last_core->save_state(state);
+        if (std::filesystem::is_regular_file(path))
+            EXPECT_EQ(fixture.file(path), state) << test.file.name;
+        else
+            ADD_FAILURE() << test.file.name << ": where the game was left was not saved";
+        auto aside = path;
+        aside += ".bad";
+        EXPECT_TRUE(test.file.kept(aside)) << test.file.name;
     }
 }
 
@@ -273,6 +347,31 @@ TEST(SessionBattery, AFailedWriteIsRetriedAndToldOnce)
     EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried when leaving";
 }
 
+TEST(SessionBattery, AnUnreadableFileIsKeptAsideNotReplaced)
+{
+    // The game starts without it, and its first save would otherwise take the file's place.
+    for (auto const& test : unreadable_files()) {
+        SessionFixture fixture;
+        fixture.consoles.base.battery_writes = { 0 };
+        auto entry = fixture.add_nes();
+        auto path = fixture.library.battery_path(entry.id);
+        test.make(path);
+        auto session = fixture.start(entry);
+        auto notice = fmt::format("saves/{0}.sav can't be read; kept as saves/{0}.sav.bad", entry.id);
+        EXPECT_EQ(session.notice, notice) << test.name;
+        auto audio = AudioOut::silent("test");
+        run_frames(session, audio, 1);
+        EXPECT_EQ(session.leave(fixture.library), std::nullopt) << test.name;
+        if (std::filesystem::is_regular_file(path))
+            EXPECT_EQ(fixture.file(path), battery_of(session)) << test.name;
+        else
+            ADD_FAILURE() << test.name << ": the battery was not saved";
+        auto aside = path;
+        aside += ".bad";
+        EXPECT_TRUE(test.kept(aside)) << test.name;
+    }
+}
+
 TEST(SessionLeave, WritesResumeStateAndThumbnail)
 {
     SessionFixture fixture;
@@ -359,6 +458,22 @@ TEST(SessionLeave, PlayTimeCountsOnlyWhenTheGameEnds)
     EXPECT_LE(played->last_played, unix_now());
     auto reloaded = Library::load(fixture.temp.path, std::nullopt);
     EXPECT_EQ(reloaded.find(entry.id)->play_seconds, 5u) << "the library was saved";
+}
+
+TEST(SessionSlots, AStateThatCannotBeReadIsNotCalledMissing)
+{
+    for (auto const& test : unreadable_files()) {
+        SessionFixture fixture;
+        auto entry = fixture.add_nes();
+        auto session = fixture.start(entry);
+        auto slot = fixture.library.slot_path(entry.id, 1);
+        test.make(slot);
+        auto loaded = session.load_slot(fixture.library, 1);
+        ASSERT_FALSE(loaded) << test.name;
+        EXPECT_TRUE(loaded.error().starts_with("can't read the saved state: ")) << test.name << ": " << loaded.error();
+        EXPECT_EQ(fixture.consoles.last_core->frame(), 0u) << test.name;
+        EXPECT_TRUE(test.kept(slot)) << test.name;
+    }
 }
 
 TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)

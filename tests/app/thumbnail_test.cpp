@@ -88,3 +88,21 @@ TEST(Thumbnail, ReaderTakesOnlyFilesOfTheLengthTheirHeaderGives)
     EXPECT_FALSE(read_thumbnail_file(temp.path / "missing.thumb"));
     EXPECT_FALSE(read_thumbnail_file(temp.path)) << "a folder";
 }
+
+TEST(Thumbnail, ReaderRefusesFilesLargerThanAnyFrame)
+{
+    // Sparse files whose header matches their length: only a bound on the length keeps the
+    // shelf from reading (or failing to allocate) gigabytes for one preview.
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+    };
+    Case const cases[] = { { 8192, 8192 }, { 131072, 131072 }, { 1, 0x40000000u } };
+    vorla::test::TempFolder temp;
+    for (auto const& test : cases) {
+        auto path = temp.path / "game.thumb";
+        vorla::test::write_file(path, thumb_file(test.width, test.height, 0));
+        std::filesystem::resize_file(path, 8 + 4 * uint64_t(test.width) * test.height);
+        EXPECT_FALSE(read_thumbnail_file(path)) << test.width << "x" << test.height;
+    }
+}
