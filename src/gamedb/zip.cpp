@@ -1,6 +1,7 @@
 #include "gamedb/zip.h"
 #include "gamedb/detect.h"
 #include "gamedb/text.h"
+#include "gamedb/titles.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +17,9 @@ static constexpr uint32_t end_record_signature = 0x06054B50;
 static constexpr uint64_t end_record_size = 22;
 static constexpr uint64_t central_header_size = 46;
 static constexpr uint64_t local_header_size = 30;
+// The longest file name a file system holds. An entry's name becomes the game's title, which
+// is wrapped to fit on every frame: a longer one is no file anyone kept.
+static constexpr size_t longest_file_name = 255;
 
 // Little-endian fields; a field that would lie past the end reads as 0.
 static uint64_t read_le(std::span<uint8_t const> data, uint64_t at, int width)
@@ -164,9 +168,12 @@ ZipScan scan_zip(std::span<uint8_t const> archive)
         uint64_t name_start = position + central_header_size;
         if (name_start + name_length > archive.size())
             return broken();
-        std::string name = utf8_lossy({ reinterpret_cast<char const*>(archive.data() + name_start), size_t(name_length) });
+        std::string_view stored_name { reinterpret_cast<char const*>(archive.data() + name_start), size_t(name_length) };
         position = name_start + name_length + extra_length + comment_length;
 
+        if (last_path_part(stored_name).size() > longest_file_name)
+            continue;
+        std::string name = utf8_lossy(stored_name);
         if (!is_candidate_name(name))
             continue;
         uint64_t data_start = local_header + local_header_size + u16(archive, local_header + 26) + u16(archive, local_header + 28);

@@ -27,8 +27,9 @@ inline constexpr uint64_t most_unpacked_per_archive = 2 * largest_zip_entry;
 
 // The first entry whose content or extension makes it a game, else the first acceptable
 // entry that could be read; none for a file that is not a zip, a broken archive or an
-// archive without a candidate. An entry whose data overlaps data already read is passed
-// over, and the walk ends where the archive would unpack past most_unpacked_per_archive.
+// archive without a candidate. An entry whose data overlaps data already read, or whose name
+// is longer than a file's, is passed over, and the walk ends where the archive would unpack
+// past most_unpacked_per_archive.
 std::optional<ZipEntry> unzip_game(std::span<uint8_t const> archive);
 
 // unzip_game, with the work it took: the bytes inflated or copied out of the entries.

@@ -44,6 +44,8 @@ TEST(Zip, PicksTheFirstGameElseTheFirstReadableCandidate)
         { "deflated size off within twice skipped", { { "game.nes", nes, 8, uint32_t(nes.size() - 1) }, { "x.bin", notes } }, "x.bin" },
         { "declared larger than any game skipped", { { "huge.nes", nes, 8, 0xFFFFFFFF }, { "other.gb", gb } }, "other.gb" },
         { "local extra field skipped over", { { "game.nes", nes, 8, std::nullopt, "EXTRA!" } }, "game.nes" },
+        { "name longer than a file's skipped", { { std::string(256, 'a') + ".nes", nes }, { "other.gb", gb } }, "other.gb" },
+        { "longest file name kept", { { "dir/" + std::string(251, 'a') + ".nes", nes } }, "dir/" + std::string(251, 'a') + ".nes" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(picked_name(c.members), c.picked) << c.why;
