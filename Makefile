@@ -1,4 +1,5 @@
-# make run   builds the player (installing missing Debian packages first) and starts it
+# make run   builds the player alone (installing missing Debian packages first) and starts it
+# make build builds everything: the player, the test suites, the tools and the benchmarks
 # make test  builds and runs the whole test suite: an optimised build, then ASan + UBSan
 # make fuzz  builds the fuzz targets (clang, libFuzzer)
 # make fuzz-run SECONDS=600  fuzzes every target for that long from its corpus (scripts/fuzz-run.sh)
@@ -11,7 +12,7 @@ SANITIZE := build/sanitize
 CMAKE_FLAGS ?=
 SECONDS ?= 600
 
-.PHONY: all deps freedoom build run test test-release test-sanitize fuzz fuzz-run fuzz-seeds bench clean
+.PHONY: all deps freedoom build player run test test-release test-sanitize fuzz fuzz-run fuzz-seeds bench clean
 
 all: build
 
@@ -32,7 +33,11 @@ $(SANITIZE)/build.ninja: | deps
 build: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 
-run: build
+# The player and what it links, none of the test suites or tools.
+player: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS) --target vorla
+
+run: player
 	$(RELEASE)/vorla
 
 test: test-release test-sanitize

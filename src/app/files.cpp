@@ -163,7 +163,7 @@ static void clear_abandoned_companions(fs::path const& folder, std::string const
 void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit)
 {
     std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(folder, error)))
+    if (!fs::is_directory(fs::status(folder, error)))
         return;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         auto const& path = it->path();

@@ -57,7 +57,8 @@ void file_step();
 std::optional<std::string_view> abandoned_companion_target(std::string_view name);
 
 // Calls `visit` with the name and path of each regular file in the folder, as the listing
-// gives their kinds (links are passed over); nothing when the folder is itself a link.
+// gives their kinds (links in it are passed over). A folder that is itself a link (one moved to
+// a bigger disk) is listed where it leads.
 void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit);
 
 // Removes the folder's companions whose writer has ended and whose target's name `ours` takes;

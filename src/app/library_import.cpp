@@ -401,8 +401,8 @@ size_t Library::tidy_roms(bool names_known)
     return found.size();
 }
 
-// The session files a game has: "{id}.sav" (and the ".sav.damaged" copy kept aside) in saves,
-// "{id}.resume", "{id}.thumb" and "{id}.state{N}" in states.
+// The session files a game has: "{id}.sav" (and the ".sav.damaged{N}" copies kept aside) in
+// saves, "{id}.resume", "{id}.thumb" and "{id}.state{N}" in states.
 static bool is_session_file(std::string_view name)
 {
     auto dot = name.find('.');
@@ -412,11 +412,12 @@ static bool is_session_file(std::string_view name)
     auto kind = name.substr(dot + 1);
     if (!is_user_id(id) && id != shareware_id)
         return false;
-    if (kind == "sav" || kind == "sav.damaged" || kind == "resume" || kind == "thumb")
+    if (kind == "sav" || kind == "resume" || kind == "thumb")
         return true;
-    if (!kind.starts_with("state") || kind.size() == 5)
-        return false;
-    return std::all_of(kind.begin() + 5, kind.end(), [](char c) { return c >= '0' && c <= '9'; });
+    auto digits = [](std::string_view text) { return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (kind.starts_with("sav.damaged"))
+        return digits(kind.substr(11));
+    return kind.starts_with("state") && kind.size() > 5 && digits(kind.substr(5));
 }
 
 void Library::clear_cut_short_session_writes() const

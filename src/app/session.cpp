@@ -52,18 +52,31 @@ static std::string keep_aside(fs::path const& path, std::string_view failure, st
 
 // DOOM keeps every savegame in one blob and refuses a damaged one (restoring the files that
 // come before the damage). The file stays as it was until the game saves again, and a copy
-// that no save replaces keeps what could not be read.
+// that no save replaces keeps what could not be read: each different damaged blob its own
+// ("{id}.sav.damaged", then "{id}.sav.damaged2", ...), the same bytes again the copy they have.
 static std::string keep_damaged_saves(Library const& library, std::string const& id, std::span<uint8_t const> bytes)
 {
     auto path = library.battery_path(id);
-    auto copy = path;
-    copy += ".damaged";
-    if (auto written = write_safely(copy, bytes); !written) {
-        fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}\n", path_text(path), path_text(copy), written.error());
-        return fmt::format("{} is damaged", shown(path));
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        auto copy = path;
+        copy += attempt == 1 ? std::string(".damaged") : fmt::format(".damaged{}", attempt);
+        std::error_code error;
+        auto status = fs::symlink_status(copy, error);
+        if (fs::exists(status)) {
+            if (!fs::is_regular_file(status) || fs::file_size(copy, error) != bytes.size() || error)
+                continue;
+            auto held = read_file(copy, largest_save_file);
+            if (!held || !std::equal(held->begin(), held->end(), bytes.begin(), bytes.end()))
+                continue;
+        } else if (auto written = write_safely(copy, bytes); !written) {
+            fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}\n", path_text(path), path_text(copy), written.error());
+            return fmt::format("{} is damaged", shown(path));
+        }
+        fmt::print(stderr, "{} is damaged; a copy is kept as {}\n", path_text(path), path_text(copy));
+        return fmt::format("{} is damaged; a copy is kept as {}", shown(path), shown(copy));
     }
-    fmt::print(stderr, "{} is damaged; a copy is kept as {}\n", path_text(path), path_text(copy));
-    return fmt::format("{} is damaged; a copy is kept as {}", shown(path), shown(copy));
+    fmt::print(stderr, "{} is damaged; no name is left for a copy of it\n", path_text(path));
+    return fmt::format("{} is damaged", shown(path));
 }
 
 Result<Session, std::string> Session::start(Library const& library, Entry const& entry, CoreFactory const& factory)

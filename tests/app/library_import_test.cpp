@@ -364,11 +364,17 @@ TEST(Import, AStartFinishesABatchCutShort)
 // its name gives stays as it is. Only what an earlier run left unfinished goes: companions
 // whose writer has ended, and marked copies of games whose removal had begun, once library.json
 // no longer names them (a copy library.json still names takes its name again). No marked copy
-// goes while a library file is kept aside, and nothing changes in a folder that roms links to.
-TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
+// goes while a library file is kept aside. All of it holds as well where roms is a link to a
+// folder elsewhere (moved to a bigger disk).
+static void start_removes_only_what_was_left_unfinished(bool roms_linked)
 {
     TempFolder temp;
     auto data = temp.path / "data";
+    if (roms_linked) {
+        fs::create_directories(temp.path / "elsewhere" / "roms");
+        fs::create_directories(data);
+        fs::create_directory_symlink(temp.path / "elsewhere" / "roms", data / "roms");
+    }
     auto library = Library::load(data, std::nullopt);
     auto named = library.import("named.nes", nes_image(16, 1));
     ASSERT_EQ(named.kind, ImportResult::Kind::Added) << named.message;
@@ -403,10 +409,10 @@ TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
             write_file(roms / c.name, c.bytes);
         fs::create_directories(roms / (id + ".sfc"));
     };
-    auto kept = [&](fs::path const& roms, std::string const& why, bool companions_kept) {
+    auto kept = [&](fs::path const& roms, std::string const& why) {
         for (auto const& c : cases) {
             bool companion = c.name.ends_with(".999999999.tmp") && c.name.starts_with(other_id);
-            EXPECT_EQ(fs::exists(roms / c.name), !companion || companions_kept) << c.name << why;
+            EXPECT_EQ(fs::exists(roms / c.name), !companion) << c.name << why;
         }
         EXPECT_TRUE(fs::exists(roms / (id + ".sfc"))) << why;
     };
@@ -439,20 +445,21 @@ TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
     auto aside_ids = ids_of(aside.entries);
     EXPECT_EQ(std::set<std::string>(aside_ids.begin(), aside_ids.end()), (std::set<std::string> { std::string(shareware_id), named.entry.id, id }));
     EXPECT_EQ(aside_ids.size(), 3u);
-    kept(data / "roms", ": library.json is kept aside", false);
+    kept(data / "roms", ": library.json is kept aside");
     EXPECT_TRUE(fs::exists(removal_mark(copy)));
     Library::load(data, std::nullopt).save();
     Library::load(data, std::nullopt);
-    kept(data / "roms", ": the library kept aside may name it", false);
+    kept(data / "roms", ": the library kept aside may name it");
     EXPECT_TRUE(fs::exists(removal_mark(copy)));
+    EXPECT_EQ(fs::is_symlink(data / "roms"), roms_linked);
+}
 
-    auto elsewhere = temp.path / "elsewhere";
-    plant(elsewhere);
-    auto linked = temp.path / "linked";
-    fs::create_directories(linked);
-    fs::create_directory_symlink(elsewhere, linked / "roms");
-    EXPECT_EQ(Library::load(linked, std::nullopt).entries.size(), 1u);
-    kept(elsewhere, ": roms is a link", true);
+TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
+{
+    for (bool roms_linked : { false, true }) {
+        SCOPED_TRACE(roms_linked ? "roms is a link" : "roms is a folder");
+        start_removes_only_what_was_left_unfinished(roms_linked);
+    }
 }
 
 // A game of a batch cut short joins the shelf at the next start, where library.json cannot be

@@ -4,6 +4,7 @@
 #include "support/file_steps.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +373,42 @@ TEST(SessionBattery, AnUnreadableFileIsKeptAsideNotReplaced)
     }
 }
 
+// DOOM refuses a damaged save blob and keeps a copy of it: each different one gets its own,
+// so a later damage never takes the place of an earlier one's bytes; the same bytes again are
+// named where they already are.
+TEST(SessionBattery, EachDifferentDamagedDoomBlobIsKeptOnce)
+{
+    SessionFixture fixture;
+    fixture.consoles.base.battery_size = 0; // the engine keeps nothing of a damaged blob
+    auto wad = fixture.add_game("doom", iwad_image());
+    auto path = fixture.library.battery_path(wad.id);
+    struct Start {
+        std::string blob;
+        char const* kept_as;
+    };
+    std::vector<Start> const starts {
+        { "first damage", ".sav.damaged" },
+        { "second", ".sav.damaged2" },
+        { "first damage", ".sav.damaged" },
+        { "second", ".sav.damaged2" },
+        { "first damagf", ".sav.damaged3" }, // as long as the first
+        { "", ".sav.damaged4" },
+    };
+    std::map<std::string, std::string> kept;
+    for (auto const& start : starts) {
+        write_file(path, start.blob);
+        auto session = fixture.start(wad);
+        EXPECT_EQ(session.notice, fmt::format("saves/{0}.sav is damaged; a copy is kept as saves/{0}{1}", wad.id, start.kept_as)) << start.blob;
+        kept[wad.id + start.kept_as] = start.blob;
+        for (auto const& [name, blob] : kept)
+            EXPECT_EQ(read_text(fixture.temp.path / "saves" / name), blob) << name << " after " << start.blob;
+    }
+    std::set<std::string> names;
+    for (auto const& item : std::filesystem::directory_iterator(fixture.temp.path / "saves"))
+        names.insert(item.path().filename().string());
+    EXPECT_EQ(names.size(), kept.size() + 1) << "nothing more than the blob and its copies";
+}
+
 TEST(SessionLeave, WritesResumeStateAndThumbnail)
 {
     SessionFixture fixture;
@@ -529,7 +566,8 @@ TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)
 // Killed inside a battery write or a state slot's (its companion just made, or made whole but
 // not yet renamed), a session leaves a companion in saves or states; the next start clears it,
 // as it clears those of the other session files that ended writers left. A live writer's
-// stays, and so does every file that is not a companion of a session file.
+// stays, and so does every file that is not a companion of a session file; the same holds
+// through a link to a folder elsewhere.
 TEST(SessionFiles, TheNextStartClearsWhatAKillInsideAWriteLeft)
 {
     SessionFixture fixture;
@@ -572,12 +610,19 @@ TEST(SessionFiles, TheNextStartClearsWhatAKillInsideAWriteLeft)
         EXPECT_EQ(companions_in(states), std::set<std::string> {});
     }
 
+    // The same where states is a link to a folder elsewhere.
+    auto elsewhere = fixture.temp.path / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(states, elsewhere / "states");
+    std::filesystem::create_directory_symlink(elsewhere / "states", states);
+
     auto id = entry.id;
-    std::set<std::string> const left_saves { fmt::format("{}.sav.damaged.999999999.tmp", id), "doom-shareware.sav.999999999.tmp" };
+    std::set<std::string> const left_saves { fmt::format("{}.sav.damaged.999999999.tmp", id), fmt::format("{}.sav.damaged12.999999999.tmp", id),
+        "doom-shareware.sav.999999999.tmp" };
     std::set<std::string> const left_states { fmt::format("{}.resume.999999999.tmp", id), fmt::format("{}.thumb.999999999.tmp", id),
         fmt::format("{}.state12.999999999.tmp", id) };
     std::set<std::string> const stay_saves { fmt::format("{}.sav.{}.tmp", id, ::getppid()), "notes.txt.999999999.tmp", fmt::format("{}.sav", id),
-        fmt::format("{}.sav.bak", id), fmt::format("{}.bak.999999999.tmp", id) };
+        fmt::format("{}.sav.bak", id), fmt::format("{}.bak.999999999.tmp", id), fmt::format("{}.sav.damagedx.999999999.tmp", id) };
     std::set<std::string> const stay_states { fmt::format("{}.statex.999999999.tmp", id), fmt::format("{}.state1.bak", id),
         fmt::format("{}.resume.{}.tmp", id, ::getppid()), "0123456789ABCDEF.thumb.999999999.tmp" };
     for (auto const& [folder, names] : { std::pair { saves, left_saves }, { saves, stay_saves }, { states, left_states }, { states, stay_states } }) {
