@@ -260,7 +260,8 @@ std::optional<std::string> end_session(Library& library, Session& session)
 {
     auto message = session.leave(library);
     auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - session.start_time);
-    library.record_play(session.entry.id, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
+    if (!library.record_play(session.entry.id, uint64_t(std::max<int64_t>(elapsed.count(), 0))) && !message)
+        message = "can't save the play time";
     return message;
 }
 
