@@ -445,7 +445,9 @@ void App::save_all()
 
 void App::save_settings()
 {
-    settings.save(game_library.dir);
+    // The setting stays in use; quitting tries the file again.
+    if (!settings.save(game_library.dir))
+        show_toast("can't save the settings");
 }
 
 bool App::wants_mouse_capture() const

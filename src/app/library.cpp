@@ -352,7 +352,7 @@ std::vector<std::reference_wrapper<Entry const>> Library::matching(std::function
     return found;
 }
 
-void Library::record_play(std::string_view id, uint64_t elapsed_seconds)
+bool Library::record_play(std::string_view id, uint64_t elapsed_seconds)
 {
     for (auto& entry : entries) {
         if (entry.id != id)
@@ -361,7 +361,7 @@ void Library::record_play(std::string_view id, uint64_t elapsed_seconds)
         entry.play_seconds = entry.play_seconds > UINT64_MAX - elapsed_seconds ? UINT64_MAX : entry.play_seconds + elapsed_seconds;
         break;
     }
-    save();
+    return save();
 }
 
 Result<std::vector<uint8_t>, std::string> Library::read_game(Entry const& entry) const

@@ -102,8 +102,9 @@ public:
     Entry const* find(std::string_view id) const;
     std::vector<std::reference_wrapper<Entry const>> matching(std::function<bool(Entry const&)> const& predicate) const;
 
-    // Adds the elapsed time of a finished game to its entry, stamps `last_played` and saves.
-    void record_play(std::string_view id, uint64_t elapsed_seconds);
+    // Adds the elapsed time of a finished game to its entry, stamps `last_played` and saves;
+    // false when the library could not be written.
+    bool record_play(std::string_view id, uint64_t elapsed_seconds);
 
     // The game's bytes: the embedded IWAD, a games-folder file, or the entry's own file
     // under roms. Errors are the messages the front end shows.

@@ -159,6 +159,13 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     return session;
 }
 
+// DOOM has said "game saved." by the time its blob fails to reach the disk: the toast names
+// what the player just saved.
+static std::string battery_failure(SystemKind system)
+{
+    return system == SystemKind::Doom ? "can't save the savegames to disk" : "can't save the game's battery RAM";
+}
+
 Status<std::string> Session::write_battery_if_changed(Library const& library)
 {
     auto battery = game_core->battery();
@@ -187,7 +194,7 @@ std::optional<std::string> Session::autosave_battery(Library const& library, flo
         return std::nullopt;
     // Told once per run of failures, not every two seconds.
     fmt::print(stderr, "{}\n", written.error());
-    return "can't save the game's battery RAM; will retry";
+    return fmt::format("{}; will retry", battery_failure(info.system_kind));
 }
 
 std::optional<std::string> Session::leave(Library const& library)
@@ -196,7 +203,7 @@ std::optional<std::string> Session::leave(Library const& library)
     std::optional<std::string> message;
     if (auto written = write_battery_if_changed(library); !written) {
         fmt::print(stderr, "{}\n", written.error());
-        message = "can't save the game's battery RAM";
+        message = battery_failure(info.system_kind);
     }
 
     if (m_save_states) {
@@ -273,7 +280,8 @@ std::optional<std::string> end_session(Library& library, Session& session)
 {
     auto message = session.leave(library);
     auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - session.start_time);
-    library.record_play(session.entry.id, uint64_t(std::max<int64_t>(elapsed.count(), 0)));
+    if (!library.record_play(session.entry.id, uint64_t(std::max<int64_t>(elapsed.count(), 0))) && !message)
+        message = "can't save the play time";
     return message;
 }
 

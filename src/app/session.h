@@ -103,7 +103,7 @@ private:
 
 // The normal end of a game: leaves the session, then adds the whole seconds played to the
 // entry's play time, stamps it as played now and saves the library. The message is the
-// one `Session::leave` gave.
+// one `Session::leave` gave, else one when the library could not be saved.
 std::optional<std::string> end_session(Library& library, Session& session);
 
 // The game's thumbnail for the shelf preview; none when there is no usable one.

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "support/app_harness.h"
 #include "support/recording_backend.h"
+#include "support/small_file_system.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -275,6 +276,60 @@ TEST(App, ClosingTheWindowEndsTheSessionOnce)
         EXPECT_EQ(reloaded.find(nes_id)->play_seconds, 10u);
         EXPECT_TRUE(fs::exists(h.dir() / "settings.json"));
     }
+}
+
+// A game without save states leaves nothing else to report a full disk: the play time and
+// a setting that could not be saved say so. What was saved before stays whole, and the quit
+// after room is made saves both.
+TEST(App, AFullDiskIsToldForPlayTimeAndSettings)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        AppHarness h;
+        fs::create_directories(disk.path() / "data");
+        fs::create_directory_symlink(disk.path() / "data", h.dir());
+        h.build();
+        auto play_for = [&](int seconds) {
+            h.play("doom-shareware");
+            ASSERT_EQ(h.app->mode, UiMode::Playing);
+            h.app->session->start_time -= std::chrono::seconds(seconds);
+            h.press_key(Key::F12);
+            h.frames(25);
+            ASSERT_EQ(h.app->mode, UiMode::MenuOpen);
+        };
+        auto put_back = [&] {
+            h.app->menu_cursor = h.app->menu_items().size() - 1;
+            ASSERT_EQ(h.app->menu_items()[h.app->menu_cursor], MenuItem::PutBack);
+            h.press_key(Key::Enter);
+            h.frames(1);
+        };
+        play_for(10);
+        put_back();
+        EXPECT_EQ(h.toast_text(), "");
+        h.frames(30);
+        h.app->save_settings();
+        auto history = read_text(h.dir() / "builtin-history.json");
+        auto settings = read_text(h.dir() / "settings.json");
+
+        disk.leave_free(0);
+        play_for(20);
+        h.app->menu_cursor = 1;
+        ASSERT_EQ(h.app->menu_items()[h.app->menu_cursor], MenuItem::Screen);
+        uint8_t filter = h.app->settings.filter;
+        h.press_key(Key::Enter);
+        h.frames(1);
+        EXPECT_EQ(h.toast_text(), "can't save the settings");
+        put_back();
+        EXPECT_EQ(h.toast_text(), "can't save the play time");
+        EXPECT_EQ(read_text(h.dir() / "builtin-history.json"), history);
+        EXPECT_EQ(read_text(h.dir() / "settings.json"), settings);
+
+        disk.drop_padding();
+        h.app->stop();
+        EXPECT_EQ(Library::load(h.dir(), std::nullopt).find("doom-shareware")->play_seconds, 30u);
+        EXPECT_NE(Settings::load(h.dir()).filter, filter);
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
 }
 
 TEST(App, SuspendSavesWithoutPlayTimeAndComesBackPaused)

@@ -322,30 +322,35 @@ TEST(SessionBattery, GamesWithoutBatteryOrWithAClockFollowTheSameRule)
 
 TEST(SessionBattery, AFailedWriteIsRetriedAndToldOnce)
 {
-    SessionFixture fixture;
-    fixture.consoles.base.battery_writes = { 0, 5 };
-    auto entry = fixture.add_nes();
-    auto session = fixture.start(entry);
-    auto audio = AudioOut::silent("test");
-    auto saves = fixture.temp.path / "saves";
-    auto path = fixture.library.battery_path(entry.id);
-    block(saves);
+    // DOOM has already said "game saved.": its toast speaks of the savegames.
+    for (bool doom : { false, true }) {
+        SCOPED_TRACE(doom ? "DOOM" : "NES");
+        std::string failure = doom ? "can't save the savegames to disk" : "can't save the game's battery RAM";
+        SessionFixture fixture;
+        fixture.consoles.base.battery_writes = { 0, 5 };
+        auto entry = doom ? fixture.library.entries[0] : fixture.add_nes();
+        auto session = fixture.start(entry);
+        auto audio = AudioOut::silent("test");
+        auto saves = fixture.temp.path / "saves";
+        auto path = fixture.library.battery_path(entry.id);
+        block(saves);
 
-    run_frames(session, audio, 1);
-    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), "can't save the game's battery RAM; will retry");
-    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt) << "one toast per run of failures";
-    EXPECT_EQ(session.leave(fixture.library), "can't save the game's battery RAM");
+        run_frames(session, audio, 1);
+        EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), failure + "; will retry");
+        EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt) << "one toast per run of failures";
+        EXPECT_EQ(session.leave(fixture.library), failure);
 
-    std::filesystem::remove(saves);
-    EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt);
-    EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried at the next check";
+        std::filesystem::remove(saves);
+        EXPECT_EQ(session.autosave_battery(fixture.library, 2.0f), std::nullopt);
+        EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried at the next check";
 
-    block(saves);
-    run_frames(session, audio, 5);
-    EXPECT_TRUE(session.autosave_battery(fixture.library, 2.0f)) << "a new failure is told again";
-    std::filesystem::remove(saves);
-    EXPECT_EQ(session.leave(fixture.library), std::nullopt);
-    EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried when leaving";
+        block(saves);
+        run_frames(session, audio, 5);
+        EXPECT_TRUE(session.autosave_battery(fixture.library, 2.0f)) << "a new failure is told again";
+        std::filesystem::remove(saves);
+        EXPECT_EQ(session.leave(fixture.library), std::nullopt);
+        EXPECT_EQ(fixture.file(path), battery_of(session)) << "retried when leaving";
+    }
 }
 
 TEST(SessionBattery, AnUnreadableFileIsKeptAsideNotReplaced)
