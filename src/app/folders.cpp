@@ -85,6 +85,12 @@ std::optional<fs::path> user_folder(char const* key, EnvLookup const& env)
             continue;
         found = parse_user_dir_value(line.substr(start + prefix.size()), *home);
     }
+    // Without a line for it (no xdg-user-dirs on the system), the name it would have given.
+    if (!found) {
+        for (auto [default_key, name] : { std::pair { "XDG_DESKTOP_DIR", "Desktop" }, { "XDG_DOWNLOAD_DIR", "Downloads" }, { "XDG_DOCUMENTS_DIR", "Documents" } })
+            if (std::string_view(key) == default_key)
+                found = *home / name;
+    }
     if (!found)
         return std::nullopt;
     if (found->lexically_normal() == home->lexically_normal() || found->lexically_normal() == (*home / "").lexically_normal())

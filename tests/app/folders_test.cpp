@@ -53,7 +53,17 @@ TEST(Folders, UserDirsFile)
     EXPECT_EQ(downloads_folder(env), fs::path("/srv/downloads"));
     EXPECT_EQ(documents_folder(env), std::nullopt) << "the home folder itself means not configured";
     EXPECT_EQ(user_folder("XDG_MUSIC_DIR", env), std::nullopt);
-    EXPECT_EQ(desktop_folder(fake_env({ { "HOME", (temp.path / "nobody").string() } })), std::nullopt);
+
+    // Without a line for a folder, or without the file, the name xdg-user-dirs gives it.
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"/srv/downloads\"\n";
+    EXPECT_EQ(desktop_folder(env), home / "Desktop");
+    EXPECT_EQ(documents_folder(env), home / "Documents");
+    auto nobody = fake_env({ { "HOME", (temp.path / "nobody").string() } });
+    EXPECT_EQ(desktop_folder(nobody), temp.path / "nobody" / "Desktop");
+    EXPECT_EQ(downloads_folder(nobody), temp.path / "nobody" / "Downloads");
+    EXPECT_EQ(documents_folder(nobody), temp.path / "nobody" / "Documents");
+    EXPECT_EQ(user_folder("XDG_MUSIC_DIR", nobody), std::nullopt);
+    EXPECT_EQ(downloads_folder(fake_env({})), std::nullopt) << "no home";
 }
 
 TEST(Folders, DataFolderChoice)
