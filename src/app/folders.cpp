@@ -64,7 +64,7 @@ static std::optional<fs::path> parse_user_dir_value(std::string value, fs::path 
     return fs::path(unescaped);
 }
 
-std::optional<fs::path> user_folder(char const* key, EnvLookup const& env)
+std::optional<fs::path> user_folder(char const* key, EnvLookup const& env, std::string_view usual)
 {
     auto home = home_folder(env);
     if (!home)
@@ -86,11 +86,8 @@ std::optional<fs::path> user_folder(char const* key, EnvLookup const& env)
         found = parse_user_dir_value(line.substr(start + prefix.size()), *home);
     }
     // Without a line for it (no xdg-user-dirs on the system), the name it would have given.
-    if (!found) {
-        for (auto [default_key, name] : { std::pair { "XDG_DESKTOP_DIR", "Desktop" }, { "XDG_DOWNLOAD_DIR", "Downloads" }, { "XDG_DOCUMENTS_DIR", "Documents" } })
-            if (std::string_view(key) == default_key)
-                found = *home / name;
-    }
+    if (!found && !usual.empty())
+        found = *home / usual;
     if (!found)
         return std::nullopt;
     if (found->lexically_normal() == home->lexically_normal() || found->lexically_normal() == (*home / "").lexically_normal())
@@ -98,9 +95,9 @@ std::optional<fs::path> user_folder(char const* key, EnvLookup const& env)
     return found;
 }
 
-std::optional<fs::path> desktop_folder(EnvLookup const& env) { return user_folder("XDG_DESKTOP_DIR", env); }
-std::optional<fs::path> documents_folder(EnvLookup const& env) { return user_folder("XDG_DOCUMENTS_DIR", env); }
-std::optional<fs::path> downloads_folder(EnvLookup const& env) { return user_folder("XDG_DOWNLOAD_DIR", env); }
+std::optional<fs::path> desktop_folder(EnvLookup const& env) { return user_folder("XDG_DESKTOP_DIR", env, "Desktop"); }
+std::optional<fs::path> documents_folder(EnvLookup const& env) { return user_folder("XDG_DOCUMENTS_DIR", env, "Documents"); }
+std::optional<fs::path> downloads_folder(EnvLookup const& env) { return user_folder("XDG_DOWNLOAD_DIR", env, "Downloads"); }
 
 fs::path choose_data_folder(std::optional<fs::path> const& executable, std::optional<fs::path> const& roaming)
 {

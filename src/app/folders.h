@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorla::app {
 
@@ -26,10 +27,10 @@ std::optional<fs::path> desktop_folder(EnvLookup const& env = process_environmen
 std::optional<fs::path> documents_folder(EnvLookup const& env = process_environment());
 std::optional<fs::path> downloads_folder(EnvLookup const& env = process_environment());
 
-// The XDG user folder named `key` ("XDG_DESKTOP_DIR"...) from $XDG_CONFIG_HOME/user-dirs.dirs.
-// A folder equal to the home folder means "not configured": none, so a search never walks
-// the whole home folder.
-std::optional<fs::path> user_folder(char const* key, EnvLookup const& env = process_environment());
+// The XDG user folder named `key` ("XDG_DESKTOP_DIR"...) from $XDG_CONFIG_HOME/user-dirs.dirs;
+// without a line for it, `usual` in the home folder (none when empty). A folder equal to the
+// home folder means "not configured": none, so a search never walks the whole home folder.
+std::optional<fs::path> user_folder(char const* key, EnvLookup const& env = process_environment(), std::string_view usual = {});
 
 // Portable mode when an entry named "portable" stands beside the executable: the folder
 // "data" beside it. Otherwise "Vorla" in the roaming folder, or in the current folder.
