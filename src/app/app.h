@@ -118,6 +118,9 @@ MenuGeometry menu_geometry(SceneLayout const&);
 // the system can name).
 using SearchFolders = std::function<std::vector<fs::path>()>;
 std::vector<fs::path> game_search_folders();
+// The toast for what a search did: the games it found and added, and those it could not add
+// and why.
+std::string search_report(SearchResult const&);
 
 // What the App is built from besides the library; tests hand in a silent output, pads of
 // their own, a core factory and search folders.

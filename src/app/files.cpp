@@ -307,6 +307,18 @@ std::optional<std::vector<uint8_t>> read_data_file(fs::path const& path)
     return std::move(bytes.value());
 }
 
+Status<std::string> folder_reachable(fs::path const& folder)
+{
+    // Something else standing at its name hides nothing: writes there fail with their own error.
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0)
+        return {};
+    int error = errno;
+    if (error == ENOENT && ::lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
+        return {};
+    return fmt::format("{} can't be reached: {}", path_text(folder), system_text(error));
+}
+
 std::optional<fs::path> set_aside(fs::path const& path, std::string_view reason)
 {
     std::error_code error;

@@ -18,6 +18,7 @@ void App::report_imports(std::vector<ImportResult> const& results)
 {
     std::vector<Entry const*> added;
     std::optional<std::string> failure;
+    std::vector<ImportResult const*> unstored;
     for (auto const& result : results) {
         switch (result.kind) {
         case ImportResult::Kind::Added:
@@ -25,6 +26,8 @@ void App::report_imports(std::vector<ImportResult> const& results)
             break;
         case ImportResult::Kind::Failed:
             failure = result.message;
+            if (!result.cause.empty())
+                unstored.push_back(&result);
             break;
         case ImportResult::Kind::AlreadyOnShelf:
             show_toast(fmt::format("{} is already on the shelf", result.entry.title));
@@ -34,10 +37,13 @@ void App::report_imports(std::vector<ImportResult> const& results)
     if (!added.empty()) {
         rebuild_rows();
         put_cursor_on(added.front()->id);
-        if (added.size() == 1)
-            show_toast(fmt::format("Added {}", added.front()->title));
-        else
-            show_toast(fmt::format("Added {} games", added.size()));
+        auto text = added.size() == 1 ? fmt::format("Added {}", added.front()->title) : fmt::format("Added {} games", added.size());
+        // Games that could not be kept are told beside those that were.
+        if (unstored.size() == 1)
+            text += fmt::format("; {}", unstored.front()->message);
+        else if (unstored.size() > 1)
+            text += fmt::format("; can't add {} more: {}", unstored.size(), unstored.front()->cause);
+        show_toast(std::move(text));
     } else if (failure) {
         show_toast(std::move(*failure));
     }
@@ -77,13 +83,26 @@ void App::find_games()
     // The search runs from the Add slot only.
     if (selected_id())
         return;
-    auto added = game_library.scan_folder(m_search_folders());
-    if (added == 0) {
-        show_toast("No new games found in Downloads, Desktop or Documents");
-        return;
-    }
-    rebuild_rows();
-    show_toast(added == 1 ? std::string("Found 1 game") : fmt::format("Found {} games", added));
+    auto found = game_library.scan_folder(m_search_folders());
+    if (found.added)
+        rebuild_rows();
+    show_toast(search_report(found));
+}
+
+std::string search_report(SearchResult const& found)
+{
+    std::string added = found.added == 1 ? std::string("Found 1 game") : fmt::format("Found {} games", found.added);
+    auto const& unstored = found.unstored;
+    if (unstored.empty())
+        return found.added ? added : std::string("No new games found in Downloads, Desktop or Documents");
+    // One game says which and why; more say why once (the disk is full for all of them alike).
+    std::string failed = unstored.size() == 1 ? unstored.front().message
+        : fmt::format("can't add {} games found in Downloads, Desktop or Documents: {}", unstored.size(), unstored.front().cause);
+    if (!found.added)
+        return failed;
+    if (unstored.size() == 1)
+        return fmt::format("{}; {}", added, failed);
+    return fmt::format("{}; can't add {} more: {}", added, unstored.size(), unstored.front().cause);
 }
 
 }

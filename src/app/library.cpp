@@ -388,6 +388,8 @@ Result<std::vector<uint8_t>, std::string> Library::read_game(Entry const& entry)
     if (!bytes) {
         // Missing only when it is not there; a file that is there says what kept it from being read.
         std::error_code error;
+        if (auto reachable = folder_reachable(roms_folder()); !reachable)
+            return fail(fmt::format("can't read {}: {}", entry.file, reachable.error()));
         if (!fs::exists(fs::symlink_status(dir / path, error)))
             return fail(fmt::format("{} is missing from the library", entry.file));
         return fail(fmt::format("can't read {}: {}", entry.file, bytes.error()));

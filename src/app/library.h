@@ -82,6 +82,7 @@ enum class ImportOrigin : uint8_t { Chosen, Search };
 
 struct ImportResult;
 struct InboxItem;
+struct SearchResult;
 
 class Library {
 public:
@@ -129,10 +130,11 @@ public:
     ImportResult import_path(fs::path const& path, ImportOrigin origin = ImportOrigin::Chosen);
     std::vector<ImportResult> import_paths(std::vector<fs::path> const& paths);
     std::vector<ImportResult> import_many(std::vector<InboxItem> items);
-    uint64_t scan_folder(std::vector<fs::path> const& folders);
+    SearchResult scan_folder(std::vector<fs::path> const& folders);
     // Takes a user entry and its copy off the shelf. Fails, with the system's text and nothing
-    // changed, when library.json cannot be written or the copy cannot be marked for removal;
-    // an id that names no user entry is no change.
+    // changed, when library.json cannot be written, the copy cannot be marked for removal or
+    // roms leads nowhere (its copy would come back with it); an id that names no user entry is
+    // no change.
     Status<std::string> remove(std::string_view id);
 
 private:
@@ -165,10 +167,21 @@ struct ImportResult {
     Kind kind;
     Entry entry;         // Added: the new entry; AlreadyOnShelf: the one already there
     std::string message; // Failed
+    // Failed for a game that could not be kept (its copy, its journal record or library.json
+    // not written): the system's text. Empty when the file holds no game to add.
+    std::string cause;
 
-    static ImportResult added(Entry entry) { return { Kind::Added, std::move(entry), {} }; }
-    static ImportResult already_on_shelf(Entry entry) { return { Kind::AlreadyOnShelf, std::move(entry), {} }; }
-    static ImportResult failed(std::string message) { return { Kind::Failed, {}, std::move(message) }; }
+    static ImportResult added(Entry entry) { return { Kind::Added, std::move(entry), {}, {} }; }
+    static ImportResult already_on_shelf(Entry entry) { return { Kind::AlreadyOnShelf, std::move(entry), {}, {} }; }
+    static ImportResult failed(std::string message) { return { Kind::Failed, {}, std::move(message), {} }; }
+    static ImportResult unstored(std::string message, std::string cause) { return { Kind::Failed, {}, std::move(message), std::move(cause) }; }
+};
+
+// What the folder search did: the games it added, and the games it found but could not keep.
+// Files that hold no game it takes are neither.
+struct SearchResult {
+    uint64_t added { 0 };
+    std::vector<ImportResult> unstored;
 };
 
 // A file handed over whole (by another instance of the program, or dropped).

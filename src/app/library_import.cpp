@@ -40,6 +40,25 @@ static Entry imported_entry(gamedb::GameInfo const& info, std::string_view name,
     return { info.short_id(), named_by_file ? name_stem(name) : info.title, core::system_name(info.system), info.region, std::move(file), false, unix_now(), 0, 0 };
 }
 
+// Clears the name a copy takes of anything else, which is kept aside as "{name}.bad" (the
+// user's own file, where roms leads to a folder of theirs), never written over. True when a
+// file there already holds the game's bytes: it stays as it is.
+static Result<bool, std::string> place_for_copy(fs::path const& copy, std::span<uint8_t const> bytes)
+{
+    std::error_code error;
+    auto status = fs::symlink_status(copy, error);
+    if (!fs::exists(status))
+        return false;
+    if (fs::is_regular_file(status)) {
+        auto held = read_file(copy, bytes.size());
+        if (held && std::ranges::equal(*held, bytes))
+            return true;
+    }
+    if (!set_aside(copy, "it does not hold the game its name gives"))
+        return fail(fmt::format("{} holds another file, which can't be kept aside", path_text(copy.parent_path().filename() / copy.filename())));
+    return false;
+}
+
 // Imports that write library.json once, after the last game: a write per game would make a
 // batch cost its size times the library's. Each game is noted in the journal and copied into
 // roms as it comes.
@@ -127,11 +146,19 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
             unnoted = noted.error();
         return noted;
     };
-    auto written = write_safely(m_library.dir / entry.file, bytes, note, Leftovers::LeftToSweep);
+    auto copy = m_library.dir / entry.file;
+    auto placed = place_for_copy(copy, bytes);
+    if (!placed)
+        return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, placed.error()), placed.error()), npos };
+    auto written = *placed ? Status<std::string>(note()) : write_safely(copy, bytes, note, Leftovers::LeftToSweep);
     if (unnoted)
-        return { ImportResult::failed(fmt::format("can't add {} to the library: {}", name, *unnoted)), npos };
-    if (!written)
-        return { ImportResult::failed(fmt::format("can't copy {} into the library: {}", name, written.error())), npos };
+        return { ImportResult::unstored(fmt::format("can't add {} to the library: {}", name, *unnoted), *unnoted), npos };
+    if (!written) {
+        // Through a roms that leads nowhere, every copy fails alike: say why.
+        auto reachable = folder_reachable(m_library.roms_folder());
+        auto why = reachable ? written.error() : reachable.error();
+        return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, why), why), npos };
+    }
 
     m_first_entry.try_emplace(id, entries.size());
     entries.push_back(entry);
@@ -156,8 +183,11 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             m_journal.take_back();
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
-                if (m_done[i].entry != npos)
-                    m_done[i].result = ImportResult::failed(fmt::format("can't add {} to the library: {}", m_names[i], saved.error()));
+                if (m_done[i].entry == npos)
+                    continue;
+                // A game given twice is one game that could not be kept.
+                bool first = m_done[i].result.kind == ImportResult::Kind::Added;
+                m_done[i].result = ImportResult::unstored(fmt::format("can't add {} to the library: {}", m_names[i], saved.error()), first ? saved.error() : std::string());
             }
         } else {
             m_library.save_history();
@@ -217,12 +247,18 @@ static bool is_skipped_folder(std::string const& name)
     return name.starts_with('.') || name == "target" || name == "AppData" || name == "node_modules" || name == "$RECYCLE.BIN";
 }
 
-uint64_t Library::scan_folder(std::vector<fs::path> const& folders)
+SearchResult Library::scan_folder(std::vector<fs::path> const& folders)
 {
     ImportBatch batch(*this);
     search(batch, folders);
-    auto results = batch.finish();
-    return uint64_t(std::ranges::count_if(results, [](ImportResult const& result) { return result.kind == ImportResult::Kind::Added; }));
+    SearchResult found;
+    for (auto& result : batch.finish()) {
+        if (result.kind == ImportResult::Kind::Added)
+            ++found.added;
+        else if (!result.cause.empty())
+            found.unstored.push_back(std::move(result));
+    }
+    return found;
 }
 
 void Library::search(ImportBatch& batch, std::vector<fs::path> const& folders)
@@ -268,6 +304,12 @@ void Library::search(ImportBatch& batch, std::vector<fs::path> const& folders)
 
 void Library::finish_cut_short_changes(bool library_read)
 {
+    // What is in roms decides what goes and what comes back: while it leads nowhere, nothing is
+    // decided and the journal keeps its records.
+    if (auto reachable = folder_reachable(roms_folder()); !reachable) {
+        fmt::print(stderr, "vorla: {}; its games are left as they are until it can be\n", reachable.error());
+        return;
+    }
     auto journal = import_journal_path(dir);
     std::error_code error;
     auto kept_aside = [&](fs::path const& file) { return fs::exists(fs::symlink_status(file.string() + ".bad", error)); };
@@ -444,6 +486,9 @@ Status<std::string> Library::remove(std::string_view id)
             copy = path;
         } else if (errno != ENOENT) {
             return system_text(errno);
+        } else if (auto reachable = folder_reachable(roms_folder()); !reachable) {
+            // Its copy is still where roms leads, and would come back on the shelf with it.
+            return reachable;
         }
     }
     auto at = entry - entries.begin();

@@ -84,6 +84,15 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     auto bytes = library.read_game(entry);
     if (!bytes)
         return fail(bytes.error());
+    // A game started without its saves would write its fresh ones over them once the folder
+    // is back.
+    auto reachable = [&](fs::path const& folder) -> Status<std::string> {
+        if (auto status = folder_reachable(folder); !status)
+            return fmt::format("can't start {}: {}", entry.title, status.error());
+        return {};
+    };
+    if (auto status = reachable(library.saves_folder()); !status)
+        return fail(status.error());
     auto system = system_code(entry);
     auto build = [&](std::vector<uint8_t> image) { return factory(CoreSource { system, std::move(image), wad_name_of(entry) }); };
 
@@ -115,6 +124,8 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
         session.saved_battery.assign(battery->begin(), battery->end());
 
     if (session.m_save_states) {
+        if (auto status = reachable(library.states_folder()); !status)
+            return fail(status.error());
         auto resume_path = library.resume_path(entry.id);
         auto resume = read_file(resume_path, largest_save_file);
         // Leaving writes where the game is now over one that could not be taken up.

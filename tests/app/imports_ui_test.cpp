@@ -196,3 +196,63 @@ TEST(ImportsUi, GameSearchRunsOnlyFromTheAddSlot)
         }
     }
 }
+
+// The search tells the games it found and could not add, and why, beside those it added; "No
+// new games found" only when it found none. The data folder stands on a small disk.
+TEST(ImportsUi, GameSearchTellsTheGamesItCouldNotAdd)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        Files f;
+        fs::create_directories(disk.path() / "data");
+        fs::create_directory_symlink(disk.path() / "data", f.dir());
+        f.search_folders = { f.folder() };
+        f.build();
+        auto& app = *f.app;
+        auto search = [&] {
+            app.cursor_row = app.rows.size() - 1;
+            app.cursor_col = app.rows.back().ids.size();
+            app.actions = { UiAction::FindGames };
+            f.frames(1);
+            return f.toast_text();
+        };
+        f.nes("First.nes", 1);
+        f.nes("Second.nes", 2);
+        disk.leave_free(0);
+        EXPECT_EQ(search(), "can't add 2 games found in Downloads, Desktop or Documents: No space left on device");
+        EXPECT_EQ(app.game_library.entries.size(), 1u);
+
+        // Room for the small game and library.json, none for the large one.
+        disk.drop_padding();
+        fs::remove(f.folder() / "Second.nes");
+        auto large = nes_image(3);
+        large.resize(600 << 10, 0x55);
+        write_file(f.folder() / "Large.nes", large);
+        disk.leave_free(64 << 10);
+        EXPECT_EQ(search(), "Found 1 game; can't copy Large.nes into the library: No space left on device");
+        EXPECT_EQ(app.game_library.entries.size(), 2u);
+
+        disk.drop_padding();
+        EXPECT_EQ(search(), "Found 1 game");
+        EXPECT_EQ(search(), "No new games found in Downloads, Desktop or Documents");
+        EXPECT_EQ(Library::load(f.dir(), std::nullopt).entries.size(), 3u);
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
+TEST(ImportsUi, SearchReports)
+{
+    auto unstored = [](std::string message) { return ImportResult::unstored(std::move(message), "No space left on device"); };
+    struct Case {
+        SearchResult found;
+        std::string toast;
+    };
+    Case const cases[] = {
+        { { 0, {} }, "No new games found in Downloads, Desktop or Documents" },
+        { { 2, {} }, "Found 2 games" },
+        { { 0, { unstored("can't copy a.nes into the library: No space left on device") } }, "can't copy a.nes into the library: No space left on device" },
+        { { 1, { unstored("can't copy a.nes into the library: No space left on device"), unstored("b") } }, "Found 1 game; can't add 2 more: No space left on device" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(search_report(c.found), c.toast);
+}

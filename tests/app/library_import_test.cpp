@@ -462,6 +462,126 @@ TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
     }
 }
 
+// roms is a link to a folder on another disk, and that disk is taken away: a removal is
+// refused (its copy would come back with the disk), a launch says why it can't read the game,
+// an import says why it can't copy, and a start decides nothing (the journal of a batch cut
+// short keeps its record). Nothing is written in the link's place; with the disk back, every
+// game is on the shelf as it was and the removal goes through.
+TEST(Import, NothingIsLostWhileRomsLeadsNowhere)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    auto disk = temp.path / "disk";
+    fs::create_directories(disk / "roms");
+    fs::create_directories(data);
+    fs::create_directory_symlink(disk / "roms", data / "roms");
+    auto library = Library::load(data, std::nullopt);
+    auto first = library.import("first.nes", nes_image(16, 1));
+    auto second = library.import("second.nes", nes_image(16, 2));
+    ASSERT_EQ(second.kind, ImportResult::Kind::Added) << second.message;
+    // A third game whose batch was cut short after its copy took its name.
+    auto cut_short = library.import("Cut Short.wad", iwad(3));
+    ASSERT_EQ(cut_short.kind, ImportResult::Kind::Added) << cut_short.message;
+    library.entries.pop_back();
+    ASSERT_TRUE(library.save());
+    ASSERT_TRUE(ImportJournal(data).note(cut_short.entry));
+    auto library_json = read_text(data / "library.json");
+
+    fs::rename(disk, temp.path / "away");
+    auto unreachable = path_text(data / "roms") + " can't be reached: No such file or directory";
+    auto removal = library.remove(first.entry.id);
+    ASSERT_FALSE(removal) << "told as removed";
+    EXPECT_EQ(removal.error(), unreachable);
+    EXPECT_TRUE(library.find(first.entry.id));
+    EXPECT_EQ(read_text(data / "library.json"), library_json);
+    EXPECT_EQ(library.read_game(first.entry).error(), "can't read " + first.entry.file + ": " + unreachable);
+    auto refused = library.import("new.nes", nes_image(16, 4));
+    EXPECT_EQ(refused.message, "can't copy new.nes into the library: " + unreachable);
+    EXPECT_EQ(refused.cause, unreachable);
+    auto started = Library::load(data, std::nullopt);
+    EXPECT_EQ(ids_of(started.entries), ids_of(library.entries));
+    EXPECT_TRUE(fs::exists(import_journal_path(data))) << "the start kept the journal";
+    EXPECT_EQ(read_text(data / "library.json"), library_json);
+    EXPECT_TRUE(fs::is_symlink(data / "roms"));
+    EXPECT_FALSE(fs::exists(disk));
+
+    fs::rename(temp.path / "away", disk);
+    auto back = Library::load(data, std::nullopt);
+    EXPECT_EQ(ids_of(back.entries), (std::vector<std::string> { std::string(shareware_id), first.entry.id, second.entry.id, cut_short.entry.id }));
+    EXPECT_EQ(back.entries.back(), cut_short.entry) << "named as it was imported";
+    EXPECT_TRUE(back.remove(first.entry.id));
+    EXPECT_FALSE(fs::exists(data / first.entry.file));
+    EXPECT_FALSE(Library::load(data, std::nullopt).find(first.entry.id));
+
+    // A copy already gone from a roms that is there is removed as before.
+    fs::remove(data / second.entry.file);
+    EXPECT_TRUE(back.remove(second.entry.id));
+    EXPECT_FALSE(Library::load(data, std::nullopt).find(second.entry.id));
+}
+
+// A file standing at the name a game's copy takes (the user's own, where roms leads to a folder
+// of theirs) is never written over: other bytes, a link or a folder are kept aside as
+// "{name}.bad" ("{name}.bad2" when that is taken) before the copy takes the name; a file that
+// already holds the game's bytes stays as it is.
+TEST(Import, ACopyNeverTakesTheNameOfAnotherFile)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    auto game = nes_image(16, 7);
+    auto copy = data / "roms" / (short_id(game) + ".nes");
+    struct Case {
+        char const* what;
+        std::function<void()> plant;
+        std::function<void(std::string const&)> kept; // what the aside holds, given the trace
+    };
+    std::string theirs = "the user's own notes";
+    auto holds = [&](fs::path const& path, std::string const& text, std::string const& why) { EXPECT_EQ(read_text(path), text) << why; };
+    Case const cases[] = {
+        { "other bytes", [&] { write_file(copy, theirs); }, [&](std::string const& why) { holds(copy.string() + ".bad", theirs, why); } },
+        { "other bytes, .bad taken",
+            [&] {
+                write_file(copy, theirs);
+                write_file(copy.string() + ".bad", std::string("older"));
+            },
+            [&](std::string const& why) {
+                holds(copy.string() + ".bad", "older", why);
+                holds(copy.string() + ".bad2", theirs, why);
+            } },
+        { "a link", [&] {
+             write_file(temp.path / "linked.txt", theirs);
+             fs::create_directories(copy.parent_path());
+             fs::create_symlink(temp.path / "linked.txt", copy);
+         },
+            [&](std::string const& why) {
+                EXPECT_TRUE(fs::is_symlink(copy.string() + ".bad")) << why;
+                holds(temp.path / "linked.txt", theirs, why);
+            } },
+        { "a folder", [&] { write_file(copy / "inside.txt", theirs); }, [&](std::string const& why) { holds(fs::path(copy.string() + ".bad") / "inside.txt", theirs, why); } },
+    };
+    for (auto const& c : cases) {
+        fs::remove_all(data);
+        c.plant();
+        auto library = Library::load(data, std::nullopt);
+        auto added = library.import("Mine.nes", game);
+        ASSERT_EQ(added.kind, ImportResult::Kind::Added) << c.what << ": " << added.message;
+        EXPECT_EQ(read_text(copy), std::string(game.begin(), game.end())) << c.what;
+        c.kept(c.what);
+    }
+
+    // The game's own bytes, put there while the player runs, stay where they are, untouched.
+    fs::remove_all(data);
+    auto library = Library::load(data, std::nullopt);
+    write_file(copy, game);
+    auto before = fs::status(copy).permissions();
+    fs::permissions(copy, fs::perms::owner_read);
+    auto added = library.import("Mine.nes", game);
+    ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+    EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read) << "written over";
+    EXPECT_FALSE(fs::exists(copy.string() + ".bad"));
+    EXPECT_TRUE(Library::load(data, std::nullopt).find(added.entry.id));
+    fs::permissions(copy, before);
+}
+
 // A game of a batch cut short joins the shelf at the next start, where library.json cannot be
 // written, so the journal keeps naming it; later in that session the game
 // is removed. Killed after any step of that start and that removal, the next start shows the
@@ -640,7 +760,7 @@ TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)
 
     auto library = Library::load(temp.path / "data", std::nullopt);
     // a, big.zip's game, Target/e, 1/2/3/f and the linked file i.
-    EXPECT_EQ(library.scan_folder({ root, temp.path / "missing" }), 5u);
+    EXPECT_EQ(library.scan_folder({ root, temp.path / "missing" }).added, 5u);
     std::vector<std::string> titles;
     for (auto const& entry : library.entries)
         titles.push_back(entry.title);
@@ -659,10 +779,10 @@ TEST(FolderSearch, StopsAfterItsItemBudget)
 
     // The folder given last is searched first.
     auto library = Library::load(temp.path / "data", std::nullopt);
-    EXPECT_EQ(library.scan_folder({ temp.path / "games", junk }), 1u);
+    EXPECT_EQ(library.scan_folder({ temp.path / "games", junk }).added, 1u);
     ::close(::open((junk / "one more").c_str(), O_CREAT | O_WRONLY, 0600));
     auto fresh = Library::load(temp.path / "data2", std::nullopt);
-    EXPECT_EQ(fresh.scan_folder({ temp.path / "games", junk }), 0u);
+    EXPECT_EQ(fresh.scan_folder({ temp.path / "games", junk }).added, 0u);
 }
 
 TEST(FolderSearch, MegaDriveNamesAreTakenOnlyWithAMegaDriveImage)
@@ -684,7 +804,7 @@ TEST(FolderSearch, MegaDriveNamesAreTakenOnlyWithAMegaDriveImage)
     write_file(root / "Zipped.zip", build_zip({ { "Zipped.gen", mega_drive_image("ZIPPED", "ZIPPED"), 8 } }).bytes);
 
     auto library = Library::load(temp.path / "data", std::nullopt);
-    EXPECT_EQ(library.scan_folder({ root }), 3u);
+    EXPECT_EQ(library.scan_folder({ root }).added, 3u);
     std::vector<std::string> titles;
     for (auto const& entry : library.user_entries())
         titles.push_back(entry.title);

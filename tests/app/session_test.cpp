@@ -196,6 +196,45 @@ TEST(SessionStart, FailuresSayWhy)
     EXPECT_EQ(fixture.try_start(outside).error(), "can't read /no/such/folder/gone.gb: No such file or directory");
 }
 
+// Each of roms, saves and states is a link to a folder on a disk that is taken away: the game
+// does not start (started without its saves, its first save would take their place once the
+// disk is back), nothing is written in the link's place, and with the disk back the game
+// starts with its battery and where it was left.
+TEST(SessionStart, AFolderThatLeadsNowhereKeepsTheGameFromStarting)
+{
+    for (std::string folder : { "roms", "saves", "states" }) {
+        SCOPED_TRACE(folder);
+        TempFolder disk;
+        std::filesystem::create_directories(disk.path / folder);
+        SessionFixture fixture;
+        std::filesystem::create_directory_symlink(disk.path / folder, fixture.temp.path / folder);
+        fixture.consoles.base.battery_writes = { 0 };
+        auto entry = fixture.add_nes();
+        auto first = fixture.start(entry);
+        auto audio = AudioOut::silent("test");
+        run_frames(first, audio, 3);
+        ASSERT_EQ(first.leave(fixture.library), std::nullopt);
+        auto battery = fixture.file(fixture.library.battery_path(entry.id));
+        auto resume = fixture.file(fixture.library.resume_path(entry.id));
+
+        auto away = disk.path.string() + "-away";
+        std::filesystem::rename(disk.path, away);
+        auto refused = fixture.try_start(entry);
+        ASSERT_FALSE(refused) << "started without its " << folder;
+        auto unreachable = path_text(fixture.temp.path / folder) + " can't be reached: No such file or directory";
+        EXPECT_EQ(refused.error(), folder == "roms" ? "can't read " + entry.file + ": " + unreachable : "can't start Test Game: " + unreachable);
+        EXPECT_TRUE(std::filesystem::is_symlink(fixture.temp.path / folder));
+        EXPECT_FALSE(std::filesystem::exists(disk.path));
+
+        std::filesystem::rename(away, disk.path);
+        auto back = fixture.start(entry);
+        EXPECT_EQ(battery_of(back), battery);
+        EXPECT_EQ(fixture.consoles.last_core->frame(), 3u) << "goes on where it was left";
+        EXPECT_EQ(back.leave(fixture.library), std::nullopt);
+        EXPECT_EQ(fixture.file(fixture.library.resume_path(entry.id)).size(), resume.size());
+    }
+}
+
 TEST(SessionStart, OneDoomEnginePerProcess)
 {
     SessionFixture fixture;
