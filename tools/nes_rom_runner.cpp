@@ -133,25 +133,30 @@ RunResult run_frames_until(NesCore& core, uint64_t max_frames, FrameHook const& 
 
 RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
-    // The reset button is pressed no sooner than 100 ms after the request.
+    // The reset button is pressed no sooner than 100 ms after the request, and once: the
+    // request stands until $6000 holds another value, and a ROM may keep $81 there while its
+    // reset code measures for several frames after the press.
     constexpr uint64_t reset_delay_frames = 7;
     constexpr uint64_t no_reset = ~uint64_t(0);
     uint64_t reset_at = no_reset;
+    bool pressed = false;
     auto result = run_frames_until(core, max_frames, hook, [&](uint64_t frame, RunResult& result) {
         bool valid = prg_ram_byte(core, 1) == 0xDE && prg_ram_byte(core, 2) == 0xB0 && prg_ram_byte(core, 3) == 0x61;
         if (!valid)
             return false;
         uint8_t status = prg_ram_byte(core, 0);
         if (status == 0x81) {
-            if (reset_at == no_reset)
+            if (reset_at == no_reset && !pressed)
                 reset_at = frame + reset_delay_frames;
             if (frame >= reset_at) {
                 core.reset(core::ResetKind::Soft);
                 reset_at = no_reset;
+                pressed = true;
             }
             return false;
         }
         reset_at = no_reset;
+        pressed = false;
         if (status >= 0x80)
             return false;
         result.code = status;

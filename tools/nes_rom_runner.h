@@ -43,7 +43,8 @@ struct RunResult {
 using FrameHook = std::function<void(NesCore&, uint64_t frame, std::vector<float> const& audio)>;
 
 // $6001-$6003 hold DE B0 61 once the block is valid; $6000 is $80 while running, $81 asks
-// for the reset button, below $80 the result (0 = passed); text from $6004.
+// for the reset button (pressed once per request), below $80 the result (0 = passed); text
+// from $6004.
 RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook = {});
 
 // The older protocol: the byte at `address` holds the current test number while running and
