@@ -206,18 +206,30 @@ int screen_code(std::string const& text)
     return code;
 }
 
+// The screen's letters in lower case, everything else a space, with a space at each end: the
+// newer ROMs print "Passed" where the older print "PASSED", and a search for " passed " finds
+// only the whole word, never one inside prose ("bypassed", "failure").
+std::string screen_words(std::string const& text)
+{
+    std::string words = " ";
+    for (char c : text)
+        words += std::isalpha(uint8_t(c)) ? char(std::tolower(uint8_t(c))) : ' ';
+    return words + ' ';
+}
+
 }
 
 RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
     return run_frames_until(core, max_frames, hook, [&](uint64_t, RunResult& result) {
         result.text = screen_text(core);
-        if (result.text.find("PASSED") != std::string::npos) {
+        auto words = screen_words(result.text);
+        if (words.find(" passed ") != std::string::npos) {
             result.outcome = Outcome::Passed;
             result.code = 0;
             return true;
         }
-        if (result.text.find("FAIL") != std::string::npos) {
+        if (words.find(" fail ") != std::string::npos || words.find(" failed ") != std::string::npos) {
             result.outcome = Outcome::Failed;
             return true;
         }

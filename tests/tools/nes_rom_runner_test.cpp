@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace vorla;
 using namespace vorla::nes;
 using namespace vorla::test;
@@ -57,6 +59,18 @@ Program two_requests_program()
     return { .reset = reset_area({ start, asking, asking_again, early, pass }) };
 }
 
+// Waits out the PPU's warm-up, then prints `text` on line 2 of nametable 0; $6000 stays alone.
+Program screen_program(std::string const& text)
+{
+    Code code;
+    code.op({ 0x78, 0xD8, 0xA2, 0xFF, 0x9A }).wait_frames(2);
+    code.op({ 0xAD, 0x02, 0x20 }).write(0x2006, 0x20).write(0x2006, 0x42);
+    for (char c : text)
+        code.write(0x2007, uint8_t(c));
+    code.stop();
+    return { .reset = code.bytes };
+}
+
 }
 
 TEST(NesRomRunner, TheResetButtonIsPressedOnceForEachRequest)
@@ -68,4 +82,25 @@ TEST(NesRomRunner, TheResetButtonIsPressedOnceForEachRequest)
         << romtest::outcome_name(result.outcome) << " with code " << result.code << " after " << result.frames << " frames";
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(core->cart.prg_ram[runs - 0x6000], 3) << "runs of the program";
+}
+
+TEST(NesRomRunner, TheScreenRuleTakesTheWordsInAnyCaseButOnlyWhole)
+{
+    struct Case {
+        char const* text;
+        romtest::Outcome outcome;
+    };
+    Case const cases[] = {
+        { "Passed", romtest::Outcome::Passed },
+        { "PASSED", romtest::Outcome::Passed },
+        { "Failed #2", romtest::Outcome::Failed },
+        { "FAIL OP :$6D", romtest::Outcome::Failed },
+        { "failures bypassed", romtest::Outcome::TimedOut },
+    };
+    for (auto const& c : cases) {
+        auto core = make_machine(screen_program(c.text));
+        ASSERT_TRUE(core);
+        auto result = romtest::run_screen_protocol(*core, 30);
+        EXPECT_EQ(result.outcome, c.outcome) << c.text << ": " << romtest::outcome_name(result.outcome) << " on\n" << result.text;
+    }
 }
