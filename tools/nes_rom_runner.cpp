@@ -133,25 +133,30 @@ RunResult run_frames_until(NesCore& core, uint64_t max_frames, FrameHook const& 
 
 RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
-    // The reset button is pressed no sooner than 100 ms after the request.
+    // The reset button is pressed no sooner than 100 ms after the request, and once: the
+    // request stands until $6000 holds another value, and a ROM may keep $81 there while its
+    // reset code measures for several frames after the press.
     constexpr uint64_t reset_delay_frames = 7;
     constexpr uint64_t no_reset = ~uint64_t(0);
     uint64_t reset_at = no_reset;
+    bool pressed = false;
     auto result = run_frames_until(core, max_frames, hook, [&](uint64_t frame, RunResult& result) {
         bool valid = prg_ram_byte(core, 1) == 0xDE && prg_ram_byte(core, 2) == 0xB0 && prg_ram_byte(core, 3) == 0x61;
         if (!valid)
             return false;
         uint8_t status = prg_ram_byte(core, 0);
         if (status == 0x81) {
-            if (reset_at == no_reset)
+            if (reset_at == no_reset && !pressed)
                 reset_at = frame + reset_delay_frames;
             if (frame >= reset_at) {
                 core.reset(core::ResetKind::Soft);
                 reset_at = no_reset;
+                pressed = true;
             }
             return false;
         }
         reset_at = no_reset;
+        pressed = false;
         if (status >= 0x80)
             return false;
         result.code = status;
@@ -201,18 +206,30 @@ int screen_code(std::string const& text)
     return code;
 }
 
+// The screen's letters in lower case, everything else a space, with a space at each end: the
+// newer ROMs print "Passed" where the older print "PASSED", and a search for " passed " finds
+// only the whole word, never one inside prose ("bypassed", "failure").
+std::string screen_words(std::string const& text)
+{
+    std::string words = " ";
+    for (char c : text)
+        words += std::isalpha(uint8_t(c)) ? char(std::tolower(uint8_t(c))) : ' ';
+    return words + ' ';
+}
+
 }
 
 RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
     return run_frames_until(core, max_frames, hook, [&](uint64_t, RunResult& result) {
         result.text = screen_text(core);
-        if (result.text.find("PASSED") != std::string::npos) {
+        auto words = screen_words(result.text);
+        if (words.find(" passed ") != std::string::npos) {
             result.outcome = Outcome::Passed;
             result.code = 0;
             return true;
         }
-        if (result.text.find("FAIL") != std::string::npos) {
+        if (words.find(" fail ") != std::string::npos || words.find(" failed ") != std::string::npos) {
             result.outcome = Outcome::Failed;
             return true;
         }

@@ -3,7 +3,7 @@
 //   nes-romtest golden ROM LOG          compare every step with a golden CPU log (from $C000)
 //   nes-romtest status ROM [FRAMES]     the $6000 status protocol
 //   nes-romtest zeropage ROM [FRAMES]   the result byte at $F8 (1 = passed)
-//   nes-romtest screen ROM [FRAMES]     the result printed on screen ("$01" or "PASSED")
+//   nes-romtest screen ROM [FRAMES]     the result printed on screen ("$01" or "Passed")
 //   nes-romtest frames ROM N [OUT.png]  run N frames, print CRCs, write the last frame
 //   nes-romtest game ROM N [OUT.png]    the same while pressing Start, Right and A now and then
 // --eager (anywhere) catches the PPU up on every CPU cycle instead of lazily.

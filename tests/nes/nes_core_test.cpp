@@ -82,42 +82,6 @@ std::vector<CoreCase> conformance_cases()
     return cases;
 }
 
-// Reset code written an instruction at a time.
-struct Code {
-    std::vector<uint8_t> bytes;
-
-    uint16_t here() const { return uint16_t(reset_address + bytes.size()); }
-    Code& op(std::initializer_list<uint8_t> ops)
-    {
-        bytes.insert(bytes.end(), ops);
-        return *this;
-    }
-    Code& write(uint16_t address, uint8_t value) { return op({ 0xA9, value, 0x8D, uint8_t(address), uint8_t(address >> 8) }); }
-    Code& read(uint16_t address) { return op({ 0xAD, uint8_t(address), uint8_t(address >> 8) }); }
-    // 5 x count + 1 CPU cycles while the loop stays inside a page; 0 counts 256.
-    Code& delay(uint8_t count) { return op({ 0xA2, count, 0xCA, 0xD0, 0xFD }); }
-    // Exactly `cycles` CPU cycles (not 1) while the loops stay inside a page; X and the flags change.
-    Code& idle(unsigned cycles)
-    {
-        for (; cycles >= 1283; cycles -= 1281)
-            delay(0);
-        if (cycles >= 8) {
-            unsigned count = (cycles - 3) / 5;
-            delay(uint8_t(count));
-            cycles -= 5 * count + 1;
-        }
-        // Two to seven cycles left: NOPs, and a BIT of zero page for an odd count.
-        if (cycles & 1) {
-            op({ 0x24, 0x00 });
-            cycles -= 3;
-        }
-        for (; cycles >= 2; cycles -= 2)
-            op({ 0xEA });
-        return *this;
-    }
-    Code& jump(uint16_t address) { return op({ 0x4C, uint8_t(address), uint8_t(address >> 8) }); }
-};
-
 // SEI, CLD, a stack, and no APU frame interrupts: every IRQ is the cartridge's.
 Code mmc3_start()
 {
