@@ -195,12 +195,14 @@ std::string screen_text(NesCore const& core)
 
 namespace {
 
-// The last "$" followed by two hex digits on the screen, or -1.
+// The last "$" followed by exactly two hex digits on the screen, or -1: an address a ROM
+// prints while it runs ("$2002") is no result.
 int screen_code(std::string const& text)
 {
     int code = -1;
+    auto hex = [&](size_t at) { return at < text.size() && std::isxdigit(uint8_t(text[at])); };
     for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
-        if (at + 2 < text.size() && std::isxdigit(uint8_t(text[at + 1])) && std::isxdigit(uint8_t(text[at + 2])))
+        if (hex(at + 1) && hex(at + 2) && !hex(at + 3))
             code = int(std::stoul(text.substr(at + 1, 2), nullptr, 16));
     }
     return code;

@@ -54,7 +54,7 @@ static Result<bool, std::string> place_for_copy(fs::path const& copy, std::span<
         if (held && std::ranges::equal(*held, bytes))
             return true;
     }
-    if (!set_aside(copy, "it does not hold the game its name gives"))
+    if (!set_aside(copy, "not the game its name gives"))
         return fail(fmt::format("{} holds another file, which can't be kept aside", path_text(copy.parent_path().filename() / copy.filename())));
     return false;
 }

@@ -84,7 +84,7 @@ TEST(NesRomRunner, TheResetButtonIsPressedOnceForEachRequest)
     EXPECT_EQ(core->cart.prg_ram[runs - 0x6000], 3) << "runs of the program";
 }
 
-TEST(NesRomRunner, TheScreenRuleTakesTheWordsInAnyCaseButOnlyWhole)
+TEST(NesRomRunner, TheScreenRuleTakesWholeWordsInAnyCaseAndTwoDigitCodes)
 {
     struct Case {
         char const* text;
@@ -96,6 +96,9 @@ TEST(NesRomRunner, TheScreenRuleTakesTheWordsInAnyCaseButOnlyWhole)
         { "Failed #2", romtest::Outcome::Failed },
         { "FAIL OP :$6D", romtest::Outcome::Failed },
         { "failures bypassed", romtest::Outcome::TimedOut },
+        { "$01", romtest::Outcome::Passed },
+        { "$03", romtest::Outcome::Failed },
+        { "reads $2002", romtest::Outcome::TimedOut },
     };
     for (auto const& c : cases) {
         auto core = make_machine(screen_program(c.text));
