@@ -256,10 +256,14 @@ Status<std::string> Session::load_slot(Library const& library, uint32_t slot)
 {
     auto path = library.slot_path(entry.id, slot);
     auto state = read_file(path, largest_save_file);
-    if (std::error_code error; !state && fs::exists(fs::symlink_status(path, error)))
-        return fmt::format("can't read the saved state: {}", state.error());
-    if (!state)
+    if (!state) {
+        // A disk taken away still holds the state: it is not missing.
+        if (auto reachable = folder_reachable(library.states_folder()); !reachable)
+            return fmt::format("can't read the saved state: {}", reachable.error());
+        if (std::error_code error; fs::exists(fs::symlink_status(path, error)))
+            return fmt::format("can't read the saved state: {}", state.error());
         return std::string("no saved state yet");
+    }
     if (auto loaded = load_guarded(state.value()); !loaded)
         return loaded.error().text();
     return {};

@@ -555,6 +555,27 @@ TEST(SessionSlots, AStateThatCannotBeReadIsNotCalledMissing)
         EXPECT_EQ(fixture.consoles.last_core->frame(), 0u) << test.name;
         EXPECT_TRUE(test.kept(slot)) << test.name;
     }
+
+    // Nor a state on a disk taken away while the game plays: it is there once the disk is back.
+    TempFolder disk;
+    std::filesystem::create_directories(disk.path / "states");
+    SessionFixture fixture;
+    std::filesystem::create_directory_symlink(disk.path / "states", fixture.temp.path / "states");
+    auto entry = fixture.add_nes();
+    auto session = fixture.start(entry);
+    auto audio = AudioOut::silent("test");
+    run_frames(session, audio, 2);
+    ASSERT_TRUE(session.save_slot(fixture.library, 1));
+    run_frames(session, audio, 3);
+    auto away = disk.path.string() + "-away";
+    std::filesystem::rename(disk.path, away);
+    auto loaded = session.load_slot(fixture.library, 1);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "can't read the saved state: " + path_text(fixture.temp.path / "states") + " can't be reached: No such file or directory");
+    EXPECT_EQ(fixture.consoles.last_core->frame(), 5u);
+    std::filesystem::rename(away, disk.path);
+    ASSERT_TRUE(session.load_slot(fixture.library, 1));
+    EXPECT_EQ(fixture.consoles.last_core->frame(), 2u);
 }
 
 TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)
