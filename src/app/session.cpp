@@ -118,17 +118,8 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             session.notice = std::move(kept.value());
         return {};
     };
-    if (battery_file) {
+    if (battery_file)
         session.game_core->load_battery(battery_file.value());
-        if (system == SystemKind::Doom && !session.game_core->battery()) {
-            if (auto kept = kept_or_refused(keep_damaged_saves(library, entry.id, battery_file.value())); !kept)
-                return fail(kept.error());
-        }
-    } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
-        // The game starts without it, and its first save would take the place of what it held.
-        if (auto kept = kept_or_refused(keep_aside(battery_path, "can't be read", battery_file.error())); !kept)
-            return fail(kept.error());
-    }
 
     session.info = session.game_core->info();
     session.profile = &control_profile(system, entry.title);
@@ -139,10 +130,24 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     session.m_save_states = session.game_core->supports_save_states();
     if (auto battery = session.game_core->battery())
         session.saved_battery.assign(battery->begin(), battery->end());
-
+    // Before the battery file is kept aside: a refused start would move it without a word.
     if (session.m_save_states) {
         if (auto status = reachable(library.states_folder()); !status)
             return fail(status.error());
+    }
+
+    if (battery_file) {
+        if (system == SystemKind::Doom && !session.game_core->battery()) {
+            if (auto kept = kept_or_refused(keep_damaged_saves(library, entry.id, battery_file.value())); !kept)
+                return fail(kept.error());
+        }
+    } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
+        // The game starts without it, and its first save would take the place of what it held.
+        if (auto kept = kept_or_refused(keep_aside(battery_path, "can't be read", battery_file.error())); !kept)
+            return fail(kept.error());
+    }
+
+    if (session.m_save_states) {
         auto resume_path = library.resume_path(entry.id);
         auto resume = read_file(resume_path, largest_save_file);
         // Leaving writes where the game is now over one that could not be taken up.

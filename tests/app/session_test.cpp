@@ -288,6 +288,23 @@ TEST(SessionStart, AFolderThatLeadsNowhereKeepsTheGameFromStarting)
         EXPECT_EQ(back.leave(fixture.library), std::nullopt);
         EXPECT_EQ(fixture.file(fixture.library.resume_path(entry.id)).size(), resume.size());
     }
+
+    // A battery file the start cannot read stays where it is until the start goes on, which
+    // tells that it was kept aside.
+    TempFolder disk;
+    std::filesystem::create_directories(disk.path / "states");
+    SessionFixture fixture;
+    std::filesystem::create_directory_symlink(disk.path / "states", fixture.temp.path / "states");
+    auto entry = fixture.add_nes();
+    auto battery = fixture.library.battery_path(entry.id);
+    write_file(battery / "inside", std::string("the player's own"));
+    auto away = disk.path.string() + "-away";
+    std::filesystem::rename(disk.path, away);
+    ASSERT_FALSE(fixture.try_start(entry));
+    EXPECT_EQ(read_text(battery / "inside"), "the player's own");
+    std::filesystem::rename(away, disk.path);
+    auto back = fixture.start(entry);
+    EXPECT_EQ(back.notice, fmt::format("saves/{0}.sav can't be read; kept as saves/{0}.sav.bad", entry.id));
 }
 
 TEST(SessionStart, OneDoomEnginePerProcess)
