@@ -42,19 +42,22 @@ static bool written_after(fs::path const& later, fs::path const& earlier)
 static std::string shown(fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); }
 
 // Moves a file the start could not use out of the way of the session's next write of it, and
-// the notice that says so.
-static std::string keep_aside(fs::path const& path, std::string_view failure, std::string_view reason)
+// the notice that says so. A file that stays in the way (a read-only folder) fails: the session's
+// first write, once the folder takes one, would take its place.
+static Result<std::string, std::string> keep_aside(fs::path const& path, std::string_view failure, std::string_view reason)
 {
     if (auto aside = set_aside(path, reason))
         return fmt::format("{} {}; kept as {}", shown(path), failure, shown(*aside));
-    return fmt::format("{} {}", shown(path), failure);
+    return fail(fmt::format("{} {} and can't be kept aside", shown(path), failure));
 }
 
 // DOOM keeps every savegame in one blob and refuses a damaged one (restoring the files that
 // come before the damage). The file stays as it was until the game saves again, and a copy
 // that no save replaces keeps what could not be read: each different damaged blob its own
 // ("{id}.sav.damaged", then "{id}.sav.damaged2", ...), the same bytes again the copy they have.
-static std::string keep_damaged_saves(Library const& library, std::string const& id, std::span<uint8_t const> bytes)
+// Without room for a copy the blob's own bytes are linked under that name; when neither can be
+// kept, the start fails rather than let the game's next save take the blob's place.
+static Result<std::string, std::string> keep_damaged_saves(Library const& library, std::string const& id, std::span<uint8_t const> bytes)
 {
     auto path = library.battery_path(id);
     for (int attempt = 1; attempt <= 1000; ++attempt) {
@@ -69,14 +72,18 @@ static std::string keep_damaged_saves(Library const& library, std::string const&
             if (!held || !std::equal(held->begin(), held->end(), bytes.begin(), bytes.end()))
                 continue;
         } else if (auto written = write_safely(copy, bytes); !written) {
-            fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}\n", path_text(path), path_text(copy), written.error());
-            return fmt::format("{} is damaged", shown(path));
+            // Saves replace the blob by a rename, so the linked bytes stay as they are.
+            if (fs::create_hard_link(path, copy, error); error) {
+                fmt::print(stderr, "{} is damaged; can't keep a copy as {}: {}; nor link it: {}\n", path_text(path), path_text(copy), written.error(), error.message());
+                return fail(fmt::format("{} is damaged and can't be kept aside", shown(path)));
+            }
+            sync_folder(copy.parent_path());
         }
         fmt::print(stderr, "{} is damaged; a copy is kept as {}\n", path_text(path), path_text(copy));
         return fmt::format("{} is damaged; a copy is kept as {}", shown(path), shown(copy));
     }
     fmt::print(stderr, "{} is damaged; no name is left for a copy of it\n", path_text(path));
-    return fmt::format("{} is damaged", shown(path));
+    return fail(fmt::format("{} is damaged and can't be kept aside", shown(path)));
 }
 
 Result<Session, std::string> Session::start(Library const& library, Entry const& entry, CoreFactory const& factory)
@@ -104,14 +111,15 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
 
     auto battery_path = library.battery_path(entry.id);
     auto battery_file = read_file(battery_path, largest_save_file);
-    if (battery_file) {
+    auto kept_or_refused = [&](Result<std::string, std::string> kept) -> Status<std::string> {
+        if (!kept)
+            return fmt::format("can't start {}: {}", entry.title, kept.error());
+        if (!session.notice)
+            session.notice = std::move(kept.value());
+        return {};
+    };
+    if (battery_file)
         session.game_core->load_battery(battery_file.value());
-        if (system == SystemKind::Doom && !session.game_core->battery())
-            session.notice = keep_damaged_saves(library, entry.id, battery_file.value());
-    } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
-        // The game starts without it, and its first save would take the place of what it held.
-        session.notice = keep_aside(battery_path, "can't be read", battery_file.error());
-    }
 
     session.info = session.game_core->info();
     session.profile = &control_profile(system, entry.title);
@@ -122,20 +130,31 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     session.m_save_states = session.game_core->supports_save_states();
     if (auto battery = session.game_core->battery())
         session.saved_battery.assign(battery->begin(), battery->end());
-
+    // Before the battery file is kept aside: a refused start would move it without a word.
     if (session.m_save_states) {
         if (auto status = reachable(library.states_folder()); !status)
             return fail(status.error());
+    }
+
+    if (battery_file) {
+        if (system == SystemKind::Doom && !session.game_core->battery()) {
+            if (auto kept = kept_or_refused(keep_damaged_saves(library, entry.id, battery_file.value())); !kept)
+                return fail(kept.error());
+        }
+    } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
+        // The game starts without it, and its first save would take the place of what it held.
+        if (auto kept = kept_or_refused(keep_aside(battery_path, "can't be read", battery_file.error())); !kept)
+            return fail(kept.error());
+    }
+
+    if (session.m_save_states) {
         auto resume_path = library.resume_path(entry.id);
         auto resume = read_file(resume_path, largest_save_file);
         // Leaving writes where the game is now over one that could not be taken up.
-        auto keep_resume_aside = [&](std::string_view failure, std::string_view reason) {
-            auto notice = keep_aside(resume_path, failure, reason);
-            if (!session.notice)
-                session.notice = notice;
-        };
+        auto keep_resume_aside = [&](std::string_view failure, std::string_view reason) { return kept_or_refused(keep_aside(resume_path, failure, reason)); };
         if (std::error_code error; !resume && fs::exists(fs::symlink_status(resume_path, error))) {
-            keep_resume_aside("can't be read", resume.error());
+            if (auto kept = keep_resume_aside("can't be read", resume.error()); !kept)
+                return fail(kept.error());
         } else if (resume && battery_file && written_after(battery_path, resume_path)) {
             // The game ended without leaving (a crash) after a battery save: its resume state
             // holds older battery RAM, which the next save would write over the newer file.
@@ -149,7 +168,8 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             StateReader reader(resume.value());
             if (auto loaded = session.game_core->load_resume_state(reader); !loaded) {
                 fmt::print(stderr, "resume state of {} not loaded ({}); starting from power-on\n", entry.id, loaded.error().text());
-                keep_resume_aside("can't be loaded", loaded.error().text());
+                if (auto kept = keep_resume_aside("can't be loaded", loaded.error().text()); !kept)
+                    return fail(kept.error());
                 StateReader restore(before);
                 if (!session.game_core->load_state(restore)) {
                     // Not even the fresh machine loads again: build it anew from the game.
@@ -256,10 +276,14 @@ Status<std::string> Session::load_slot(Library const& library, uint32_t slot)
 {
     auto path = library.slot_path(entry.id, slot);
     auto state = read_file(path, largest_save_file);
-    if (std::error_code error; !state && fs::exists(fs::symlink_status(path, error)))
-        return fmt::format("can't read the saved state: {}", state.error());
-    if (!state)
+    if (!state) {
+        // A disk taken away still holds the state: it is not missing.
+        if (auto reachable = folder_reachable(library.states_folder()); !reachable)
+            return fmt::format("can't read the saved state: {}", reachable.error());
+        if (std::error_code error; fs::exists(fs::symlink_status(path, error)))
+            return fmt::format("can't read the saved state: {}", state.error());
         return std::string("no saved state yet");
+    }
     if (auto loaded = load_guarded(state.value()); !loaded)
         return loaded.error().text();
     return {};

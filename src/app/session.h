@@ -36,8 +36,9 @@ inline constexpr size_t session_sample_capacity = 8192;
 class Session {
 public:
     // Reads the game, builds its core, loads battery RAM and the resume state (a state that
-    // does not load, or that is older than the battery file, leaves the game at power-on).
-    // Fails with the text the player sees.
+    // does not load, or that is older than the battery file, leaves the game at power-on; one
+    // that cannot be used nor kept aside keeps the game from starting). Fails with the text the
+    // player sees.
     static Result<Session, std::string> start(Library const& library, Entry const& entry, CoreFactory const& factory = create_core);
 
     Session(Session&&) noexcept = default;

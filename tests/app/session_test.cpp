@@ -2,6 +2,7 @@
 
 #include "support/fake_core.h"
 #include "support/file_steps.h"
+#include "support/small_file_system.h"
 
 #include <functional>
 #include <map>
@@ -162,6 +163,60 @@ TEST(SessionStart, AResumeStateThatDoesNotLoadIsKeptAside)
     }
 }
 
+// A read-only folder keeps an unusable battery file or resume state where it is: started
+// without it, the game's first write once the folder takes writes again would take its place.
+// The game does not start until the file can be kept aside.
+TEST(SessionStart, AFileThatCanBeNeitherUsedNorKeptAsideKeepsTheGameFromStarting)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        struct Case {
+            std::string folder;
+            Unreadable file;
+            char const* failure;
+        };
+        std::vector<Case> cases;
+        for (auto const& file : unreadable_files()) {
+            cases.push_back({ "saves", file, "can't be read" });
+            cases.push_back({ "states", file, "can't be read" });
+        }
+        auto state = other_core_state();
+        cases.push_back({ "states",
+            { "of another core", [state](auto const& path) { write_file(path, state); }, [state](auto const& path) { return read_text(path) == std::string(state.begin(), state.end()); } },
+            "can't be loaded" });
+        int number = 0;
+        for (auto const& test : cases) {
+            SCOPED_TRACE(test.folder + ": " + test.file.name);
+            SessionFixture fixture;
+            auto folder = disk.path() / fmt::format("{}{}", test.folder, ++number);
+            std::filesystem::create_directories(folder);
+            std::filesystem::create_directory_symlink(folder, fixture.temp.path / test.folder);
+            fixture.consoles.base.battery_writes = { 0 };
+            auto entry = fixture.add_nes();
+            auto path = test.folder == "saves" ? fixture.library.battery_path(entry.id) : fixture.library.resume_path(entry.id);
+            auto file = fmt::format("{}/{}", test.folder, path.filename().string());
+            test.file.make(path);
+
+            disk.make_read_only();
+            auto refused = fixture.try_start(entry);
+            disk.make_writable();
+            ASSERT_FALSE(refused) << "started without it";
+            EXPECT_EQ(refused.error(), fmt::format("can't start Test Game: {} {} and can't be kept aside", file, test.failure));
+            EXPECT_TRUE(test.file.kept(path));
+
+            auto session = fixture.start(entry);
+            EXPECT_EQ(session.notice, fmt::format("{0} {1}; kept as {0}.bad", file, test.failure));
+            auto audio = AudioOut::silent("test");
+            run_frames(session, audio, 2);
+            EXPECT_EQ(session.leave(fixture.library), std::nullopt);
+            auto aside = path;
+            aside += ".bad";
+            EXPECT_TRUE(test.file.kept(aside));
+        }
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
 TEST(SessionStart, FailuresSayWhy)
 {
     struct Case {
@@ -233,6 +288,23 @@ TEST(SessionStart, AFolderThatLeadsNowhereKeepsTheGameFromStarting)
         EXPECT_EQ(back.leave(fixture.library), std::nullopt);
         EXPECT_EQ(fixture.file(fixture.library.resume_path(entry.id)).size(), resume.size());
     }
+
+    // A battery file the start cannot read stays where it is until the start goes on, which
+    // tells that it was kept aside.
+    TempFolder disk;
+    std::filesystem::create_directories(disk.path / "states");
+    SessionFixture fixture;
+    std::filesystem::create_directory_symlink(disk.path / "states", fixture.temp.path / "states");
+    auto entry = fixture.add_nes();
+    auto battery = fixture.library.battery_path(entry.id);
+    write_file(battery / "inside", std::string("the player's own"));
+    auto away = disk.path.string() + "-away";
+    std::filesystem::rename(disk.path, away);
+    ASSERT_FALSE(fixture.try_start(entry));
+    EXPECT_EQ(read_text(battery / "inside"), "the player's own");
+    std::filesystem::rename(away, disk.path);
+    auto back = fixture.start(entry);
+    EXPECT_EQ(back.notice, fmt::format("saves/{0}.sav can't be read; kept as saves/{0}.sav.bad", entry.id));
 }
 
 TEST(SessionStart, OneDoomEnginePerProcess)
@@ -453,6 +525,46 @@ TEST(SessionBattery, EachDifferentDamagedDoomBlobIsKeptOnce)
     EXPECT_EQ(names.size(), kept.size() + 1) << "nothing more than the blob and its copies";
 }
 
+// A full disk takes no copy of a damaged blob: its bytes are linked under the copy's name, so
+// the game's next save still leaves them whole. A read-only folder takes neither, and the game
+// does not start until it does.
+TEST(SessionBattery, ADamagedDoomBlobIsKeptOnAFullDiskOrTheGameDoesNotStart)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        SessionFixture fixture;
+        fixture.consoles.base.battery_size = 0; // the engine keeps nothing of a damaged blob
+        std::filesystem::create_directories(disk.path() / "saves");
+        std::filesystem::create_directory_symlink(disk.path() / "saves", fixture.temp.path / "saves");
+        auto wad = fixture.add_game("doom", iwad_image());
+        auto path = fixture.library.battery_path(wad.id);
+        auto saves = fmt::format("saves/{}.sav", wad.id);
+        std::string const first(300000, 'd');
+        write_file(path, first);
+        disk.leave_free(100000);
+        {
+            auto session = fixture.start(wad);
+            EXPECT_EQ(session.notice, fmt::format("{0} is damaged; a copy is kept as {0}.damaged", saves));
+        }
+        // A save replaces the blob as every session file is replaced: by a rename.
+        ASSERT_TRUE(write_safely(path, std::string_view("saved again")));
+        EXPECT_TRUE(read_text(fixture.temp.path / (saves + ".damaged")) == first);
+
+        disk.drop_padding();
+        ASSERT_TRUE(write_safely(path, first + "2"));
+        disk.make_read_only();
+        auto refused = fixture.try_start(wad);
+        disk.make_writable();
+        ASSERT_FALSE(refused) << "started with a blob its next save would replace";
+        EXPECT_EQ(refused.error(), fmt::format("can't start Test Game: {} is damaged and can't be kept aside", saves));
+        EXPECT_TRUE(read_text(path) == first + "2");
+        auto session = fixture.start(wad);
+        EXPECT_EQ(session.notice, fmt::format("{0} is damaged; a copy is kept as {0}.damaged2", saves));
+        EXPECT_TRUE(read_text(fixture.temp.path / (saves + ".damaged2")) == first + "2");
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
 TEST(SessionLeave, WritesResumeStateAndThumbnail)
 {
     SessionFixture fixture;
@@ -555,6 +667,27 @@ TEST(SessionSlots, AStateThatCannotBeReadIsNotCalledMissing)
         EXPECT_EQ(fixture.consoles.last_core->frame(), 0u) << test.name;
         EXPECT_TRUE(test.kept(slot)) << test.name;
     }
+
+    // Nor a state on a disk taken away while the game plays: it is there once the disk is back.
+    TempFolder disk;
+    std::filesystem::create_directories(disk.path / "states");
+    SessionFixture fixture;
+    std::filesystem::create_directory_symlink(disk.path / "states", fixture.temp.path / "states");
+    auto entry = fixture.add_nes();
+    auto session = fixture.start(entry);
+    auto audio = AudioOut::silent("test");
+    run_frames(session, audio, 2);
+    ASSERT_TRUE(session.save_slot(fixture.library, 1));
+    run_frames(session, audio, 3);
+    auto away = disk.path.string() + "-away";
+    std::filesystem::rename(disk.path, away);
+    auto loaded = session.load_slot(fixture.library, 1);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "can't read the saved state: " + path_text(fixture.temp.path / "states") + " can't be reached: No such file or directory");
+    EXPECT_EQ(fixture.consoles.last_core->frame(), 5u);
+    std::filesystem::rename(away, disk.path);
+    ASSERT_TRUE(session.load_slot(fixture.library, 1));
+    EXPECT_EQ(fixture.consoles.last_core->frame(), 2u);
 }
 
 TEST(SessionSlots, SaveAndLoadKeepTheMachineWhole)
