@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vorla::app {
@@ -73,6 +74,9 @@ size_t remove_abandoned_companions(fs::path const& folder, std::function<bool(st
 
 // The system's text for an errno value.
 std::string system_text(int error);
+// Why a file could not be made in a folder that `create_directories` could not make either:
+// its error (a read-only file system, say) rather than the missing folder's that followed.
+std::string missing_folder_cause(int error, std::error_code const& unmade);
 
 // Writes all the bytes to an open file, going on after interruptions; the error is the system's text.
 Status<std::string> write_all(int fd, std::span<uint8_t const> bytes);

@@ -89,9 +89,13 @@ TEST(FolderLock, AReadOnlyFolderStillStarts)
         EXPECT_TRUE(lock->held());
         EXPECT_FALSE(lock_data_folder(disk.path() / "Vorla"));
 
+        testing::internal::CaptureStderr();
         auto unlocked = lock_data_folder(disk.path() / "Fresh");
+        auto said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(unlocked) << unlocked.error();
         EXPECT_FALSE(unlocked->held());
+        // Why the folder could not be made, not that it is missing.
+        EXPECT_EQ(said, "vorla: can't lock " + (disk.path() / "Fresh").string() + ": Read-only file system; going on without a lock\n");
     });
     if (unavailable)
         GTEST_SKIP() << *unavailable;
