@@ -322,8 +322,14 @@ Status<std::string> folder_reachable(fs::path const& folder)
     if (::stat(folder.c_str(), &status) == 0)
         return {};
     int error = errno;
-    if (error == ENOENT && ::lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
-        return {};
+    if (error == ENOENT && ::lstat(folder.c_str(), &status) != 0 && errno == ENOENT) {
+        // Missing as well where a folder above it leads nowhere: the data folder itself a link
+        // to a disk taken away.
+        auto above = folder.parent_path();
+        if (above.empty() || above == folder)
+            return {};
+        return folder_reachable(above);
+    }
     return fmt::format("{} can't be reached: {}", path_text(folder), system_text(error));
 }
 

@@ -63,9 +63,9 @@ std::optional<std::string_view> abandoned_companion_target(std::string_view name
 void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit);
 
 // Whether one of the data folder's folders can be reached: something is there, or nothing
-// stands at its name yet (the first write makes it). A link that leads nowhere (a disk taken
-// away) cannot: its games and saves are still somewhere. The error names the folder and says
-// why.
+// stands at its name yet (the first write makes it) in a folder that can be reached. A link
+// that leads nowhere (a disk taken away), or a folder inside one, cannot: its games and saves
+// are still somewhere. The error names the folder that leads nowhere and says why.
 Status<std::string> folder_reachable(fs::path const& folder);
 
 // Removes the folder's companions whose writer has ended and whose target's name `ours` takes;

@@ -186,6 +186,29 @@ TEST(WriteSafely, AFolderThatCannotBeMadeSaysWhy)
         GTEST_SKIP() << *unavailable;
 }
 
+// A folder not made yet can be reached when the folder it goes in can; one inside a link that
+// leads nowhere (the data folder itself on a disk taken away) cannot, and the link is named.
+TEST(FolderReachable, AMissingFolderIsReachedThroughWhatHoldsIt)
+{
+    TempFolder temp;
+    fs::create_directories(temp.path / "data");
+    fs::create_directory_symlink(temp.path / "away", temp.path / "linked");
+    write_file(temp.path / "file", std::string("x"));
+    auto nowhere = path_text(temp.path / "linked") + " can't be reached: No such file or directory";
+    struct Case {
+        fs::path folder;
+        std::string error; // empty: reachable
+    };
+    for (auto const& [folder, error] : { Case { temp.path / "data", "" }, Case { temp.path / "data" / "roms", "" },
+             Case { temp.path / "fresh" / "Vorla" / "roms", "" }, Case { fs::path("Vorla") / "roms", "" },
+             Case { temp.path / "linked", nowhere }, Case { temp.path / "linked" / "roms", nowhere },
+             Case { temp.path / "linked" / "Vorla" / "saves", nowhere },
+             Case { temp.path / "file" / "roms", path_text(temp.path / "file" / "roms") + " can't be reached: Not a directory" } }) {
+        auto reachable = folder_reachable(folder);
+        EXPECT_EQ(reachable ? std::string() : reachable.error(), error) << folder;
+    }
+}
+
 TEST(ReadFile, TakesRegularFilesUpToTheLimit)
 {
     TempFolder data;
