@@ -27,6 +27,10 @@ void FolderLock::release()
 
 Result<FolderLock, std::string> lock_data_folder(fs::path const& folder)
 {
+    // A folder on a disk that is not there: the shelf would start empty, and the defaults it
+    // writes at the end would replace the user's files should the disk come back meanwhile.
+    if (auto reachable = folder_reachable(folder); !reachable)
+        return fail(reachable.error());
     std::error_code unmade;
     fs::create_directories(folder, unmade);
     auto path = folder / "vorla.lock";
