@@ -220,6 +220,14 @@ int create_companion(fs::path const& path)
 
 }
 
+std::string missing_folder_cause(int error, std::error_code const& unmade)
+{
+    // A name that stands there already (a link leading nowhere) is better told as missing.
+    if (error == ENOENT && unmade && unmade != std::errc::file_exists)
+        return system_text(unmade.value());
+    return system_text(error);
+}
+
 Status<std::string> try_companion(fs::path const& path)
 {
     auto companion = companion_of(path);
@@ -233,9 +241,9 @@ Status<std::string> try_companion(fs::path const& path)
 
 Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> bytes, std::function<Status<std::string>()> const& before_rename, Leftovers leftovers)
 {
-    std::error_code ignored;
+    std::error_code unmade;
     if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ignored);
+        fs::create_directories(path.parent_path(), unmade);
 
     auto companion = companion_of(path);
     auto const& folder = companion.folder;
@@ -246,7 +254,7 @@ Status<std::string> write_safely(fs::path const& path, std::span<uint8_t const> 
         ::unlink(temporary.c_str()); // an earlier process of this id left it
     Descriptor file { create_companion(temporary) };
     if (file.fd < 0)
-        return system_text(errno);
+        return missing_folder_cause(errno, unmade);
     file_step();
 
     auto failed = [&](std::string text) -> Status<std::string> {
@@ -314,8 +322,14 @@ Status<std::string> folder_reachable(fs::path const& folder)
     if (::stat(folder.c_str(), &status) == 0)
         return {};
     int error = errno;
-    if (error == ENOENT && ::lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
-        return {};
+    if (error == ENOENT && ::lstat(folder.c_str(), &status) != 0 && errno == ENOENT) {
+        // Missing as well where a folder above it leads nowhere: the data folder itself a link
+        // to a disk taken away.
+        auto above = folder.parent_path();
+        if (above.empty() || above == folder)
+            return {};
+        return folder_reachable(above);
+    }
     return fmt::format("{} can't be reached: {}", path_text(folder), system_text(error));
 }
 

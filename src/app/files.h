@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vorla::app {
@@ -62,9 +63,9 @@ std::optional<std::string_view> abandoned_companion_target(std::string_view name
 void for_each_regular_file(fs::path const& folder, std::function<void(std::string_view name, fs::path const& path)> const& visit);
 
 // Whether one of the data folder's folders can be reached: something is there, or nothing
-// stands at its name yet (the first write makes it). A link that leads nowhere (a disk taken
-// away) cannot: its games and saves are still somewhere. The error names the folder and says
-// why.
+// stands at its name yet (the first write makes it) in a folder that can be reached. A link
+// that leads nowhere (a disk taken away), or a folder inside one, cannot: its games and saves
+// are still somewhere. The error names the folder that leads nowhere and says why.
 Status<std::string> folder_reachable(fs::path const& folder);
 
 // Removes the folder's companions whose writer has ended and whose target's name `ours` takes;
@@ -73,6 +74,9 @@ size_t remove_abandoned_companions(fs::path const& folder, std::function<bool(st
 
 // The system's text for an errno value.
 std::string system_text(int error);
+// Why a file could not be made in a folder that `create_directories` could not make either:
+// its error (a read-only file system, say) rather than the missing folder's that followed.
+std::string missing_folder_cause(int error, std::error_code const& unmade);
 
 // Writes all the bytes to an open file, going on after interruptions; the error is the system's text.
 Status<std::string> write_all(int fd, std::span<uint8_t const> bytes);

@@ -27,11 +27,15 @@ void FolderLock::release()
 
 Result<FolderLock, std::string> lock_data_folder(fs::path const& folder)
 {
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    // A folder on a disk that is not there: the shelf would start empty, and the defaults it
+    // writes at the end would replace the user's files should the disk come back meanwhile.
+    if (auto reachable = folder_reachable(folder); !reachable)
+        return fail(reachable.error());
+    std::error_code unmade;
+    fs::create_directories(folder, unmade);
     auto path = folder / "vorla.lock";
     auto unlocked = [&](int error) {
-        fmt::print(stderr, "vorla: can't lock {}: {}; going on without a lock\n", path_text(folder), std::generic_category().message(error));
+        fmt::print(stderr, "vorla: can't lock {}: {}; going on without a lock\n", path_text(folder), missing_folder_cause(error, unmade));
         return FolderLock();
     };
     // A lock file made earlier still locks a folder that has become read-only since.

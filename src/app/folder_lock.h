@@ -31,8 +31,9 @@ private:
 };
 
 // Takes the data folder for this process, creating the folder. Fails, with the text to show,
-// while another player holds it. Where no lock can be made (a read-only folder, a file system
-// without locks) the folder is used without one, and standard error says so.
+// while another player holds it or while the folder can't be reached (a link that leads
+// nowhere). Where no lock can be made (a read-only folder, a file system without locks) the
+// folder is used without one, and standard error says so.
 Result<FolderLock, std::string> lock_data_folder(fs::path const& folder);
 
 }

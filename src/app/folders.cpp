@@ -104,7 +104,8 @@ fs::path choose_data_folder(std::optional<fs::path> const& executable, std::opti
     if (executable && executable->has_parent_path()) {
         auto beside = executable->parent_path();
         std::error_code error;
-        if (fs::exists(beside / "portable", error))
+        // Any entry of that name, a link that leads nowhere too.
+        if (fs::exists(fs::symlink_status(beside / "portable", error)))
             return beside / "data";
     }
     if (roaming)

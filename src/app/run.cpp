@@ -75,6 +75,8 @@ int run(RunArguments const& arguments)
     auto folder_lock = lock_data_folder(data_folder);
     if (!folder_lock) {
         fmt::print(stderr, "vorla: {}\n", folder_lock.error());
+        // A player started from the desktop has no terminal to say it on.
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", folder_lock.error().c_str(), nullptr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "app/files.h"
+#include "support/small_file_system.h"
 #include "support/temp_folder.h"
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 
 using namespace vorla::app;
 using vorla::test::read_text;
+using vorla::test::SmallFileSystem;
 using vorla::test::TempFolder;
 using vorla::test::write_file;
 
@@ -157,6 +159,54 @@ TEST(WriteSafely, FailureLeavesTheTargetAndReportsIt)
     write_file(data.path / "file", std::string("keep"));
     EXPECT_FALSE(write_safely(data.path / "file/child.json", std::string_view("x")));
     EXPECT_EQ(read_text(data.path / "file"), "keep");
+}
+
+// A write into a data folder that cannot be made tells why it could not be made, not that
+// the folder is missing; a folder whose name leads nowhere is still told as missing.
+TEST(WriteSafely, AFolderThatCannotBeMadeSaysWhy)
+{
+    auto unavailable = vorla::test::run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        fs::create_directories(disk.path() / "Kept");
+        fs::create_symlink(disk.path() / "gone" / "disk", disk.path() / "Linked");
+        disk.make_read_only();
+        struct Case {
+            fs::path target;
+            int error;
+        };
+        for (auto const& [target, error] : { Case { disk.path() / "Vorla" / "library.json", EROFS },
+                 Case { disk.path() / "Vorla" / "saves" / "doom-shareware.sav", EROFS },
+                 Case { disk.path() / "Kept" / "library.json", EROFS },
+                 Case { disk.path() / "Linked" / "library.json", ENOENT } }) {
+            auto status = write_safely(target, std::string_view("[]"));
+            ASSERT_FALSE(status) << target;
+            EXPECT_EQ(status.error(), system_text(error)) << target;
+        }
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
+// A folder not made yet can be reached when the folder it goes in can; one inside a link that
+// leads nowhere (the data folder itself on a disk taken away) cannot, and the link is named.
+TEST(FolderReachable, AMissingFolderIsReachedThroughWhatHoldsIt)
+{
+    TempFolder temp;
+    fs::create_directories(temp.path / "data");
+    fs::create_directory_symlink(temp.path / "away", temp.path / "linked");
+    write_file(temp.path / "file", std::string("x"));
+    auto nowhere = path_text(temp.path / "linked") + " can't be reached: No such file or directory";
+    struct Case {
+        fs::path folder;
+        std::string error; // empty: reachable
+    };
+    for (auto const& [folder, error] : { Case { temp.path / "data", "" }, Case { temp.path / "data" / "roms", "" },
+             Case { temp.path / "fresh" / "Vorla" / "roms", "" }, Case { fs::path("Vorla") / "roms", "" },
+             Case { temp.path / "linked", nowhere }, Case { temp.path / "linked" / "roms", nowhere },
+             Case { temp.path / "linked" / "Vorla" / "saves", nowhere },
+             Case { temp.path / "file" / "roms", path_text(temp.path / "file" / "roms") + " can't be reached: Not a directory" } }) {
+        auto reachable = folder_reachable(folder);
+        EXPECT_EQ(reachable ? std::string() : reachable.error(), error) << folder;
+    }
 }
 
 TEST(ReadFile, TakesRegularFilesUpToTheLimit)

@@ -77,6 +77,33 @@ TEST(FolderLock, OneHolderUntilItLetsGoOrItsProcessEnds)
     EXPECT_TRUE(lock_data_folder(folder));
 }
 
+// A data folder that is a link leading nowhere (a disk taken away), or a folder inside one, is
+// refused with the reason, and nothing is made where the link leads: a start would show an
+// empty shelf and its writes could replace the user's files once the disk is back.
+TEST(FolderLock, AFolderThatLeadsNowhereIsRefused)
+{
+    TempFolder temp;
+    auto disk = temp.path / "disk";
+    fs::create_directory_symlink(disk / "Vorla", temp.path / "Vorla");
+    fs::create_directory_symlink(disk, temp.path / "share");
+    struct Case {
+        fs::path folder;
+        fs::path named;
+    };
+    for (auto const& [folder, named] : { Case { temp.path / "Vorla", temp.path / "Vorla" }, Case { temp.path / "share" / "Vorla", temp.path / "share" } }) {
+        auto refused = lock_data_folder(folder);
+        ASSERT_FALSE(refused) << folder;
+        EXPECT_EQ(refused.error(), named.string() + " can't be reached: No such file or directory");
+    }
+    fs::create_directories(disk);
+    EXPECT_TRUE(fs::is_empty(disk)) << "nothing made where the links lead";
+
+    // With the disk back, the folder is taken as any other.
+    auto lock = lock_data_folder(temp.path / "share" / "Vorla");
+    ASSERT_TRUE(lock) << lock.error();
+    EXPECT_TRUE(lock->held());
+}
+
 // A read-only data folder still starts: with the lock file it already has, which still keeps a
 // second player out, or without one where none can be made.
 TEST(FolderLock, AReadOnlyFolderStillStarts)
@@ -89,9 +116,13 @@ TEST(FolderLock, AReadOnlyFolderStillStarts)
         EXPECT_TRUE(lock->held());
         EXPECT_FALSE(lock_data_folder(disk.path() / "Vorla"));
 
+        testing::internal::CaptureStderr();
         auto unlocked = lock_data_folder(disk.path() / "Fresh");
+        auto said = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(unlocked) << unlocked.error();
         EXPECT_FALSE(unlocked->held());
+        // Why the folder could not be made, not that it is missing.
+        EXPECT_EQ(said, "vorla: can't lock " + (disk.path() / "Fresh").string() + ": Read-only file system; going on without a lock\n");
     });
     if (unavailable)
         GTEST_SKIP() << *unavailable;

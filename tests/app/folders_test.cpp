@@ -76,4 +76,11 @@ TEST(Folders, DataFolderChoice)
     std::ofstream(exe.parent_path() / "portable") << "";
     EXPECT_EQ(choose_data_folder(exe, fs::path("/roam")), temp.path / "bin" / "data");
     EXPECT_FALSE(fs::exists(temp.path / "bin" / "data")) << "the folder is created by the first write only";
+    // Any entry of that name: a folder, or a link that leads nowhere.
+    fs::remove(exe.parent_path() / "portable");
+    fs::create_directory(exe.parent_path() / "portable");
+    EXPECT_EQ(choose_data_folder(exe, fs::path("/roam")), temp.path / "bin" / "data");
+    fs::remove(exe.parent_path() / "portable");
+    fs::create_symlink(temp.path / "nowhere", exe.parent_path() / "portable");
+    EXPECT_EQ(choose_data_folder(exe, fs::path("/roam")), temp.path / "bin" / "data");
 }

@@ -519,6 +519,34 @@ TEST(Import, NothingIsLostWhileRomsLeadsNowhere)
     EXPECT_FALSE(Library::load(data, std::nullopt).find(second.entry.id));
 }
 
+// The data folder itself is a link to a folder on another disk, and that disk is taken away:
+// an import says the link can't be reached, a game can't be read, and nothing is written in
+// the link's place; with the disk back, the shelf is as it was.
+TEST(Import, NothingIsLostWhileTheDataFolderLeadsNowhere)
+{
+    TempFolder temp;
+    auto data = temp.path / "Vorla";
+    auto disk = temp.path / "disk";
+    fs::create_directories(disk / "Vorla");
+    fs::create_directory_symlink(disk / "Vorla", data);
+    auto library = Library::load(data, std::nullopt);
+    auto first = library.import("first.nes", nes_image(16, 1));
+    ASSERT_EQ(first.kind, ImportResult::Kind::Added) << first.message;
+
+    fs::rename(disk, temp.path / "away");
+    auto unreachable = path_text(data) + " can't be reached: No such file or directory";
+    auto refused = library.import("new.nes", nes_image(16, 4));
+    EXPECT_EQ(refused.message, "can't copy new.nes into the library: " + unreachable);
+    EXPECT_EQ(refused.cause, unreachable);
+    EXPECT_EQ(library.read_game(first.entry).error(), "can't read " + first.entry.file + ": " + unreachable);
+    Library::load(data, std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(data));
+    EXPECT_FALSE(fs::exists(disk));
+
+    fs::rename(temp.path / "away", disk);
+    EXPECT_EQ(ids_of(Library::load(data, std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), first.entry.id }));
+}
+
 // A file standing at the name a game's copy takes (the user's own, where roms leads to a folder
 // of theirs) is never written over: other bytes, a link or a folder are kept aside as
 // "{name}.bad" ("{name}.bad2" when that is taken) before the copy takes the name; a file that
