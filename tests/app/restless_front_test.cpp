@@ -7,6 +7,11 @@
 // settings the last run left, a removed game stays gone, a play counts its time once and
 // the heap stays flat.
 //
+// Every other seed keeps roms, saves and states on disks of their own, linked from the data
+// folder, and takes one of those disks away now and then and brings it back later. While a
+// disk is away nothing is made where its link leads, nothing that needs it is told as done,
+// and once it is back every copy, battery file and state holds what the player last wrote.
+//
 // A run is paced by its own frames and nothing else. VORLA_RESTLESS_SEED gives the first
 // seed, VORLA_RESTLESS_SEEDS how many runs follow from it, VORLA_RESTLESS_FRAMES the frames
 // of each.
@@ -240,6 +245,11 @@ constexpr uint64_t clock_stamps = 1'000'000'000;
 // and a session counted twice at least twice as much.
 constexpr auto session_shift = std::chrono::seconds(1000);
 
+// The folders of the data folder that some seeds keep on disks of their own.
+constexpr char const* linked_folders[] = { "roms", "saves", "states" };
+
+size_t bytes_hash(std::span<uint8_t const> bytes) { return std::hash<std::string_view> {}(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size())); }
+
 struct Figures {
     uint64_t frames = 0;
     uint64_t launches = 0;
@@ -255,6 +265,7 @@ struct Figures {
     uint64_t restarts = 0;
     uint64_t kills = 0;
     uint64_t damages = 0;
+    uint64_t disks_away = 0;
     size_t early_heap = 0; // the most in use on the shelf, early and late in the run
     size_t late_heap = 0;
 };
@@ -265,6 +276,7 @@ public:
         : m_console(console)
         , m_seed(seed)
         , m_random(seed)
+        , m_linked(seed % 2 == 0)
     {
         auto own = games_in(roms / console.folder, console.extension);
         make_sources(roms, own);
@@ -287,6 +299,13 @@ public:
             return built;
         };
         h.consoles.log = nullptr;
+        if (m_linked) {
+            for (auto const* folder : linked_folders) {
+                fs::create_directories(disk_of(folder));
+                fs::create_directories(h.dir());
+                fs::create_directory_symlink(disk_of(folder), h.dir() / folder);
+            }
+        }
         // The player's own notes in the data folder are never touched.
         plant_own("notes.txt", "my notes");
         plant_own("roms/readme.txt", "where the games are");
@@ -323,6 +342,11 @@ public:
                 return report_failure();
         }
         restart(true);
+        // Every disk comes back at the end, and holds what the player left on it.
+        while (!m_away.empty())
+            bring_back(*m_away.begin());
+        check_files();
+        check_copies();
         // Nothing held on the shelf grows with the length of the run.
         if (m_figures.early_heap && m_figures.late_heap) {
             EXPECT_LE(m_figures.late_heap, m_figures.early_heap + (2u << 20));
@@ -433,9 +457,9 @@ private:
         for (auto const& [system, frames] : f.played_frames)
             played += fmt::format(" {} {}", system, frames);
         fmt::print("{} seed {} (course {:016x}): {} frames (played:{}; {} rewound, {} fast), {} launches ({} refused), {} saves, {} loads, {} put back, "
-                   "{} imports, {} removals, {} restarts, {} kills, {} damaged files; heap on the shelf {} KiB early, {} KiB late\n",
+                   "{} imports, {} removals, {} restarts, {} kills, {} damaged files, {} disks taken away; heap on the shelf {} KiB early, {} KiB late\n",
             m_console.name, m_seed, m_course, f.frames, played, f.rewound, f.fast, f.launches, f.refused_launches, f.saves, f.loads, f.put_backs,
-            f.imports, f.removals, f.restarts, f.kills, f.damages, f.early_heap / 1024, f.late_heap / 1024);
+            f.imports, f.removals, f.restarts, f.kills, f.damages, f.disks_away, f.early_heap / 1024, f.late_heap / 1024);
     }
 
     Entry const* selected_entry()
@@ -600,6 +624,7 @@ private:
     struct DeleteExpect {
         Entry entry;
         bool armed; // by a Delete that does not run out before this one is carried out
+        bool roms_there;
     };
 
     void delete_on_shelf()
@@ -608,7 +633,7 @@ private:
         auto const* entry = selected_entry();
         if (entry) {
             auto const& pending = app().pending_remove;
-            m_expect_delete = DeleteExpect { *entry, pending && pending->id == entry->id && pending->time_left > longest_frame };
+            m_expect_delete = DeleteExpect { *entry, pending && pending->id == entry->id && pending->time_left > longest_frame, reachable("roms") };
         }
         step(fmt::format("Delete on {}", entry ? entry->title : "the Add slot"));
         press(Key::Delete);
@@ -620,9 +645,18 @@ private:
     // time, and is otherwise waiting for one.
     void after_delete(DeleteExpect const& expect)
     {
-        EXPECT_TRUE(new_toast()) << "Delete on " << expect.entry.title << " said nothing";
+        auto toast = new_toast();
+        EXPECT_TRUE(toast) << "Delete on " << expect.entry.title << " said nothing";
         if (expect.entry.builtin) {
             EXPECT_TRUE(app().game_library.find(expect.entry.id));
+            return;
+        }
+        // While roms leads nowhere its copy would come back with the disk: the removal is
+        // refused (where a press in time carried one out) and the game stays.
+        if (!expect.roms_there && is_own_rom_file(expect.entry.id, expect.entry.file) && (expect.armed || !app().pending_remove)) {
+            EXPECT_TRUE(has_user_entry(expect.entry.id)) << expect.entry.title << " removed while roms leads nowhere";
+            EXPECT_TRUE(toast && toast->starts_with("can't remove ") && toast->find("can't be reached") != std::string::npos) << toast.value_or("");
+            step(fmt::format("removal refused: {}", toast.value_or("")));
             return;
         }
         if (!has_user_entry(expect.entry.id)) {
@@ -648,6 +682,10 @@ private:
             names += path_text(chosen.back()->path.filename()) + ", ";
         }
         step(fmt::format("import {}{}", as_items ? "items " : "", names));
+        // While roms leads nowhere no copy can be made: only what is on the shelf is.
+        std::set<std::string> shelved;
+        for (auto const& entry : app().game_library.entries)
+            shelved.insert(entry.id);
         if (as_items) {
             // Items come with their names as another program gave them, UTF-8 or not.
             std::vector<InboxItem> items;
@@ -662,10 +700,17 @@ private:
         }
         ++m_figures.imports;
         settle_stamps();
-        EXPECT_TRUE(new_toast()) << "an import said nothing";
+        auto toast = new_toast();
+        EXPECT_TRUE(toast) << "an import said nothing";
+        if (toast)
+            check_claims(*toast);
         for (auto const* source : chosen) {
-            if (source->game) {
+            if (!source->game)
+                continue;
+            if (reachable("roms")) {
                 EXPECT_TRUE(app().game_library.find(source->game->id)) << path_text(source->path) << " is not on the shelf";
+            } else {
+                EXPECT_EQ(bool(app().game_library.find(source->game->id)), shelved.contains(source->game->id)) << path_text(source->path);
             }
         }
     }
@@ -688,6 +733,7 @@ private:
         MenuItem item;
         std::string id;
         bool own_slot; // the game has a slot the player saved and the test has not touched
+        bool states_there;
     };
 
     void choose_menu_item()
@@ -701,7 +747,7 @@ private:
         auto item = items[(app().menu_cursor + downs) % items.size()];
         auto id = app().session->entry.id;
         auto slot = app().game_library.slot_path(id, menu_state_slot);
-        m_expect_item = MenuExpect { item, id, fs::exists(slot) && !m_planted.contains(relative(slot)) };
+        m_expect_item = MenuExpect { item, id, fs::exists(slot) && !m_planted.contains(relative(slot)), reachable("states") };
         step(fmt::format("menu: {}", app().menu_label(item)));
         press(Key::Enter);
     }
@@ -711,11 +757,23 @@ private:
         auto slot = app().game_library.slot_path(expect.id, menu_state_slot);
         switch (expect.item) {
         case MenuItem::SaveState:
+            if (!expect.states_there) {
+                EXPECT_EQ(new_toast(), "can't save the state");
+                break;
+            }
             EXPECT_TRUE(fs::exists(slot));
             m_planted.erase(relative(slot));
+            note_written(relative(slot));
             ++m_figures.saves;
             break;
         case MenuItem::LoadState:
+            // A state on a disk taken away is not missing, and nothing is loaded.
+            if (!expect.states_there) {
+                EXPECT_EQ(app().mode, UiMode::MenuOpen);
+                auto toast = new_toast();
+                EXPECT_TRUE(toast && toast->find("can't be reached") != std::string::npos) << toast.value_or("");
+                break;
+            }
             // A state the player saved loads, and the menu closes on the game.
             if (expect.own_slot) {
                 EXPECT_EQ(app().mode, UiMode::MenuClosing) << new_toast().value_or("");
@@ -732,7 +790,8 @@ private:
 
     // Damage ------------------------------------------------------------------------------
 
-    std::string relative(fs::path const& path) const { return fs::relative(path, h.dir()).generic_string(); }
+    // Lexically: roms, saves and states may be links to disks elsewhere.
+    std::string relative(fs::path const& path) const { return path.lexically_relative(h.dir()).generic_string(); }
 
     // The file holds what the test last wrote over it.
     bool is_planted(std::string const& relative_path)
@@ -751,6 +810,8 @@ private:
             for (auto const& name : { "saves/{}.sav", "states/{}.resume", "states/{}.state1", "states/{}.thumb" })
                 targets.push_back(fmt::format(fmt::runtime(name), id));
         }
+        // Nothing can be written where a link leads nowhere.
+        std::erase_if(targets, [&](std::string const& target) { return !reachable_file(target); });
         auto const& target = targets[size_t(m_random.below(int32_t(targets.size())))];
         auto path = h.dir() / target;
         auto before = fs::exists(path) ? read_text(path) : std::string();
@@ -790,6 +851,7 @@ private:
         write_file(path, bytes);
         settle_file_times(data_file_of(target).id);
         m_planted[target] = text_hash(bytes);
+        m_written.erase(target);
         m_ever_planted[target].insert(text_hash(bytes));
         ++m_figures.damages;
         step(fmt::format("damaged {} ({} bytes)", target, bytes.size()));
@@ -803,6 +865,117 @@ private:
         auto name = fmt::format("{}.999999999.tmp", m_random.one_in(2) ? "library.json" : "settings.json");
         write_file(h.dir() / name, std::string("half"));
         step("planted " + name);
+    }
+
+    // Disks taken away ----------------------------------------------------------------------
+
+    fs::path disk_of(std::string_view folder) const { return h.data.path / "disks" / folder; }
+    fs::path aside_of(std::string_view folder) const { return h.data.path / "disks" / fmt::format("{}-away", folder); }
+    bool reachable(std::string_view folder) const { return !m_away.contains(std::string(folder)); }
+    // The file, given by its path in the data folder, is on a disk that is there.
+    bool reachable_file(std::string_view relative_path) const { return reachable(relative_path.substr(0, relative_path.find('/'))); }
+
+    // Takes one of the disks away, or mostly brings one back: a disk is away for a few hundred
+    // frames.
+    void move_a_disk()
+    {
+        // A tap may have started a game at once, before the disk went.
+        if (h.app) {
+            track_session();
+            see_session();
+        }
+        std::vector<std::string> there;
+        for (auto const* folder : linked_folders)
+            if (reachable(folder))
+                there.push_back(folder);
+        if (!m_away.empty() && (there.empty() || !m_random.one_in(4))) {
+            std::vector<std::string> away(m_away.begin(), m_away.end());
+            return bring_back(away[size_t(m_random.below(int32_t(away.size())))]);
+        }
+        auto const& folder = there[size_t(m_random.below(int32_t(there.size())))];
+        fs::rename(disk_of(folder), aside_of(folder));
+        m_away.insert(folder);
+        ++m_figures.disks_away;
+        step(fmt::format("took away the disk of {}", folder));
+    }
+
+    void bring_back(std::string folder)
+    {
+        check_links();
+        std::error_code error;
+        fs::rename(aside_of(folder), disk_of(folder), error);
+        ASSERT_FALSE(error) << "the disk of " << folder << " can't come back: " << error.message();
+        m_away.erase(folder);
+        step(fmt::format("brought back the disk of {}", folder));
+        check_written();
+        if (folder == "roms" && h.app)
+            check_copies();
+    }
+
+    // Nothing is made where a link leads nowhere, and the link stays a link.
+    void check_links()
+    {
+        for (auto const& folder : m_away) {
+            EXPECT_TRUE(fs::is_symlink(h.dir() / folder)) << folder << " is no longer a link";
+            std::error_code error;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(disk_of(folder), error))) << "made where " << folder << " leads nowhere";
+        }
+    }
+
+    // What the player wrote last, it wrote over a file of the test's knowledge.
+    void note_written(std::string const& relative_path)
+    {
+        auto path = h.dir() / relative_path;
+        if (!reachable_file(relative_path) || !m_games.contains(data_file_of(relative_path).id) || !fs::exists(path) || is_planted(relative_path))
+            return;
+        m_written[relative_path] = text_hash(read_text(path));
+    }
+
+    // Every battery file and state the player wrote and the test has not damaged since holds
+    // what was written last: none lost, none replaced by older or emptier bytes.
+    void check_written()
+    {
+        for (auto const& [rel, hash] : m_written) {
+            if (!reachable_file(rel))
+                continue;
+            auto path = h.dir() / rel;
+            EXPECT_TRUE(fs::exists(path) && text_hash(read_text(path)) == hash) << rel << " is not what the player last wrote";
+        }
+    }
+
+    // A session seen for the first time started with every folder it needs there; a battery
+    // it wrote since is noted.
+    void see_session()
+    {
+        auto& a = app();
+        if (!a.session)
+            return;
+        auto const& session = *a.session;
+        auto battery = bytes_hash(session.saved_battery);
+        if (m_seen && m_seen->start == session.start_time) {
+            if (std::exchange(m_seen->battery, battery) != battery && m_games.contains(session.entry.id))
+                m_written[fmt::format("saves/{}.sav", session.entry.id)] = battery;
+            return;
+        }
+        m_seen = SeenSession { session.start_time, battery };
+        auto needs = [&](std::string_view folder) { EXPECT_TRUE(reachable(folder)) << session.entry.title << " started while " << folder << " leads nowhere"; };
+        needs("saves");
+        if (session.entry.file.starts_with("roms/"))
+            needs("roms");
+        if (session.supports_save_states())
+            needs("states");
+    }
+
+    // A toast that tells of something done needs the folder it was done in.
+    void check_claims(std::string const& toast)
+    {
+        static constexpr std::pair<std::string_view, std::string_view> claims[] = { { "Added ", "roms" }, { "Found ", "roms" },
+            { "Removed ", "roms" }, { "State saved", "states" }, { "State loaded", "states" } };
+        for (auto const& [claim, folder] : claims) {
+            if (toast.starts_with(claim)) {
+                EXPECT_TRUE(reachable(folder)) << "told \"" << toast << "\" while " << folder << " leads nowhere";
+            }
+        }
     }
 
     // Quitting and starting again -----------------------------------------------------------
@@ -820,6 +993,10 @@ private:
             auto id = app().session ? app().session->entry.id : std::string();
             app().stop();
             settle_file_times(id);
+            if (!id.empty()) {
+                note_written(fmt::format("saves/{}.sav", id));
+                note_written(fmt::format("states/{}.resume", id));
+            }
             // Closing the window ends the game once: during the leave it has been ended.
             if (playing)
                 session_ended();
@@ -835,10 +1012,14 @@ private:
         }
         m_session.reset();
         m_ended.reset();
+        m_seen.reset();
         auto entries = app().game_library.user_entries();
         auto settings = app().settings;
         auto builtins = app().game_library.history();
         h.app.reset();
+        check_links();
+        if (m_linked && m_random.one_in(3))
+            move_a_disk();
         for (int32_t i = 0, n = m_random.below(3); i < n; ++i)
             damage_stopped();
         // Now and then the player puts a game beside the executable, or takes one away.
@@ -870,8 +1051,14 @@ private:
             EXPECT_EQ(put_back(now, damaged_library->size()), unnamed_copies(*damaged_library));
             settle_stamps();
         } else {
-            EXPECT_EQ(now, entries);
+            // A start that found roms leading nowhere left its copies to a later one, which
+            // puts back those that nothing names after the shelf as it was.
+            ASSERT_GE(now.size(), entries.size());
+            EXPECT_TRUE(std::equal(entries.begin(), entries.end(), now.begin()));
+            EXPECT_EQ(put_back(now, entries.size()), unnamed_copies(entries));
+            settle_stamps();
         }
+        check_links();
         check_copies();
         EXPECT_EQ(app().settings, damaged_settings.value_or(settings));
         if (!history_damaged && !games_changed) {
@@ -888,6 +1075,8 @@ private:
             auto const& id = ids[size_t(m_random.below(int32_t(ids.size())))];
             step(fmt::format("start {}", id));
             app().start_entry(id);
+            track_session();
+            see_session();
         }
     }
 
@@ -915,7 +1104,7 @@ private:
     void check_files()
     {
         std::error_code error;
-        for (fs::recursive_directory_iterator it(h.dir(), error), end; !error && it != end; it.increment(error)) {
+        for (fs::recursive_directory_iterator it(h.dir(), fs::directory_options::follow_directory_symlink, error), end; !error && it != end; it.increment(error)) {
             if (!it->is_regular_file())
                 continue;
             auto rel = relative(it->path());
@@ -933,8 +1122,12 @@ private:
             }
             check_file(rel, read_bytes(it->path()));
         }
-        for (auto const& [rel, text] : m_own_files)
-            EXPECT_EQ(read_text(h.dir() / rel), text) << rel;
+        for (auto const& [rel, text] : m_own_files) {
+            if (reachable_file(rel)) {
+                EXPECT_EQ(read_text(h.dir() / rel), text) << rel;
+            }
+        }
+        check_written();
     }
 
     void check_file(std::string const& rel, std::vector<uint8_t> const& bytes)
@@ -1008,6 +1201,9 @@ private:
             named.insert(entry.id);
         }
         std::set<std::string> copies;
+        // Nothing is put back while roms leads nowhere.
+        if (!reachable("roms"))
+            return copies;
         for (auto const& item : fs::directory_iterator(h.dir() / "roms")) {
             auto name = item.path().filename().string();
             auto file = "roms/" + name;
@@ -1030,6 +1226,8 @@ private:
 
     void check_copies()
     {
+        if (!reachable("roms"))
+            return;
         for (auto const& entry : app().game_library.entries) {
             if (entry.builtin || m_tainted.contains(entry.id))
                 continue;
@@ -1142,8 +1340,11 @@ private:
 
         // No mode but the shelf, play and the open menu lasts longer than its animation.
         if (a.mode != m_last_mode) {
-            if (a.mode == UiMode::Leaving)
+            if (a.mode == UiMode::Leaving) {
                 session_ended();
+                if (a.session)
+                    note_written(fmt::format("states/{}.resume", a.session->entry.id));
+            }
             m_last_mode = a.mode;
             m_mode_since = m_time;
         }
@@ -1157,9 +1358,18 @@ private:
         }
         EXPECT_LE(m_time - m_mode_since, longest + longest_frame + 0.01) << "stuck in mode " << int(a.mode);
         track_session();
+        see_session();
         settle_stamps();
         if (a.session)
             settle_file_times(a.session->entry.id);
+        if (auto toast = new_toast()) {
+            check_claims(*toast);
+            // A tap or a pad saves a state as well as the test's own choice does.
+            if (*toast == "State saved" && a.session)
+                note_written(relative(a.game_library.slot_path(a.session->entry.id, menu_state_slot)));
+        }
+        if (!m_away.empty())
+            check_links();
 
         if (a.mode == UiMode::Playing && a.session) {
             ++m_figures.played_frames[system_name(a.session->info.system_kind)];
@@ -1238,13 +1448,19 @@ private:
             };
             auto before = play_seconds();
             app().suspend();
-            if (app().session)
+            if (app().session) {
                 settle_file_times(app().session->entry.id);
+                note_written(fmt::format("states/{}.resume", app().session->entry.id));
+            }
             // A suspension saves the game but does not end it.
             EXPECT_EQ(play_seconds(), before) << "a suspension counted play time";
             break;
         }
         case 8: case 9: case 12: damage_a_file(); break;
+        case 14: case 15: case 16: case 17:
+            if (m_linked)
+                move_a_disk();
+            break;
         case 10:
             step("full screen");
             if (m_random.one_in(2)) {
@@ -1414,6 +1630,14 @@ private:
     fs::file_time_type m_file_epoch { fs::file_time_type::clock::now() };
     std::map<fs::path, fs::file_time_type> m_file_times; // as the test last set them
     size_t m_course { 0 }; // of the steps taken, to tell that a seed takes the same course again
+    bool m_linked { false }; // roms, saves and states are links to disks of their own
+    std::set<std::string> m_away; // the linked folders whose disk is taken away
+    std::map<std::string, size_t> m_written; // battery files and states the player last wrote, as hashes
+    struct SeenSession {
+        std::chrono::steady_clock::time_point start;
+        size_t battery { 0 }; // what the session holds as written
+    };
+    std::optional<SeenSession> m_seen;
 };
 
 class RestlessFront : public ::testing::TestWithParam<Console> { };
