@@ -4,6 +4,17 @@
 
 namespace vorla::app {
 
+// A toast that tells the games added, followed by those found and not kept: one tells its own
+// failure, more say why once (a full disk fails them all alike).
+static std::string and_not_kept(std::string added, size_t count, ImportResult const* first)
+{
+    if (count == 1)
+        return fmt::format("{}; {}", added, first->message);
+    if (count > 1)
+        return fmt::format("{}; can't add {} more: {}", added, count, first->cause);
+    return added;
+}
+
 void App::import_paths(std::vector<fs::path> const& paths)
 {
     report_imports(game_library.import_paths(paths));
@@ -18,7 +29,8 @@ void App::report_imports(std::vector<ImportResult> const& results)
 {
     std::vector<Entry const*> added;
     std::optional<std::string> failure;
-    std::vector<ImportResult const*> unstored;
+    size_t unstored = 0;
+    ImportResult const* first_unstored = nullptr;
     for (auto const& result : results) {
         switch (result.kind) {
         case ImportResult::Kind::Added:
@@ -26,8 +38,8 @@ void App::report_imports(std::vector<ImportResult> const& results)
             break;
         case ImportResult::Kind::Failed:
             failure = result.message;
-            if (!result.cause.empty())
-                unstored.push_back(&result);
+            if (!result.cause.empty() && unstored++ == 0)
+                first_unstored = &result;
             break;
         case ImportResult::Kind::AlreadyOnShelf:
             show_toast(fmt::format("{} is already on the shelf", result.entry.title));
@@ -38,12 +50,7 @@ void App::report_imports(std::vector<ImportResult> const& results)
         rebuild_rows();
         put_cursor_on(added.front()->id);
         auto text = added.size() == 1 ? fmt::format("Added {}", added.front()->title) : fmt::format("Added {} games", added.size());
-        // Games that could not be kept are told beside those that were.
-        if (unstored.size() == 1)
-            text += fmt::format("; {}", unstored.front()->message);
-        else if (unstored.size() > 1)
-            text += fmt::format("; can't add {} more: {}", unstored.size(), unstored.front()->cause);
-        show_toast(std::move(text));
+        show_toast(and_not_kept(std::move(text), unstored, first_unstored));
     } else if (failure) {
         show_toast(std::move(*failure));
     }
@@ -95,14 +102,11 @@ std::string search_report(SearchResult const& found)
     auto const& unstored = found.unstored;
     if (unstored.empty())
         return found.added ? added : std::string("No new games found in Downloads, Desktop or Documents");
-    // One game says which and why; more say why once (the disk is full for all of them alike).
-    std::string failed = unstored.size() == 1 ? unstored.front().message
-        : fmt::format("can't add {} games found in Downloads, Desktop or Documents: {}", unstored.size(), unstored.front().cause);
-    if (!found.added)
-        return failed;
+    if (found.added)
+        return and_not_kept(std::move(added), unstored.size(), &unstored.front());
     if (unstored.size() == 1)
-        return fmt::format("{}; {}", added, failed);
-    return fmt::format("{}; can't add {} more: {}", added, unstored.size(), unstored.front().cause);
+        return unstored.front().message;
+    return fmt::format("can't add {} games found in Downloads, Desktop or Documents: {}", unstored.size(), unstored.front().cause);
 }
 
 }

@@ -93,9 +93,10 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
         return fail(bytes.error());
     // A game started without its saves would write its fresh ones over them once the folder
     // is back.
+    auto refused = [&](std::string const& why) { return fmt::format("can't start {}: {}", entry.title, why); };
     auto reachable = [&](fs::path const& folder) -> Status<std::string> {
         if (auto status = folder_reachable(folder); !status)
-            return fmt::format("can't start {}: {}", entry.title, status.error());
+            return refused(status.error());
         return {};
     };
     if (auto status = reachable(library.saves_folder()); !status)
@@ -113,7 +114,7 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     auto battery_file = read_file(battery_path, largest_save_file);
     auto kept_or_refused = [&](Result<std::string, std::string> kept) -> Status<std::string> {
         if (!kept)
-            return fmt::format("can't start {}: {}", entry.title, kept.error());
+            return refused(kept.error());
         if (!session.notice)
             session.notice = std::move(kept.value());
         return {};
