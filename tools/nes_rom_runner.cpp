@@ -1,5 +1,6 @@
 #include "nes_rom_runner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -133,30 +134,29 @@ RunResult run_frames_until(NesCore& core, uint64_t max_frames, FrameHook const& 
 
 RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
-    // The reset button is pressed no sooner than 100 ms after the request, and once: the
-    // request stands until $6000 holds another value, and a ROM may keep $81 there while its
-    // reset code measures for several frames after the press.
+    // The reset button is pressed no sooner than 100 ms after the request. Once pressed, the
+    // runner puts "running" back at $6000 itself: a ROM may keep $81 there while its reset code
+    // measures for several frames after the press, which is no new request, while a ROM that
+    // writes $81 again (at once, with no other value between) asks anew.
     constexpr uint64_t reset_delay_frames = 7;
     constexpr uint64_t no_reset = ~uint64_t(0);
     uint64_t reset_at = no_reset;
-    bool pressed = false;
     auto result = run_frames_until(core, max_frames, hook, [&](uint64_t frame, RunResult& result) {
         bool valid = prg_ram_byte(core, 1) == 0xDE && prg_ram_byte(core, 2) == 0xB0 && prg_ram_byte(core, 3) == 0x61;
         if (!valid)
             return false;
         uint8_t status = prg_ram_byte(core, 0);
         if (status == 0x81) {
-            if (reset_at == no_reset && !pressed)
+            if (reset_at == no_reset)
                 reset_at = frame + reset_delay_frames;
             if (frame >= reset_at) {
                 core.reset(core::ResetKind::Soft);
+                core.cart.prg_ram[0] = 0x80;
                 reset_at = no_reset;
-                pressed = true;
             }
             return false;
         }
         reset_at = no_reset;
-        pressed = false;
         if (status >= 0x80)
             return false;
         result.code = status;
@@ -195,22 +195,24 @@ std::string screen_text(NesCore const& core)
 
 namespace {
 
-// The last "$" followed by exactly two hex digits on the screen, or -1: an address a ROM
-// prints while it runs ("$2002") is no result.
+// The highest result code on the screen, or -1: "$" and two hex digits standing alone, as the ROMs
+// that use codes print them ("  $01  "). An address a ROM prints while it runs ("$2002"), or
+// text in a font that is not ASCII ("TEST" stored as "3$23"), is no result.
 int screen_code(std::string const& text)
 {
     int code = -1;
     auto hex = [&](size_t at) { return at < text.size() && std::isxdigit(uint8_t(text[at])); };
+    auto apart = [&](size_t at) { return at >= text.size() || text[at] == ' ' || text[at] == '\n'; };
     for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
-        if (hex(at + 1) && hex(at + 2) && !hex(at + 3))
-            code = int(std::stoul(text.substr(at + 1, 2), nullptr, 16));
+        if ((at == 0 || apart(at - 1)) && hex(at + 1) && hex(at + 2) && apart(at + 3))
+            code = std::max(code, int(std::stoul(text.substr(at + 1, 2), nullptr, 16)));
     }
     return code;
 }
 
 // The screen's letters in lower case, everything else a space, with a space at each end: the
 // newer ROMs print "Passed" where the older print "PASSED", and a search for " passed " finds
-// only the whole word, never one inside prose ("bypassed", "failure").
+// only the whole word, never one inside another ("bypassed").
 std::string screen_words(std::string const& text)
 {
     std::string words = " ";
@@ -219,26 +221,42 @@ std::string screen_words(std::string const& text)
     return words + ' ';
 }
 
+bool says_failed(std::string const& words)
+{
+    for (char const* word : { " fail ", " fails ", " failed ", " failure ", " failures ", " failing ", " not passed " })
+        if (words.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
 }
 
 RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook)
 {
-    return run_frames_until(core, max_frames, hook, [&](uint64_t, RunResult& result) {
+    // A ROM that runs several tests prints a line for each, seconds apart: a pass is taken only
+    // from a screen that has stayed as it is for longer than that, while a failure anywhere on it
+    // decides at once.
+    constexpr uint64_t settled_frames = 300;
+    std::string shown;
+    uint64_t shown_since = 0;
+    return run_frames_until(core, max_frames, hook, [&](uint64_t frame, RunResult& result) {
         result.text = screen_text(core);
-        auto words = screen_words(result.text);
-        if (words.find(" passed ") != std::string::npos) {
-            result.outcome = Outcome::Passed;
-            result.code = 0;
-            return true;
+        if (result.text != shown) {
+            shown = result.text;
+            shown_since = frame;
         }
-        if (words.find(" fail ") != std::string::npos || words.find(" failed ") != std::string::npos) {
+        auto words = screen_words(result.text);
+        result.code = screen_code(result.text);
+        if (says_failed(words) || result.code > 1) {
             result.outcome = Outcome::Failed;
             return true;
         }
-        result.code = screen_code(result.text);
-        if (result.code < 1)
+        bool says_passed = words.find(" passed ") != std::string::npos || result.code == 1;
+        if (!says_passed || frame - shown_since < settled_frames)
             return false;
-        result.outcome = result.code == 1 ? Outcome::Passed : Outcome::Failed;
+        result.outcome = Outcome::Passed;
+        if (result.code < 0)
+            result.code = 0;
         return true;
     });
 }

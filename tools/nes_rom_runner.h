@@ -43,8 +43,8 @@ struct RunResult {
 using FrameHook = std::function<void(NesCore&, uint64_t frame, std::vector<float> const& audio)>;
 
 // $6001-$6003 hold DE B0 61 once the block is valid; $6000 is $80 while running, $81 asks
-// for the reset button (pressed once per request), below $80 the result (0 = passed); text
-// from $6004.
+// for the reset button (pressed once per request: the runner writes $80 there after the press),
+// below $80 the result (0 = passed); text from $6004.
 RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook = {});
 
 // The older protocol: the byte at `address` holds the current test number while running and
@@ -52,9 +52,11 @@ RunResult run_status_protocol(NesCore& core, uint64_t max_frames, FrameHook cons
 RunResult run_zero_page_protocol(NesCore& core, uint16_t address, uint64_t max_frames, FrameHook const& hook = {});
 
 // The suites that keep no result in memory print it: "$01" for passed and "$02" and up for
-// the failing check (the 2005 APU suite), or the word "Passed", or "Fail" or "Failed", in any
-// case (the CPU timing test, and the newer ROMs). Read from nametable 0, whose tiles these ROMs
-// number in ASCII.
+// the failing check (the 2005 APU suite), standing alone, or the word "Passed", in any case
+// (the CPU timing test, and the newer ROMs). A failure word ("Fail", "Failed", "Failure", "not
+// passed") or a failing code decides at once, wherever it stands; a pass only once the screen
+// has stayed unchanged for 5 seconds, so that a ROM running its next test can still print its
+// failure. Read from nametable 0, whose tiles these ROMs number in ASCII.
 RunResult run_screen_protocol(NesCore& core, uint64_t max_frames, FrameHook const& hook = {});
 
 // Nametable 0 as text: 30 lines of 32 characters, tiles outside printable ASCII as spaces.

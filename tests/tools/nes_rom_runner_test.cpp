@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace vorla;
 using namespace vorla::nes;
@@ -59,18 +60,57 @@ Program two_requests_program()
     return { .reset = reset_area({ start, asking, asking_again, early, pass }) };
 }
 
-// Waits out the PPU's warm-up, then prints `text` on line 2 of nametable 0; $6000 stays alone.
-Program screen_program(std::string const& text)
+// Asks for the reset button again at once after each press, its reset code writing $81 with
+// no other value between, until it has run three times; then passes.
+Program asks_again_at_once_program()
+{
+    constexpr uint16_t passed = 0xC100;
+    Code start;
+    start.op({ 0x78, 0xD8, 0xA2, 0xFF, 0x9A });
+    start.write(0x6001, 0xDE).write(0x6002, 0xB0).write(0x6003, 0x61);
+    start.op({ 0xEE, uint8_t(runs), uint8_t(runs >> 8), 0xAE, uint8_t(runs), uint8_t(runs >> 8) });
+    jump_if_x(start, 3, passed);
+    start.write(status, 0x81).stop();
+    Code pass(passed);
+    pass.write(status, 0x00).stop();
+    return { .reset = reset_area({ start, pass }) };
+}
+
+// About `frames` frames of CPU cycles, counted rather than read from $2002, whose flag a read at
+// the moment it is set never shows: a wait on it takes longer by the frames it misses.
+Code& wait_whole_frames(Code& code, uint8_t frames)
+{
+    constexpr unsigned frame_cycles = 29781;
+    code.op({ 0xA0, frames }); // LDY #frames
+    uint16_t const loop = code.here();
+    code.idle(frame_cycles - 5);
+    auto back = int(loop) - int(code.here()) - 3;
+    return code.op({ 0x88, 0xD0, uint8_t(int8_t(back)) }); // DEY, BNE loop
+}
+
+// Waits out the PPU's warm-up, then prints each line of text on a line of nametable 0 of its
+// own, from line 2, after waiting the frames given with it; $6000 stays alone.
+struct Printed {
+    std::string text;
+    uint8_t frames_before { 0 };
+};
+
+Program screen_program(std::vector<Printed> const& lines)
 {
     Code code;
     code.op({ 0x78, 0xD8, 0xA2, 0xFF, 0x9A }).wait_frames(2);
-    code.op({ 0xAD, 0x02, 0x20 }).write(0x2006, 0x20).write(0x2006, 0x42);
-    for (char c : text)
-        code.write(0x2007, uint8_t(c));
+    uint16_t address = 0x2042;
+    for (auto const& line : lines) {
+        if (line.frames_before)
+            wait_whole_frames(code, line.frames_before);
+        code.read(0x2002).write(0x2006, uint8_t(address >> 8)).write(0x2006, uint8_t(address));
+        for (char c : line.text)
+            code.write(0x2007, uint8_t(c));
+        address += 32;
+    }
     code.stop();
     return { .reset = code.bytes };
 }
-
 }
 
 TEST(NesRomRunner, TheResetButtonIsPressedOnceForEachRequest)
@@ -84,26 +124,48 @@ TEST(NesRomRunner, TheResetButtonIsPressedOnceForEachRequest)
     EXPECT_EQ(core->cart.prg_ram[runs - 0x6000], 3) << "runs of the program";
 }
 
-TEST(NesRomRunner, TheScreenRuleTakesWholeWordsInAnyCaseAndTwoDigitCodes)
+TEST(NesRomRunner, AResetRequestedAgainAtOnceIsPressedAgain)
 {
+    auto core = make_machine(asks_again_at_once_program());
+    ASSERT_TRUE(core);
+    auto result = romtest::run_status_protocol(*core, 600);
+    EXPECT_EQ(result.outcome, romtest::Outcome::Passed) << romtest::outcome_name(result.outcome) << " after " << result.frames << " frames";
+    EXPECT_EQ(core->cart.prg_ram[runs - 0x6000], 3) << "runs of the program";
+}
+
+// A failure anywhere on the screen decides at once; a pass only from a screen that no longer
+// changes, however long a ROM waits between its tests; a code counts only standing alone.
+TEST(NesRomRunner, TheScreenRuleNeverPassesAFailingRom)
+{
+    using romtest::Outcome;
     struct Case {
-        char const* text;
-        romtest::Outcome outcome;
+        std::vector<Printed> lines;
+        Outcome outcome;
+        uint64_t frames { 400 }; // past the wait for the screen to settle
     };
     Case const cases[] = {
-        { "Passed", romtest::Outcome::Passed },
-        { "PASSED", romtest::Outcome::Passed },
-        { "Failed #2", romtest::Outcome::Failed },
-        { "FAIL OP :$6D", romtest::Outcome::Failed },
-        { "failures bypassed", romtest::Outcome::TimedOut },
-        { "$01", romtest::Outcome::Passed },
-        { "$03", romtest::Outcome::Failed },
-        { "reads $2002", romtest::Outcome::TimedOut },
+        { { { "Passed" } }, Outcome::Passed },
+        { { { "PASSED" } }, Outcome::Passed },
+        { { { "Failed #2" } }, Outcome::Failed },
+        { { { "FAIL OP :$6D" } }, Outcome::Failed },
+        { { { "FAILURE" } }, Outcome::Failed },
+        { { { "NOT PASSED" } }, Outcome::Failed },
+        { { { "4 passed, 1 failed" } }, Outcome::Failed },
+        { { { "Test 1 passed" }, { "Test 2 FAILED", 30 } }, Outcome::Failed },
+        { { { "Test 1 passed" }, { "Test 2 failed", 240 } }, Outcome::Failed },
+        { { { "Test 1 passed" }, { "All 2 tests passed", 240 } }, Outcome::Passed, 700 },
+        { { { "bypassed" } }, Outcome::TimedOut },
+        { { { "  $01  " } }, Outcome::Passed },
+        { { { "$03" } }, Outcome::Failed },
+        { { { "reads $2002" } }, Outcome::TimedOut },
+        { { { "3$23 3$73" } }, Outcome::TimedOut },
+        { { { "$01" }, { "$02", 100 } }, Outcome::Failed },
     };
     for (auto const& c : cases) {
-        auto core = make_machine(screen_program(c.text));
+        auto core = make_machine(screen_program(c.lines));
         ASSERT_TRUE(core);
-        auto result = romtest::run_screen_protocol(*core, 30);
-        EXPECT_EQ(result.outcome, c.outcome) << c.text << ": " << romtest::outcome_name(result.outcome) << " on\n" << result.text;
+        auto result = romtest::run_screen_protocol(*core, c.frames);
+        EXPECT_EQ(result.outcome, c.outcome) << c.lines.front().text << ", " << c.lines.back().text << ": " << romtest::outcome_name(result.outcome)
+                                             << " after " << result.frames << " frames on\n" << result.text;
     }
 }
