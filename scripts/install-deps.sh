@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the player need, when any is missing
-# (zenity is the Add card's file dialog).
+# (zenity is the Add card's file dialog; x11-utils and xfonts-base serve the tests of the
+# error box).
 set -eu
 
 packages="
@@ -8,7 +9,7 @@ cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
 libgtest-dev libgmock-dev
 libsdl2-dev libfreetype-dev libpng-dev nlohmann-json3-dev zlib1g-dev libssl-dev libfmt-dev libicu-dev
 libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
-xvfb xauth
+xvfb xauth x11-utils xfonts-base
 zenity
 "
 

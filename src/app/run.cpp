@@ -4,6 +4,7 @@
 #include "app/folder_lock.h"
 #include "app/folders.h"
 #include "app/library.h"
+#include "app/message_box.h"
 #include "app/process.h"
 #include "app/sdl_events.h"
 #include "app/sdl_window.h"
@@ -33,8 +34,7 @@ static void report_engine_error(std::string const& text)
     if (auto* front_end = std::exchange(stopped_by_engine_error, nullptr))
         front_end->stop();
     if (engine_error_notice == EngineErrorNotice::MessageBox) {
-        std::string headline = text.substr(0, text.find('\n'));
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", headline.c_str(), nullptr);
+        show_error_box(text.substr(0, text.find('\n')));
     }
     std::exit(1);
 }
@@ -76,7 +76,7 @@ int run(RunArguments const& arguments)
     if (!folder_lock) {
         fmt::print(stderr, "vorla: {}\n", folder_lock.error());
         // A player started from the desktop has no terminal to say it on.
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vorla", folder_lock.error().c_str(), nullptr);
+        show_error_box(folder_lock.error());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 1;
     }

@@ -110,12 +110,14 @@ std::optional<int> wait_for_end(pid_t pid, std::chrono::seconds limit = patience
 // A virtual X server on a free display, for as long as the object lives.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(fs::path const& log)
+    explicit VirtualDisplay(fs::path const& log, std::vector<std::string> const& options = {})
     {
         int pipe_ends[2];
         if (::pipe2(pipe_ends, O_CLOEXEC) != 0)
             return;
-        m_pid = spawn({ "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }, environment_with({}), log, pipe_ends[1]);
+        std::vector<std::string> arguments { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" };
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        m_pid = spawn(arguments, environment_with({}), log, pipe_ends[1]);
         ::close(pipe_ends[1]);
         // The server writes its display number once it takes connections.
         std::string number;
@@ -150,18 +152,20 @@ private:
     std::string m_display;
 };
 
-bool on_path(std::string_view program)
+std::optional<fs::path> find_on_path(std::string_view program)
 {
     char const* path = std::getenv("PATH");
     for (std::string_view rest = path ? path : ""; !rest.empty();) {
         auto colon = rest.find(':');
-        auto folder = rest.substr(0, colon);
-        if (::access((fs::path(folder) / program).c_str(), X_OK) == 0)
-            return true;
+        auto file = fs::path(rest.substr(0, colon)) / program;
+        if (::access(file.c_str(), X_OK) == 0)
+            return file;
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     }
-    return false;
+    return std::nullopt;
 }
+
+bool on_path(std::string_view program) { return find_on_path(program).has_value(); }
 
 // A player's home: its data folder is Vorla in here, and nothing of the user's is reached.
 struct Home {
@@ -393,6 +397,102 @@ TEST(PlayerWindow, OnePlayerPerDataFolder)
     EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << status_text(*end) << ":\n" << home.log();
     EXPECT_EQ(Library::load(home.data(), std::nullopt).entries.size(), 2u) << "the game imported";
 }
+
+namespace {
+
+struct RefusalCase {
+    char const* name;
+    int signal;
+    // The box is zenity's, on a server with no fonts for SDL's own; else SDL's own, with no
+    // zenity on the path.
+    bool zenity;
+};
+
+// The fonts SDL's own box draws with, as Debian's xfonts-base puts them on a server's path.
+bool x_fonts_installed() { return fs::exists("/usr/share/fonts/X11/misc/fonts.dir"); }
+
+void PrintTo(RefusalCase const& c, std::ostream* out) { *out << c.name; }
+
+// The processes whose environment holds `mark`: a program and everything it started.
+std::vector<pid_t> processes_marked(std::string const& mark)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        auto name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        auto environment = read_text(it->path() / "environ");
+        if (environment.find(mark + '\0') != std::string::npos)
+            found.push_back(pid_t(std::stol(name)));
+    }
+    return found;
+}
+
+}
+
+class PlayerRefusal : public testing::TestWithParam<RefusalCase> { };
+
+// A player that will not start on its data folder (here a link that leads nowhere) says why in
+// a box as well as on standard error: started from the desktop, it has no terminal. SIGTERM,
+// SIGINT or SIGHUP ends it while the box shows, and the box with it: no process it started and
+// no window stays behind.
+TEST_P(PlayerRefusal, ShowsWhyInABoxThatASignalEnds)
+{
+    auto const& c = GetParam();
+    auto xwininfo = find_on_path("xwininfo");
+    if (!on_path("Xvfb") || !xwininfo)
+        GTEST_SKIP() << "no Xvfb or xwininfo (scripts/install-deps.sh installs them)";
+    if (c.zenity && !on_path("zenity"))
+        GTEST_SKIP() << "no zenity";
+    if (!c.zenity && !x_fonts_installed())
+        GTEST_SKIP() << "no X fonts for SDL's box (scripts/install-deps.sh installs xfonts-base)";
+    Home home;
+    VirtualDisplay display(home.folder.path / "xvfb.log", c.zenity ? std::vector<std::string> { "-fp", "built-ins" } : std::vector<std::string> {});
+    ASSERT_FALSE(display.display().empty()) << "Xvfb did not start:\n" << read_text(home.folder.path / "xvfb.log");
+    fs::create_directory_symlink(home.folder.path / "away" / "Vorla", home.data());
+
+    auto variables = drawing_variables(home);
+    variables.push_back("DISPLAY=" + display.display());
+    auto mark = "VORLA_REFUSAL_RUN=" + home.folder.path.string();
+    variables.push_back(mark);
+    if (!c.zenity) {
+        fs::create_directories(home.folder.path / "bin");
+        variables.push_back("PATH=" + (home.folder.path / "bin").string());
+    }
+    auto box_shown = [&] {
+        auto listed = run_program({ xwininfo->string(), "-display", display.display(), "-root", "-tree" }, environment_with({}), home.folder.path);
+        return listed && listed->out.find("\"Vorla\"") != std::string::npos;
+    };
+    pid_t pid = spawn({ VORLA_PLAYER }, environment_with(variables), home.folder.path / "player.log");
+    ASSERT_GT(pid, 0);
+    Running running { pid };
+    auto deadline = Clock::now() + patience;
+    int status = 0;
+    while (!box_shown() && Clock::now() < deadline) {
+        ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended without a box, " << status_text(status) << ":\n" << home.log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(box_shown()) << "no box in " << patience.count() << " s:\n" << home.log();
+
+    ::kill(pid, c.signal);
+    auto end = wait_for_end(pid, closing_patience);
+    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after the signal:\n" << home.log();
+    EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1) << status_text(*end) << ":\n" << home.log();
+    EXPECT_NE(home.log().find("can't be reached"), std::string::npos) << home.log();
+    // The box's programs were killed with the player's end; the server drops their windows.
+    deadline = Clock::now() + closing_patience;
+    while ((!processes_marked(mark).empty() || box_shown()) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(processes_marked(mark), std::vector<pid_t> {}) << "left running";
+    EXPECT_FALSE(box_shown()) << "a box left on the screen";
+    EXPECT_FALSE(fs::exists(home.folder.path / "away")) << "made where the link leads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PlayerRefusal,
+    testing::Values(RefusalCase { "ZenitySigterm", SIGTERM, true }, RefusalCase { "ZenitySigint", SIGINT, true },
+        RefusalCase { "ZenitySighup", SIGHUP, true }, RefusalCase { "SdlSigterm", SIGTERM, false }, RefusalCase { "SdlSigint", SIGINT, false }),
+    [](testing::TestParamInfo<RefusalCase> const& info) { return std::string(info.param.name); });
 
 class PlayerStop : public testing::TestWithParam<StopCase> {
 protected:
