@@ -323,7 +323,8 @@ Status<std::string> Library::write_file(char const* name, std::string const& tex
 Status<std::string> Library::save_entries() const
 {
     VORLA_TRY(write_file("library.json", library_json(user_entries())));
-    clear_import_journal(dir);
+    if (!m_journal_unsettled)
+        clear_import_journal(dir);
     return {};
 }
 

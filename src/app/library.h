@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorla::app {
@@ -134,7 +135,8 @@ public:
     // Takes a user entry and its copy off the shelf. Fails, with the system's text and nothing
     // changed, when library.json cannot be written, the copy cannot be marked for removal or
     // roms leads nowhere (its copy would come back with it); an id that names no user entry is
-    // no change.
+    // no change. A copy not found in roms is marked in the data folder (it may be on a disk
+    // not mounted) and goes when a start finds it.
     Status<std::string> remove(std::string_view id);
 
 private:
@@ -145,10 +147,12 @@ private:
     // At load: the games of a batch cut short whose copies reached roms join the shelf, and so
     // do whole copies there that nothing names; what writes and removals cut short left goes.
     void finish_cut_short_changes(bool library_read);
-    // The roms part, which gives the number of games put back. A copy whose removal had begun
-    // goes only when every library file could be read and none is kept aside (`names_known`):
-    // otherwise nobody can tell whether library.json dropped the game.
-    size_t tidy_roms(bool names_known);
+    // The roms part, which gives the number of games put back. A copy whose removal had begun,
+    // or one `pending` names (the marks of games removed while their copy could not be found,
+    // by name in roms, each with when its game was added), goes only when every library file
+    // could be read and none is kept aside (`names_known`): otherwise nobody can tell whether
+    // library.json dropped the game. Marks of copies gone or named again leave `pending`.
+    size_t tidy_roms(bool names_known, std::unordered_map<std::string, uint64_t>& pending);
     // Companions of session files whose writer has ended, in saves and states.
     void clear_cut_short_session_writes() const;
 
@@ -157,6 +161,10 @@ private:
     Status<std::string> save_entries() const;
     bool save_history() const;
     Status<std::string> write_file(char const* name, std::string const& text) const;
+
+    // The start could not reach roms and left the import journal as it was: its records may
+    // name games no save of this run knows, so only a start that reaches roms clears it.
+    bool m_journal_unsettled { false };
 };
 
 // The name a game's copy takes while it is being removed ("roms/{id}.{ext}.removed").

@@ -1,5 +1,6 @@
 #include "app/library.h"
 #include "app/import_journal.h"
+#include "app/pending_removals.h"
 #include "gamedb/detect.h"
 #include "gamedb/identify.h"
 #include "gamedb/text.h"
@@ -308,8 +309,15 @@ void Library::finish_cut_short_changes(bool library_read)
     // decided and the journal keeps its records.
     if (auto reachable = folder_reachable(roms_folder()); !reachable) {
         fmt::print(stderr, "vorla: {}; its games are left as they are until it can be\n", reachable.error());
+        m_journal_unsettled = true;
         return;
     }
+    // The copies of games removed while they could not be found, by their names in roms, and
+    // when each game was added.
+    auto pending = read_pending_removals(dir);
+    std::unordered_map<std::string, uint64_t> marked;
+    for (auto const& entry : pending)
+        marked[entry.file.substr(5)] = entry.added;
     auto journal = import_journal_path(dir);
     std::error_code error;
     auto kept_aside = [&](fs::path const& file) { return fs::exists(fs::symlink_status(file.string() + ".bad", error)); };
@@ -325,10 +333,16 @@ void Library::finish_cut_short_changes(bool library_read)
         std::unordered_set<std::string> ids;
         for (auto const& entry : entries)
             ids.insert(entry.id);
+        // A record of a marked copy added at another time than the game removed is the game
+        // imported again.
+        for (auto const& entry : records.entries) {
+            if (auto mark = marked.find(entry.file.substr(5)); mark != marked.end() && mark->second != entry.added)
+                marked.erase(mark);
+        }
         // A record whose copy is missing is the game that was in flight, or one whose removal
-        // has begun.
+        // has begun; so is one whose copy is still marked.
         for (auto& entry : records.entries) {
-            if (ids.contains(entry.id) || !fs::is_regular_file(fs::symlink_status(dir / entry.file, error)))
+            if (ids.contains(entry.id) || marked.contains(entry.file.substr(5)) || !fs::is_regular_file(fs::symlink_status(dir / entry.file, error)))
                 continue;
             ids.insert(entry.id);
             entries.push_back(std::move(entry));
@@ -343,7 +357,12 @@ void Library::finish_cut_short_changes(bool library_read)
             journal_whole = false;
         }
     }
-    auto put_back = tidy_roms(names_known);
+    auto put_back = tidy_roms(names_known, marked);
+    // After the copies they name are gone for good.
+    if (std::erase_if(pending, [&](Entry const& entry) { return !marked.contains(entry.file.substr(5)); })) {
+        if (auto written = write_pending_removals(dir, pending); !written)
+            fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(pending_removals_path(dir)), written.error());
+    }
     // Written, library.json names them and the journal goes; unwritten (the failure is on
     // standard error), the journal keeps naming them and roms keeps their copies.
     if (kept || put_back)
@@ -365,21 +384,25 @@ fs::path removal_mark(fs::path copy)
     return copy;
 }
 
-size_t Library::tidy_roms(bool names_known)
+size_t Library::tidy_roms(bool names_known, std::unordered_map<std::string, uint64_t>& pending)
 {
     auto roms = roms_folder();
     std::unordered_set<std::string_view> named;
     std::unordered_set<std::string_view> ids;
     for (auto const& entry : entries) {
         ids.insert(entry.id);
-        if (std::string_view file = entry.file; file.starts_with("roms/"))
+        if (std::string_view file = entry.file; file.starts_with("roms/")) {
             named.insert(file.substr(5));
+            // Named again: the removal never reached library.json, or the game came back.
+            pending.erase(entry.file.substr(5));
+        }
     }
     // Only names the player makes: copies, their companions while they are written, and the
     // mark of a copy whose removal has begun.
     std::vector<fs::path> unfinished;
     std::vector<std::string> marked;
     std::vector<std::string> unnamed;
+    std::vector<std::string> removed_copies;
     for_each_regular_file(roms, [&](std::string_view name, fs::path const& path) {
         if (auto target = abandoned_companion_target(name)) {
             if (is_copy_name(*target))
@@ -388,7 +411,11 @@ size_t Library::tidy_roms(bool names_known)
             if (auto copy = name.substr(0, name.size() - 8); is_copy_name(copy))
                 marked.emplace_back(copy);
         } else if (is_copy_name(name) && !named.contains(name)) {
-            unnamed.emplace_back(name);
+            // A marked copy is not put back on the shelf, even while it can't go.
+            if (!pending.contains(std::string(name)))
+                unnamed.emplace_back(name);
+            else if (names_known)
+                removed_copies.emplace_back(name);
         }
     });
 
@@ -412,7 +439,18 @@ size_t Library::tidy_roms(bool names_known)
         removed += ::unlink(path.c_str()) == 0;
         file_step();
     }
-    say_removed(removed, roms);
+    // A marked copy found is one whose disk is back: its mark goes once the copy is gone.
+    size_t unmarked = 0;
+    for (auto const& name : removed_copies) {
+        if (::unlink((roms / name).c_str()) == 0) {
+            pending.erase(name);
+            ++unmarked;
+        }
+        file_step();
+    }
+    if (unmarked)
+        sync_folder(roms);
+    say_removed(removed + unmarked, roms);
 
     // A whole copy that nothing names is the user's game all the same (library.json lost, or an
     // older one put back): it goes back on the shelf as an import of it would put it there.
@@ -478,6 +516,7 @@ Status<std::string> Library::remove(std::string_view id)
     // start removes (or puts back, when library.json still names the game), never a copy under
     // its own name, which would go back on the shelf.
     std::optional<fs::path> copy;
+    std::optional<std::vector<Entry>> unmarked; // the pending removals before this one's mark
     if (is_user_id(entry->id) && is_own_rom_file(entry->id, entry->file)) {
         auto path = dir / entry->file;
         if (::rename(path.c_str(), removal_mark(path).c_str()) == 0) {
@@ -489,6 +528,14 @@ Status<std::string> Library::remove(std::string_view id)
         } else if (auto reachable = folder_reachable(roms_folder()); !reachable) {
             // Its copy is still where roms leads, and would come back on the shelf with it.
             return reachable;
+        } else {
+            // Deleted by hand, or on a disk not mounted whose empty mount point roms leads to:
+            // marked outside roms, the copy goes when a start finds it.
+            auto pending = read_pending_removals(dir);
+            unmarked = pending;
+            std::erase_if(pending, [&](Entry const& marked) { return marked.file == entry->file; });
+            pending.push_back(*entry);
+            VORLA_TRY(write_pending_removals(dir, pending));
         }
     }
     auto at = entry - entries.begin();
@@ -502,6 +549,9 @@ Status<std::string> Library::remove(std::string_view id)
             sync_folder(roms_folder());
             file_step();
         }
+        // The game stays on the shelf, and its copy with it.
+        if (unmarked)
+            static_cast<void>(write_pending_removals(dir, *unmarked));
         return saved;
     }
     save_history();

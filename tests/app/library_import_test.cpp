@@ -1,5 +1,6 @@
 #include "app/import_journal.h"
 #include "app/library.h"
+#include "app/pending_removals.h"
 #include "gamedb/identify.h"
 #include "support/file_steps.h"
 #include "support/game_images.h"
@@ -465,8 +466,9 @@ TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
 // roms is a link to a folder on another disk, and that disk is taken away: a removal is
 // refused (its copy would come back with the disk), a launch says why it can't read the game,
 // an import says why it can't copy, and a start decides nothing (the journal of a batch cut
-// short keeps its record). Nothing is written in the link's place; with the disk back, every
-// game is on the shelf as it was and the removal goes through.
+// short keeps its record, whatever the rest of that run writes). Nothing is written in the
+// link's place; with the disk back, every game is on the shelf as it was and the removal goes
+// through.
 TEST(Import, NothingIsLostWhileRomsLeadsNowhere)
 {
     TempFolder temp;
@@ -505,18 +507,97 @@ TEST(Import, NothingIsLostWhileRomsLeadsNowhere)
     EXPECT_TRUE(fs::is_symlink(data / "roms"));
     EXPECT_FALSE(fs::exists(disk));
 
+    // Only a start that reaches roms settles the journal: the saves of that run keep it, and
+    // its imports, once the disk is back, add their records to it (and take them back when
+    // they fail).
+    EXPECT_TRUE(started.save());
+    EXPECT_TRUE(started.record_play(first.entry.id, 5));
     fs::rename(temp.path / "away", disk);
+    auto later = started.import("later.nes", nes_image(16, 5));
+    ASSERT_EQ(later.kind, ImportResult::Kind::Added) << later.message;
+    auto in_the_way = data / fmt::format("library.json.{}.tmp", ::getpid());
+    fs::create_directories(in_the_way);
+    EXPECT_EQ(started.import("failed.nes", nes_image(16, 6)).kind, ImportResult::Kind::Failed);
+    fs::remove(in_the_way);
+    EXPECT_TRUE(started.remove(later.entry.id));
+    EXPECT_TRUE(fs::exists(import_journal_path(data)));
+
     auto back = Library::load(data, std::nullopt);
     EXPECT_EQ(ids_of(back.entries), (std::vector<std::string> { std::string(shareware_id), first.entry.id, second.entry.id, cut_short.entry.id }));
     EXPECT_EQ(back.entries.back(), cut_short.entry) << "named as it was imported";
+    EXPECT_FALSE(fs::exists(import_journal_path(data)));
     EXPECT_TRUE(back.remove(first.entry.id));
     EXPECT_FALSE(fs::exists(data / first.entry.file));
     EXPECT_FALSE(Library::load(data, std::nullopt).find(first.entry.id));
 
-    // A copy already gone from a roms that is there is removed as before.
+    // A copy already gone from a roms that is there is removed as before; the game imported
+    // again keeps its new copy.
     fs::remove(data / second.entry.file);
     EXPECT_TRUE(back.remove(second.entry.id));
     EXPECT_FALSE(Library::load(data, std::nullopt).find(second.entry.id));
+    ASSERT_EQ(back.import("second.nes", nes_image(16, 2)).kind, ImportResult::Kind::Added);
+    EXPECT_TRUE(Library::load(data, std::nullopt).find(second.entry.id));
+    EXPECT_TRUE(fs::exists(data / second.entry.file));
+    EXPECT_FALSE(fs::exists(pending_removals_path(data))) << "the mark outlived the game's return";
+}
+
+// roms is a link to the mount point of a disk (one named in fstab, say): while the disk is not
+// mounted the folder is there, empty. A game removed then is told as removed and stays removed:
+// marked in the data folder, its copy goes at the first start that finds it on the disk. One
+// imported again since (cut short once noted, its copy in place) stays with its copy. Marks
+// that can't be read are set aside, and no copy goes on a guess.
+TEST(Import, AGameRemovedWhileItsDiskIsUnmountedStaysRemoved)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    auto mount_point = temp.path / "mnt";
+    fs::create_directories(mount_point);
+    fs::create_directories(data);
+    fs::create_directory_symlink(mount_point, data / "roms");
+    // The disk's files stand at the mount point while it is mounted, and aside while not.
+    auto unmount = [&] {
+        fs::rename(mount_point, temp.path / "disk");
+        fs::create_directory(mount_point);
+    };
+    auto mount = [&] {
+        fs::remove(mount_point);
+        fs::rename(temp.path / "disk", mount_point);
+    };
+    auto library = Library::load(data, std::nullopt);
+    std::vector<Entry> games;
+    for (uint8_t salt = 1; salt <= 3; ++salt) {
+        auto added = library.import(fmt::format("game{}.nes", salt), nes_image(16, salt));
+        ASSERT_EQ(added.kind, ImportResult::Kind::Added) << added.message;
+        games.push_back(added.entry);
+    }
+    auto const& removed = games[0];
+    auto const& again = games[1];
+    auto const& kept = games[2];
+
+    unmount();
+    EXPECT_TRUE(library.remove(removed.id));
+    EXPECT_TRUE(library.remove(again.id));
+    EXPECT_EQ(ids_of(Library::load(data, std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), kept.id }));
+    mount();
+    auto anew = again;
+    anew.added += 1;
+    ASSERT_TRUE(ImportJournal(data).note(anew));
+    for (int start = 0; start < 2; ++start) {
+        auto next = Library::load(data, std::nullopt);
+        EXPECT_EQ(next.entries, (std::vector<Entry> { shareware_entry(), kept, anew }));
+        auto roms = names_in(mount_point);
+        EXPECT_EQ(std::set<std::string>(roms.begin(), roms.end()), (std::set<std::string> { fs::path(again.file).filename(), fs::path(kept.file).filename() }));
+    }
+    EXPECT_FALSE(fs::exists(pending_removals_path(data)));
+
+    auto last = Library::load(data, std::nullopt);
+    unmount();
+    EXPECT_TRUE(last.remove(kept.id));
+    std::ofstream(pending_removals_path(data), std::ios::app) << "damaged\n";
+    mount();
+    EXPECT_TRUE(Library::load(data, std::nullopt).find(kept.id));
+    EXPECT_TRUE(fs::exists(data / kept.file));
+    EXPECT_TRUE(fs::exists(pending_removals_path(data).string() + ".bad"));
 }
 
 // The data folder itself is a link to a folder on another disk, and that disk is taken away:
@@ -611,17 +692,34 @@ TEST(Import, ACopyNeverTakesTheNameOfAnotherFile)
 }
 
 // A game of a batch cut short joins the shelf at the next start, where library.json cannot be
-// written, so the journal keeps naming it; later in that session the game
-// is removed. Killed after any step of that start and that removal, the next start shows the
-// game on the shelf until its removal began and gone from then on, with no copy of it left in
-// roms; the start after shows the same.
-TEST(Import, ARemovedGameStaysRemovedWhereverAKillLands)
+// written, so the journal keeps naming it; later in that session the game is removed. roms
+// leads to a disk's mount point; with `unmounted`, the disk is not mounted when the game is
+// removed (its copy is not found) and is again after the session. Killed after any step of that
+// start and that removal, the next start shows the game on the shelf until its removal began
+// (its copy marked) and gone from then on, with no copy of it left in roms; the start after
+// shows the same.
+static void removed_game_stays_removed_wherever_a_kill_lands(bool unmounted)
 {
     auto kept_bytes = nes_image(16, 1);
     auto game_bytes = nes_image(16, 2);
     auto game = nes_entry(game_bytes, "Removed");
     auto kept = nes_entry(kept_bytes, "Kept");
-    auto prepare = [&](fs::path const& data) {
+    // The disk's files stand at the mount point while it is mounted, and aside while not.
+    auto unmount = [](fs::path const& root) {
+        fs::rename(root / "mnt", root / "disk");
+        fs::create_directory(root / "mnt");
+    };
+    auto mount = [](fs::path const& root) {
+        if (fs::exists(root / "disk")) {
+            fs::remove(root / "mnt");
+            fs::rename(root / "disk", root / "mnt");
+        }
+    };
+    auto prepare = [&](fs::path const& root) {
+        auto data = root / "data";
+        fs::create_directories(root / "mnt");
+        fs::create_directories(data);
+        fs::create_directory_symlink(root / "mnt", data / "roms");
         auto library = Library::load(data, std::nullopt);
         library.entries.push_back(kept);
         library.save();
@@ -641,8 +739,10 @@ TEST(Import, ARemovedGameStaysRemovedWhereverAKillLands)
             ::_exit(2);
         return library;
     };
-    auto session = [&](fs::path const& data) {
-        auto library = start(data);
+    auto session = [&](fs::path const& root) {
+        auto library = start(root / "data");
+        if (unmounted)
+            unmount(root);
         if (!library.remove(game.id))
             ::_exit(3);
     };
@@ -657,33 +757,49 @@ TEST(Import, ARemovedGameStaysRemovedWhereverAKillLands)
 
     TempFolder counting;
     prepare(counting.path);
-    auto before_removal = file_steps_of([&] { start(counting.path); });
+    auto before_removal = file_steps_of([&] { start(counting.path / "data"); });
+    // The removal begins with the step that marks the copy: its rename, or the rename that
+    // makes the list of marks whole.
+    auto marking = unmounted ? file_steps_of([&] { static_cast<void>(write_safely(counting.path / "list", "mark")); }) : 1;
     TempFolder whole;
     prepare(whole.path);
     auto steps = file_steps_of([&] { session(whole.path); });
-    ASSERT_TRUE(before_removal && steps);
+    ASSERT_TRUE(before_removal && marking && steps);
     ASSERT_LT(*before_removal, *steps);
-    EXPECT_EQ(ids_of(Library::load(whole.path, std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), kept.id }));
+    mount(whole.path);
+    EXPECT_EQ(ids_of(Library::load(whole.path / "data", std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), kept.id }));
 
     for (uint64_t step = 1; step <= *steps; ++step) {
-        bool begun = step > *before_removal;
+        bool begun = step >= *before_removal + *marking;
         SCOPED_TRACE(fmt::format("killed after step {} of {} ({} the removal began)", step, *steps, begun ? "after" : "before"));
         TempFolder temp;
         prepare(temp.path);
         auto run = kill_at_file_step(step, [&] { session(temp.path); });
         ASSERT_TRUE(run.killed) << run.failure;
+        mount(temp.path);
+        auto data = temp.path / "data";
         for (int start_count = 0; start_count < 2; ++start_count) {
-            auto next = Library::load(temp.path, std::nullopt);
+            auto next = Library::load(data, std::nullopt);
             ASSERT_TRUE(next.find(kept.id));
-            EXPECT_EQ(read_text(temp.path / kept.file), std::string(kept_bytes.begin(), kept_bytes.end()));
+            EXPECT_EQ(read_text(data / kept.file), std::string(kept_bytes.begin(), kept_bytes.end()));
             if (begun) {
                 EXPECT_FALSE(next.find(game.id)) << "the removed game is back";
-                EXPECT_EQ(copies_of_game(temp.path), std::vector<std::string> {});
+                EXPECT_EQ(copies_of_game(data), std::vector<std::string> {});
             } else {
                 EXPECT_TRUE(next.find(game.id));
-                EXPECT_EQ(read_text(temp.path / game.file), std::string(game_bytes.begin(), game_bytes.end()));
+                EXPECT_EQ(read_text(data / game.file), std::string(game_bytes.begin(), game_bytes.end()));
             }
         }
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(Import, ARemovedGameStaysRemovedWhereverAKillLands)
+{
+    for (bool unmounted : { false, true }) {
+        SCOPED_TRACE(unmounted ? "its disk not mounted" : "its copy found");
+        removed_game_stays_removed_wherever_a_kill_lands(unmounted);
         if (testing::Test::HasFailure())
             return;
     }
