@@ -195,8 +195,9 @@ public:
     // Imports, removal and the game search (imports_ui.cpp).
     void import_paths(std::vector<fs::path> const& paths) override;
     void import_items(std::vector<InboxItem> items) override;
-    // One toast for a batch: the additions, else the last failure, else the last file
-    // already on the shelf. The cursor goes to the first game added.
+    // One toast for a batch: the additions and the games not kept, else the games not kept,
+    // else the last failure, else the last file already on the shelf. The cursor goes to the
+    // first game added.
     void report_imports(std::vector<ImportResult> const& results);
 
     // The shelf (shelf_rows.cpp).

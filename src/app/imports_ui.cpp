@@ -4,15 +4,21 @@
 
 namespace vorla::app {
 
-// A toast that tells the games added, followed by those found and not kept: one tells its own
-// failure, more say why once (a full disk fails them all alike).
-static std::string and_not_kept(std::string added, size_t count, ImportResult const* first)
+// The games found and not kept: one tells its own failure, more say why once (a full disk fails
+// them all alike).
+static std::string not_kept(size_t count, ImportResult const& first, std::string_view games)
 {
     if (count == 1)
-        return fmt::format("{}; {}", added, first->message);
-    if (count > 1)
-        return fmt::format("{}; can't add {} more: {}", added, count, first->cause);
-    return added;
+        return first.message;
+    return fmt::format("can't add {} {}: {}", count, games, first.cause);
+}
+
+// A toast that tells the games added, followed by those found and not kept.
+static std::string and_not_kept(std::string added, size_t count, ImportResult const* first)
+{
+    if (count == 0)
+        return added;
+    return fmt::format("{}; {}", added, not_kept(count, *first, "more"));
 }
 
 void App::import_paths(std::vector<fs::path> const& paths)
@@ -51,6 +57,9 @@ void App::report_imports(std::vector<ImportResult> const& results)
         put_cursor_on(added.front()->id);
         auto text = added.size() == 1 ? fmt::format("Added {}", added.front()->title) : fmt::format("Added {} games", added.size());
         show_toast(and_not_kept(std::move(text), unstored, first_unstored));
+    } else if (unstored) {
+        // Before a file that isn't a game: the games are what the user meant to add.
+        show_toast(not_kept(unstored, *first_unstored, "games"));
     } else if (failure) {
         show_toast(std::move(*failure));
     }
@@ -104,9 +113,7 @@ std::string search_report(SearchResult const& found)
         return found.added ? added : std::string("No new games found in Downloads, Desktop or Documents");
     if (found.added)
         return and_not_kept(std::move(added), unstored.size(), &unstored.front());
-    if (unstored.size() == 1)
-        return unstored.front().message;
-    return fmt::format("can't add {} games found in Downloads, Desktop or Documents: {}", unstored.size(), unstored.front().cause);
+    return not_kept(unstored.size(), unstored.front(), "games found in Downloads, Desktop or Documents");
 }
 
 }

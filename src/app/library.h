@@ -175,8 +175,9 @@ struct ImportResult {
     Kind kind;
     Entry entry;         // Added: the new entry; AlreadyOnShelf: the one already there
     std::string message; // Failed
-    // Failed for a game that could not be kept (its copy, its journal record or library.json
-    // not written): the system's text. Empty when the file holds no game to add.
+    // Failed for a game that could not be kept (its file not read, its copy, its journal record
+    // or library.json not written): the system's text. Empty when the file holds no game to
+    // add, and for a game given again in the same batch, which is told once.
     std::string cause;
 
     static ImportResult added(Entry entry) { return { Kind::Added, std::move(entry), {}, {} }; }

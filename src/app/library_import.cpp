@@ -60,6 +60,32 @@ static Result<bool, std::string> place_for_copy(fs::path const& copy, std::span<
     return false;
 }
 
+// The largest file of each kind the folder search takes; other kinds are not taken.
+static std::optional<uint64_t> search_limit(std::string_view extension)
+{
+    for (std::string_view known : { "zip", "wad", "bin", "nes", "gb", "gbc", "md", "gen", "smd" })
+        if (extension == known)
+            return largest_game_file(fmt::format("x.{}", extension));
+    return std::nullopt;
+}
+
+// Whether a file that can't be read counts as a game not added: a plain file no larger than a
+// game of its name, named as a game whatever it holds (or, chosen by the user, as any game). The
+// search takes .md, .bin, .gen, .smd and .zip files only for what they hold: notes, firmware and
+// archives of anything bear those names. A folder or a pipe holds no game.
+static bool game_by_name(fs::path const& path, std::string_view name, ImportOrigin origin)
+{
+    auto extension = gamedb::lowercase_extension(name);
+    if (!extension || !search_limit(*extension))
+        return false;
+    bool by_name_alone = *extension == "nes" || *extension == "gb" || *extension == "gbc" || *extension == "wad";
+    if (!by_name_alone && origin == ImportOrigin::Search)
+        return false;
+    std::error_code error;
+    auto size = fs::file_size(path, error);
+    return !error && size <= largest_game_file(name);
+}
+
 // Imports that write library.json once, after the last game: a write per game would make a
 // batch cost its size times the library's. Each game is noted in the journal and copied into
 // roms as it comes.
@@ -89,7 +115,9 @@ public:
         auto name = path_text(path.filename());
         auto bytes = read_file(path, largest_game_file(name));
         if (!bytes) {
-            m_done.push_back({ ImportResult::failed(fmt::format("can't read {}: {}", path_text(path), bytes.error())), npos });
+            auto message = fmt::format("can't read {}: {}", path_text(path), bytes.error());
+            bool game = game_by_name(path, name, origin);
+            m_done.push_back({ game ? ImportResult::unstored(std::move(message), bytes.error()) : ImportResult::failed(std::move(message)), npos, {} });
             m_names.push_back(std::move(name));
             return;
         }
@@ -100,10 +128,12 @@ public:
 
 private:
     static constexpr size_t npos = SIZE_MAX;
-    // A result and the entry it names (added or found) when that entry is new in this batch.
+    // A result, the entry it names (added or found) when that entry is new in this batch, and
+    // the id of the game it names (empty when none is known).
     struct Done {
         ImportResult result;
         size_t entry;
+        std::string id;
     };
 
     Done import(std::string& name, std::vector<uint8_t> bytes, ImportOrigin origin);
@@ -126,14 +156,14 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     bool named_only = info && origin == ImportOrigin::Search && info->system == core::SystemKind::MegaDrive
         && !gamedb::shows_mega_drive_image(bytes);
     if (!info || named_only)
-        return { ImportResult::failed(fmt::format("{} isn't a game Vorla knows", name)), npos };
+        return { ImportResult::failed(fmt::format("{} isn't a game Vorla knows", name)), npos, {} };
     // A game larger than its system takes would be added but never start.
     if (auto largest = largest_game(info->system); bytes.size() > largest)
-        return { ImportResult::failed(fmt::format("{} is too large: a game of its kind is at most {} bytes", name, largest)), npos };
+        return { ImportResult::failed(fmt::format("{} is too large: a game of its kind is at most {} bytes", name, largest)), npos, {} };
     auto id = info->short_id();
     auto& entries = m_library.entries;
     if (auto found = m_first_entry.find(id); found != m_first_entry.end())
-        return { ImportResult::already_on_shelf(entries[found->second]), found->second >= m_first_added ? found->second : npos };
+        return { ImportResult::already_on_shelf(entries[found->second]), found->second >= m_first_added ? found->second : npos, id };
 
     auto entry = imported_entry(*info, name, fmt::format("roms/{}.{}", id, stored_extension(name)));
     // Noted once the copy is whole and before it takes its name: whenever the process dies,
@@ -150,20 +180,20 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     auto copy = m_library.dir / entry.file;
     auto placed = place_for_copy(copy, bytes);
     if (!placed)
-        return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, placed.error()), placed.error()), npos };
+        return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, placed.error()), placed.error()), npos, id };
     auto written = *placed ? Status<std::string>(note()) : write_safely(copy, bytes, note, Leftovers::LeftToSweep);
     if (unnoted)
-        return { ImportResult::unstored(fmt::format("can't add {} to the library: {}", name, *unnoted), *unnoted), npos };
+        return { ImportResult::unstored(fmt::format("can't add {} to the library: {}", name, *unnoted), *unnoted), npos, id };
     if (!written) {
         // Through a roms that leads nowhere, every copy fails alike: say why.
         auto reachable = folder_reachable(m_library.roms_folder());
         auto why = reachable ? written.error() : reachable.error();
-        return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, why), why), npos };
+        return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, why), why), npos, id };
     }
 
     m_first_entry.try_emplace(id, entries.size());
     entries.push_back(entry);
-    return { ImportResult::added(std::move(entry)), entries.size() - 1 };
+    return { ImportResult::added(std::move(entry)), entries.size() - 1, std::move(id) };
 }
 
 std::vector<ImportResult> Library::ImportBatch::finish()
@@ -184,11 +214,8 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             m_journal.take_back();
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
-                if (m_done[i].entry == npos)
-                    continue;
-                // A game given twice is one game that could not be kept.
-                bool first = m_done[i].result.kind == ImportResult::Kind::Added;
-                m_done[i].result = ImportResult::unstored(fmt::format("can't add {} to the library: {}", m_names[i], saved.error()), first ? saved.error() : std::string());
+                if (m_done[i].entry != npos)
+                    m_done[i].result = ImportResult::unstored(fmt::format("can't add {} to the library: {}", m_names[i], saved.error()), saved.error());
             }
         } else {
             m_library.save_history();
@@ -196,6 +223,17 @@ std::vector<ImportResult> Library::ImportBatch::finish()
     } else {
         // Records of games whose copies could not be made.
         m_journal.take_back();
+    }
+    // A game given twice (the same bytes under two names) is one game: told once among those
+    // not kept, and not at all once it was added.
+    std::unordered_set<std::string_view> told;
+    for (auto const& done : m_done) {
+        if (done.result.kind == ImportResult::Kind::Added)
+            told.insert(done.id);
+    }
+    for (auto& done : m_done) {
+        if (!done.result.cause.empty() && !done.id.empty() && !told.insert(done.id).second)
+            done.result.cause.clear();
     }
     std::vector<ImportResult> results;
     results.reserve(m_done.size());
@@ -232,15 +270,6 @@ std::vector<ImportResult> Library::import_many(std::vector<InboxItem> items)
     for (auto& item : items)
         batch.add(std::move(item.name), std::move(item.bytes), ImportOrigin::Chosen);
     return batch.finish();
-}
-
-// The largest file of each kind the folder search takes; other kinds are not taken.
-static std::optional<uint64_t> search_limit(std::string_view extension)
-{
-    for (std::string_view known : { "zip", "wad", "bin", "nes", "gb", "gbc", "md", "gen", "smd" })
-        if (extension == known)
-            return largest_game_file(fmt::format("x.{}", extension));
-    return std::nullopt;
 }
 
 static bool is_skipped_folder(std::string const& name)

@@ -41,14 +41,40 @@ static bool written_after(fs::path const& later, fs::path const& earlier)
 // A file of the data folder as a message names it: "saves/<id>.sav".
 static std::string shown(fs::path const& file) { return path_text(file.parent_path().filename() / file.filename()); }
 
-// Moves a file the start could not use out of the way of the session's next write of it, and
-// the notice that says so. A file that stays in the way (a read-only folder) fails: the session's
-// first write, once the folder takes one, would take its place.
-static Result<std::string, std::string> keep_aside(fs::path const& path, std::string_view failure, std::string_view reason)
+// A file the start could not use, to be moved out of the way of the session's next write of it.
+struct Unusable {
+    fs::path path;
+    std::string failure; // as the notice says it: "can't be read"
+    std::string reason;
+};
+
+// Moves the files the start could not use aside and gives the notice of the first. One that
+// stays in the way (a read-only folder) refuses the start, since the session's first write would
+// take its place once the folder takes one; those already moved go back, since a refused start
+// shows no notice of them.
+static Result<std::optional<std::string>, std::string> keep_aside(std::span<Unusable const> files)
 {
-    if (auto aside = set_aside(path, reason))
-        return fmt::format("{} {}; kept as {}", shown(path), failure, shown(*aside));
-    return fail(fmt::format("{} {} and can't be kept aside", shown(path), failure));
+    std::vector<std::pair<fs::path, fs::path>> moved;
+    for (auto const& file : files) {
+        if (auto aside = set_aside(file.path, file.reason)) {
+            moved.emplace_back(file.path, *aside);
+            continue;
+        }
+        auto why = fmt::format("{} {} and can't be kept aside", shown(file.path), file.failure);
+        for (auto back = moved.rbegin(); back != moved.rend(); ++back) {
+            if (std::error_code error; fs::rename(back->second, back->first, error), error) {
+                fmt::print(stderr, "vorla: can't put {} back as {}: {}\n", path_text(back->second), path_text(back->first), error.message());
+                why += fmt::format("; {} is kept as {}", shown(back->first), shown(back->second));
+            } else {
+                fmt::print(stderr, "vorla: {} put back as {}: the game does not start\n", path_text(back->second), path_text(back->first.filename()));
+            }
+        }
+        return fail(std::move(why));
+    }
+    if (moved.empty())
+        return std::optional<std::string>();
+    auto const& [path, aside] = moved.front();
+    return std::optional(fmt::format("{} {}; kept as {}", shown(path), files.front().failure, shown(aside)));
 }
 
 // DOOM keeps every savegame in one blob and refuses a damaged one (restoring the files that
@@ -112,13 +138,6 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
 
     auto battery_path = library.battery_path(entry.id);
     auto battery_file = read_file(battery_path, largest_save_file);
-    auto kept_or_refused = [&](Result<std::string, std::string> kept) -> Status<std::string> {
-        if (!kept)
-            return refused(kept.error());
-        if (!session.notice)
-            session.notice = std::move(kept.value());
-        return {};
-    };
     if (battery_file)
         session.game_core->load_battery(battery_file.value());
 
@@ -131,31 +150,32 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
     session.m_save_states = session.game_core->supports_save_states();
     if (auto battery = session.game_core->battery())
         session.saved_battery.assign(battery->begin(), battery->end());
-    // Before the battery file is kept aside: a refused start would move it without a word.
+    // Before any file is kept aside: a refused start would move it without a word.
     if (session.m_save_states) {
         if (auto status = reachable(library.states_folder()); !status)
             return fail(status.error());
     }
 
+    // Moved only once the start can go on, so that a refused start moves nothing.
+    std::vector<Unusable> unusable;
     if (battery_file) {
         if (system == SystemKind::Doom && !session.game_core->battery()) {
-            if (auto kept = kept_or_refused(keep_damaged_saves(library, entry.id, battery_file.value())); !kept)
-                return fail(kept.error());
+            auto kept = keep_damaged_saves(library, entry.id, battery_file.value());
+            if (!kept)
+                return fail(refused(kept.error()));
+            session.notice = std::move(kept.value());
         }
     } else if (std::error_code error; fs::exists(fs::symlink_status(battery_path, error))) {
         // The game starts without it, and its first save would take the place of what it held.
-        if (auto kept = kept_or_refused(keep_aside(battery_path, "can't be read", battery_file.error())); !kept)
-            return fail(kept.error());
+        unusable.push_back({ battery_path, "can't be read", battery_file.error() });
     }
 
     if (session.m_save_states) {
         auto resume_path = library.resume_path(entry.id);
         auto resume = read_file(resume_path, largest_save_file);
         // Leaving writes where the game is now over one that could not be taken up.
-        auto keep_resume_aside = [&](std::string_view failure, std::string_view reason) { return kept_or_refused(keep_aside(resume_path, failure, reason)); };
         if (std::error_code error; !resume && fs::exists(fs::symlink_status(resume_path, error))) {
-            if (auto kept = keep_resume_aside("can't be read", resume.error()); !kept)
-                return fail(kept.error());
+            unusable.push_back({ resume_path, "can't be read", resume.error() });
         } else if (resume && battery_file && written_after(battery_path, resume_path)) {
             // The game ended without leaving (a crash) after a battery save: its resume state
             // holds older battery RAM, which the next save would write over the newer file.
@@ -169,8 +189,7 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             StateReader reader(resume.value());
             if (auto loaded = session.game_core->load_resume_state(reader); !loaded) {
                 fmt::print(stderr, "resume state of {} not loaded ({}); starting from power-on\n", entry.id, loaded.error().text());
-                if (auto kept = keep_resume_aside("can't be loaded", loaded.error().text()); !kept)
-                    return fail(kept.error());
+                unusable.push_back({ resume_path, "can't be loaded", loaded.error().text() });
                 StateReader restore(before);
                 if (!session.game_core->load_state(restore)) {
                     // Not even the fresh machine loads again: build it anew from the game.
@@ -188,6 +207,11 @@ Result<Session, std::string> Session::start(Library const& library, Entry const&
             }
         }
     }
+    auto kept = keep_aside(unusable);
+    if (!kept)
+        return fail(refused(kept.error()));
+    if (!session.notice)
+        session.notice = std::move(kept.value());
     return session;
 }
 

@@ -1,7 +1,9 @@
 #include "app/app.h"
 #include "support/app_harness.h"
 #include "support/small_file_system.h"
+#include "support/unreadable_file.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 using namespace vorla::app;
@@ -24,6 +26,21 @@ struct Files : AppHarness {
         auto path = folder() / name;
         write_file(path, std::string("not a game"));
         return path;
+    }
+    // The data folder stands on the small disk; call before `build`.
+    void data_on(SmallFileSystem& disk)
+    {
+        std::filesystem::create_directories(disk.path() / "data");
+        std::filesystem::create_directory_symlink(disk.path() / "data", dir());
+    }
+    // The game search, from the Add slot: its toast.
+    std::string search()
+    {
+        app->cursor_row = app->rows.size() - 1;
+        app->cursor_col = app->rows.back().ids.size();
+        app->actions = { UiAction::FindGames };
+        frames(1);
+        return toast_text();
     }
 };
 
@@ -132,8 +149,7 @@ TEST(ImportsUi, AFullDiskOrAReadOnlyFolderIsReported)
     auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
         Files f;
         // The data folder stands on the small file system.
-        fs::create_directories(disk.path() / "data");
-        fs::create_directory_symlink(disk.path() / "data", f.dir());
+        f.data_on(disk);
         f.build();
         auto game = f.nes("Tight.nes", 7);
         disk.leave_free(fs::file_size(game));
@@ -203,22 +219,14 @@ TEST(ImportsUi, GameSearchTellsTheGamesItCouldNotAdd)
 {
     auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
         Files f;
-        fs::create_directories(disk.path() / "data");
-        fs::create_directory_symlink(disk.path() / "data", f.dir());
+        f.data_on(disk);
         f.search_folders = { f.folder() };
         f.build();
         auto& app = *f.app;
-        auto search = [&] {
-            app.cursor_row = app.rows.size() - 1;
-            app.cursor_col = app.rows.back().ids.size();
-            app.actions = { UiAction::FindGames };
-            f.frames(1);
-            return f.toast_text();
-        };
         f.nes("First.nes", 1);
         f.nes("Second.nes", 2);
         disk.leave_free(0);
-        EXPECT_EQ(search(), "can't add 2 games found in Downloads, Desktop or Documents: No space left on device");
+        EXPECT_EQ(f.search(), "can't add 2 games found in Downloads, Desktop or Documents: No space left on device");
         EXPECT_EQ(app.game_library.entries.size(), 1u);
 
         // Room for the small game and library.json, none for the large one.
@@ -228,13 +236,97 @@ TEST(ImportsUi, GameSearchTellsTheGamesItCouldNotAdd)
         large.resize(600 << 10, 0x55);
         write_file(f.folder() / "Large.nes", large);
         disk.leave_free(64 << 10);
-        EXPECT_EQ(search(), "Found 1 game; can't copy Large.nes into the library: No space left on device");
+        EXPECT_EQ(f.search(), "Found 1 game; can't copy Large.nes into the library: No space left on device");
         EXPECT_EQ(app.game_library.entries.size(), 2u);
 
         disk.drop_padding();
-        EXPECT_EQ(search(), "Found 1 game");
-        EXPECT_EQ(search(), "No new games found in Downloads, Desktop or Documents");
+        EXPECT_EQ(f.search(), "Found 1 game");
+        EXPECT_EQ(f.search(), "No new games found in Downloads, Desktop or Documents");
         EXPECT_EQ(Library::load(f.dir(), std::nullopt).entries.size(), 3u);
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
+// A batch of the Add card that adds nothing tells the games it could not keep as the search
+// does, before a file that isn't a game; a game given twice is one game, and a game file that
+// can't be read is one not kept. The data folder stands on a full disk.
+TEST(ImportsUi, ABatchTellsTheGamesItCouldNotAdd)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        Files f;
+        f.data_on(disk);
+        f.build();
+        auto game0 = f.nes("game0.nes", 1);
+        auto game1 = f.nes("game1.nes", 2);
+        auto again = f.nes("game0 again.nes", 1);
+        auto readme = f.junk("readme.txt");
+        auto locked = f.nes("locked.nes", 3);
+        forbid_reading(locked);
+        auto unread = fmt::format("can't read {}: Permission denied", locked.string());
+        HeldToFileModes held;
+        disk.leave_free(0);
+        struct Case {
+            std::vector<fs::path> batch;
+            std::string toast;
+        };
+        Case const cases[] = {
+            { { game0, game1, readme }, "can't add 2 games: No space left on device" },
+            { { game0, again, readme }, "can't copy game0.nes into the library: No space left on device" },
+            { { readme, locked }, unread },
+            { { game0, locked, again, readme }, "can't add 2 games: No space left on device" },
+            { { readme }, "readme.txt isn't a game Vorla knows" },
+        };
+        for (auto const& c : cases) {
+            f.app->import_paths(c.batch);
+            EXPECT_EQ(f.toast_text(), c.toast);
+            EXPECT_EQ(f.app->game_library.entries.size(), 1u);
+        }
+
+        disk.drop_padding();
+        f.app->import_paths({ game0, locked, again, readme });
+        EXPECT_EQ(f.toast_text(), "Added game0; " + unread);
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
+// The search counts a game found twice (the same bytes in two folders) once, and tells a game
+// file it could not read as a game it could not add. The data folder stands on a small disk.
+TEST(ImportsUi, GameSearchTellsEachGameItCouldNotAddOnce)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        Files f;
+        f.data_on(disk);
+        auto downloads = f.folder() / "Downloads";
+        auto desktop = f.folder() / "Desktop";
+        f.search_folders = { downloads, desktop };
+        f.build();
+        HeldToFileModes held;
+        auto locked = downloads / "Locked.nes";
+        write_file(locked, nes_image(3));
+        forbid_reading(locked);
+        // Notes that can't be read are no game found.
+        write_file(downloads / "notes.md", std::string(2000, 'x'));
+        forbid_reading(downloads / "notes.md");
+        auto unread = fmt::format("can't read {}: Permission denied", locked.string());
+        EXPECT_EQ(f.search(), unread);
+        fs::remove(locked);
+        EXPECT_EQ(f.search(), "No new games found in Downloads, Desktop or Documents");
+
+        // The folder given last is searched first.
+        write_file(downloads / "Game.nes", nes_image(1));
+        write_file(desktop / "Game copy.nes", nes_image(1));
+        disk.leave_free(0);
+        EXPECT_EQ(f.search(), "can't copy Game copy.nes into the library: No space left on device");
+        write_file(locked, nes_image(3));
+        forbid_reading(locked);
+        EXPECT_EQ(f.search(), "can't add 2 games found in Downloads, Desktop or Documents: No space left on device");
+        EXPECT_EQ(f.app->game_library.entries.size(), 1u);
+
+        disk.drop_padding();
+        EXPECT_EQ(f.search(), "Found 1 game; " + unread);
+        EXPECT_EQ(f.app->game_library.entries.size(), 2u);
     });
     if (unavailable)
         GTEST_SKIP() << *unavailable;

@@ -5,6 +5,7 @@
 #include "support/file_steps.h"
 #include "support/game_images.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_file.h"
 #include "support/zip_builder.h"
 
 #include <fcntl.h>
@@ -910,6 +911,85 @@ TEST(FolderSearch, DepthSkippedFoldersSizesAndLinks)
         titles.push_back(entry.title);
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string> { "DOOM", "Z", "a", "e", "f", "link-to-i" }));
+}
+
+// A game file that can't be read is a game the search or the user's choice did not add, told
+// among those not kept; a file that holds no game by its name (for the search, a name that also
+// names notes, firmware or archives of anything), or that is no plain file, is not one.
+TEST(FolderSearch, AGameFileThatCannotBeReadIsAGameNotAdded)
+{
+    struct Case {
+        std::string name;
+        bool unreadable; // else a folder of that name
+        bool chosen_game;
+        bool found_game;
+    };
+    Case const cases[] = {
+        { "Locked.nes", true, true, true },
+        { "Locked.gbc", true, true, true },
+        { "Locked.wad", true, true, true },
+        { "Locked.md", true, true, false },
+        { "Locked.bin", true, true, false },
+        { "Locked.zip", true, true, false },
+        { "notes.txt", true, false, false },
+        { "Folder.nes", false, false, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        auto root = temp.path / "Downloads";
+        auto path = root / c.name;
+        if (c.unreadable) {
+            write_file(path, nes_image(2000, 1));
+            forbid_reading(path);
+        } else {
+            fs::create_directories(path);
+        }
+        auto library = Library::load(temp.path / "data", std::nullopt);
+        HeldToFileModes held;
+        auto chosen = library.import_path(path);
+        EXPECT_EQ(chosen.kind, ImportResult::Kind::Failed);
+        EXPECT_EQ(chosen.cause.empty(), !c.chosen_game) << chosen.message;
+        if (c.chosen_game) {
+            EXPECT_EQ(chosen.message, fmt::format("can't read {}: Permission denied", path.string()));
+            EXPECT_EQ(chosen.cause, "Permission denied");
+        }
+        auto found = library.scan_folder({ root });
+        EXPECT_EQ(found.added, 0u);
+        ASSERT_EQ(found.unstored.size(), c.found_game ? 1u : 0u);
+        if (c.found_game) {
+            EXPECT_EQ(found.unstored.front().message, chosen.message);
+        }
+    }
+}
+
+// The same game given twice (the same bytes under two names) is one game not kept.
+TEST(Import, AGameGivenTwiceIsOneGameNotKept)
+{
+    TempFolder data;
+    auto library = Library::load(data.path, std::nullopt);
+    auto batch = [] {
+        return std::vector<InboxItem> { { "one.nes", nes_image(16, 1) }, { "one again.bin", nes_image(16, 1) }, { "two.nes", nes_image(16, 2) },
+            { "one once more.nes", nes_image(16, 1) } };
+    };
+    auto causes = [](std::vector<ImportResult> const& results) {
+        std::vector<bool> told;
+        for (auto const& result : results)
+            told.push_back(!result.cause.empty());
+        return told;
+    };
+    // No copy can be made: roms is a file.
+    write_file(data.path / "roms", std::string("in the way"));
+    auto uncopied = library.import_many(batch());
+    ASSERT_EQ(uncopied.size(), 4u);
+    EXPECT_EQ(causes(uncopied), (std::vector { true, false, true, false }));
+    for (auto const& result : uncopied)
+        EXPECT_TRUE(result.message.starts_with("can't copy ")) << result.message;
+
+    // Copies are made; library.json can't be written.
+    fs::remove(data.path / "roms");
+    fs::create_directories(data.path / "library.json/in-the-way");
+    EXPECT_EQ(causes(library.import_many(batch())), (std::vector { true, false, true, false }));
 }
 
 TEST(FolderSearch, StopsAfterItsItemBudget)

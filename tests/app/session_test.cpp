@@ -217,6 +217,60 @@ TEST(SessionStart, AFileThatCanBeNeitherUsedNorKeptAsideKeepsTheGameFromStarting
         GTEST_SKIP() << *unavailable;
 }
 
+// A start refused for a file it can neither use nor keep aside moves no other: the battery file
+// it could not read stays at its name (moved, it would be gone untold, and the next start would
+// find none), and the start that goes on once the folder takes writes keeps it aside and says so.
+TEST(SessionStart, ARefusedStartMovesNoFile)
+{
+    auto unavailable = run_on_small_file_system(1 << 20, [](SmallFileSystem& disk) {
+        auto files = unreadable_files();
+        auto state = other_core_state();
+        Unreadable const of_another_core { "of another core", [state](auto const& path) { write_file(path, state); },
+            [state](auto const& path) { return read_text(path) == std::string(state.begin(), state.end()); } };
+        struct Case {
+            std::string read_only;
+            Unreadable resume;
+            char const* failure; // the resume state's
+        };
+        std::vector<Case> cases;
+        for (auto const& file : files)
+            cases.push_back({ "states", file, "can't be read" });
+        cases.push_back({ "states", of_another_core, "can't be loaded" });
+        cases.push_back({ "saves", of_another_core, "can't be loaded" });
+        auto const& battery_file = files[1]; // a folder
+        int number = 0;
+        for (auto const& test : cases) {
+            SCOPED_TRACE(fmt::format("{} read-only, resume state {}", test.read_only, test.resume.name));
+            SessionFixture fixture;
+            auto folder = disk.path() / fmt::format("{}{}", test.read_only, ++number);
+            std::filesystem::create_directories(folder);
+            std::filesystem::create_directory_symlink(folder, fixture.temp.path / test.read_only);
+            auto entry = fixture.add_nes();
+            auto battery = fixture.library.battery_path(entry.id);
+            auto resume = fixture.library.resume_path(entry.id);
+            battery_file.make(battery);
+            test.resume.make(resume);
+
+            disk.make_read_only();
+            auto refused = fixture.try_start(entry);
+            disk.make_writable();
+            ASSERT_FALSE(refused) << "started without them";
+            auto held = test.read_only == "saves" ? fmt::format("saves/{}.sav can't be read", entry.id) : fmt::format("states/{}.resume {}", entry.id, test.failure);
+            EXPECT_EQ(refused.error(), fmt::format("can't start Test Game: {} and can't be kept aside", held));
+            EXPECT_TRUE(battery_file.kept(battery));
+            EXPECT_TRUE(test.resume.kept(resume));
+
+            auto session = fixture.start(entry);
+            EXPECT_EQ(session.notice, fmt::format("saves/{0}.sav can't be read; kept as saves/{0}.sav.bad", entry.id));
+            auto aside = [](std::filesystem::path path) { return path += ".bad"; };
+            EXPECT_TRUE(battery_file.kept(aside(battery)));
+            EXPECT_TRUE(test.resume.kept(aside(resume)));
+        }
+    });
+    if (unavailable)
+        GTEST_SKIP() << *unavailable;
+}
+
 TEST(SessionStart, FailuresSayWhy)
 {
     struct Case {
