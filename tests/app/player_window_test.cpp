@@ -456,6 +456,9 @@ TEST_P(PlayerRefusal, ShowsWhyInABoxThatASignalEnds)
     variables.push_back("DISPLAY=" + display.display());
     auto mark = "VORLA_REFUSAL_RUN=" + home.folder.path.string();
     variables.push_back(mark);
+    // As on a desktop, a session bus is named: with none, zenity's toolkit would start one of
+    // its own, a daemon that outlives whatever started it by design.
+    variables.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.folder.path / "no-bus").string());
     if (!c.zenity) {
         fs::create_directories(home.folder.path / "bin");
         variables.push_back("PATH=" + (home.folder.path / "bin").string());
