@@ -27,7 +27,7 @@ Status<std::string> ImportJournal::note(Entry const& entry)
     if (m_fd < 0) {
         std::error_code ignored;
         fs::create_directories(m_path.parent_path(), ignored);
-        int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+        int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0)
             return system_text(errno);
         struct stat status {};
@@ -36,8 +36,20 @@ Status<std::string> ImportJournal::note(Entry const& entry)
             ::close(fd);
             return system_text(error);
         }
+        off_t end = status.st_size;
+        // A last line cut short is no record: this batch's first one starts a line of its own.
+        if (unsigned char last = 0; end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last != '\n') {
+            if (auto ended = write_all(fd, std::span<uint8_t const>(reinterpret_cast<uint8_t const*>("\n"), 1)); !ended) {
+                if (::ftruncate(fd, status.st_size) == 0)
+                    ::fdatasync(fd);
+                ::close(fd);
+                return ended;
+            }
+            ++end;
+        }
         m_fd = fd;
-        m_start = m_end = status.st_size;
+        m_start = status.st_size;
+        m_end = end;
         // The journal's name must outlast a power cut as its records do.
         sync_folder(m_path.parent_path());
         file_step();

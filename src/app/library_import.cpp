@@ -218,6 +218,10 @@ std::vector<ImportResult> Library::ImportBatch::finish()
                     m_done[i].result = ImportResult::unstored(fmt::format("can't add {} to the library: {}", m_names[i], saved.error()), saved.error());
             }
         } else {
+            // A journal the start left unsettled stays, as it was before this batch: library.json
+            // names the batch's own games now.
+            if (m_library.m_journal_unsettled)
+                m_journal.take_back();
             m_library.save_history();
         }
     } else {
@@ -338,7 +342,10 @@ void Library::finish_cut_short_changes(bool library_read)
     // decided and the journal keeps its records.
     if (auto reachable = folder_reachable(roms_folder()); !reachable) {
         fmt::print(stderr, "vorla: {}; its games are left as they are until it can be\n", reachable.error());
-        m_journal_unsettled = true;
+        // A journal found now names games this run can't show; none found, a batch's own
+        // records go with its save as ever.
+        std::error_code error;
+        m_journal_unsettled = fs::symlink_status(import_journal_path(dir), error).type() != fs::file_type::not_found;
         return;
     }
     // The copies of games removed while they could not be found, by their names in roms, and

@@ -456,6 +456,25 @@ static void start_removes_only_what_was_left_unfinished(bool roms_linked)
     EXPECT_EQ(fs::is_symlink(data / "roms"), roms_linked);
 }
 
+// A journal whose last line was cut short (a kill inside a record) stays while roms can't be
+// reached. The next batch's records start lines of their own, so a start reads them.
+TEST(Import, RecordsAfterALineCutShortAreRead)
+{
+    TempFolder temp;
+    auto data = temp.path / "data";
+    auto library = Library::load(data, std::nullopt);
+    auto game = library.import("Cut Short.wad", iwad(3));
+    ASSERT_EQ(game.kind, ImportResult::Kind::Added) << game.message;
+    library.entries.pop_back();
+    ASSERT_TRUE(library.save());
+    write_file(import_journal_path(data), std::string("[\"0123"));
+    ASSERT_TRUE(ImportJournal(data).note(game.entry));
+    auto started = Library::load(data, std::nullopt);
+    auto const* found = started.find(game.entry.id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(entry_line(*found), entry_line(game.entry)) << "named as it was imported";
+}
+
 TEST(Import, AStartRemovesOnlyWhatWasLeftUnfinished)
 {
     for (bool roms_linked : { false, true }) {
@@ -514,8 +533,10 @@ TEST(Import, NothingIsLostWhileRomsLeadsNowhere)
     EXPECT_TRUE(started.save());
     EXPECT_TRUE(started.record_play(first.entry.id, 5));
     fs::rename(temp.path / "away", disk);
+    auto journal = read_text(import_journal_path(data));
     auto later = started.import("later.nes", nes_image(16, 5));
     ASSERT_EQ(later.kind, ImportResult::Kind::Added) << later.message;
+    EXPECT_EQ(read_text(import_journal_path(data)), journal) << "library.json names the batch's games: their records went";
     auto in_the_way = data / fmt::format("library.json.{}.tmp", ::getpid());
     fs::create_directories(in_the_way);
     EXPECT_EQ(started.import("failed.nes", nes_image(16, 6)).kind, ImportResult::Kind::Failed);

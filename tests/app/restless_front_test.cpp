@@ -1036,6 +1036,10 @@ private:
         if (is_planted("settings.json"))
             damaged_settings = Settings::from_json(read_bytes(h.dir() / "settings.json")).value_or(Settings {});
         bool history_damaged = is_planted("builtin-history.json");
+        // A start that can't reach roms keeps the journal it finds, and the run after it, for a
+        // start that can.
+        std::error_code ignored;
+        m_journal_kept = !reachable("roms") && fs::exists(fs::symlink_status(h.dir() / "library.journal", ignored));
         build();
 
         // The start finds what the player had, but where the test damaged its file: what a
@@ -1145,7 +1149,8 @@ private:
             EXPECT_TRUE(Settings::from_json(bytes)) << "settings.json: " << text();
             break;
         case FileKind::Journal:
-            ADD_FAILURE() << "the import journal outlived its batch: " << text();
+            if (!m_journal_kept)
+                ADD_FAILURE() << "the import journal outlived its batch: " << text();
             break;
         case FileKind::Copy: {
             auto game = m_games.find(file.id);
@@ -1632,6 +1637,7 @@ private:
     size_t m_course { 0 }; // of the steps taken, to tell that a seed takes the same course again
     bool m_linked { false }; // roms, saves and states are links to disks of their own
     std::set<std::string> m_away; // the linked folders whose disk is taken away
+    bool m_journal_kept { false }; // this run's start found a journal and could not reach roms
     std::map<std::string, size_t> m_written; // battery files and states the player last wrote, as hashes
     struct SeenSession {
         std::chrono::steady_clock::time_point start;
