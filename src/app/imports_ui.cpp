@@ -1,24 +1,40 @@
 #include "app/app.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <span>
 
 namespace vorla::app {
 
 // The games found and not kept: one tells its own failure, more say why once (a full disk fails
-// them all alike).
-static std::string not_kept(size_t count, ImportResult const& first, std::string_view games)
+// them all alike), or each different reason, the first few.
+static std::string not_kept(std::span<ImportResult const* const> games, std::string_view which)
 {
-    if (count == 1)
-        return first.message;
-    return fmt::format("can't add {} {}: {}", count, games, first.cause);
+    if (games.size() == 1)
+        return games.front()->message;
+    constexpr size_t most_reasons = 3;
+    std::vector<std::string_view> reasons;
+    bool more = false;
+    for (auto const* game : games) {
+        if (std::ranges::find(reasons, game->cause) != reasons.end())
+            continue;
+        if (reasons.size() == most_reasons) {
+            more = true;
+            break;
+        }
+        reasons.push_back(game->cause);
+    }
+    return fmt::format("can't add {} {}: {}{}", games.size(), which, fmt::join(reasons, "; "), more ? "; …" : "");
 }
 
 // A toast that tells the games added, followed by those found and not kept.
-static std::string and_not_kept(std::string added, size_t count, ImportResult const* first)
+static std::string and_not_kept(std::string added, std::span<ImportResult const* const> games)
 {
-    if (count == 0)
+    if (games.empty())
         return added;
-    return fmt::format("{}; {}", added, not_kept(count, *first, "more"));
+    return fmt::format("{}; {}", added, not_kept(games, "more"));
 }
 
 void App::import_paths(std::vector<fs::path> const& paths)
@@ -35,8 +51,7 @@ void App::report_imports(std::vector<ImportResult> const& results)
 {
     std::vector<Entry const*> added;
     std::optional<std::string> failure;
-    size_t unstored = 0;
-    ImportResult const* first_unstored = nullptr;
+    std::vector<ImportResult const*> unstored;
     for (auto const& result : results) {
         switch (result.kind) {
         case ImportResult::Kind::Added:
@@ -44,8 +59,8 @@ void App::report_imports(std::vector<ImportResult> const& results)
             break;
         case ImportResult::Kind::Failed:
             failure = result.message;
-            if (!result.cause.empty() && unstored++ == 0)
-                first_unstored = &result;
+            if (!result.cause.empty())
+                unstored.push_back(&result);
             break;
         case ImportResult::Kind::AlreadyOnShelf:
             show_toast(fmt::format("{} is already on the shelf", result.entry.title));
@@ -56,10 +71,10 @@ void App::report_imports(std::vector<ImportResult> const& results)
         rebuild_rows();
         put_cursor_on(added.front()->id);
         auto text = added.size() == 1 ? fmt::format("Added {}", added.front()->title) : fmt::format("Added {} games", added.size());
-        show_toast(and_not_kept(std::move(text), unstored, first_unstored));
-    } else if (unstored) {
+        show_toast(and_not_kept(std::move(text), unstored));
+    } else if (!unstored.empty()) {
         // Before a file that isn't a game: the games are what the user meant to add.
-        show_toast(not_kept(unstored, *first_unstored, "games"));
+        show_toast(not_kept(unstored, "games"));
     } else if (failure) {
         show_toast(std::move(*failure));
     }
@@ -108,12 +123,14 @@ void App::find_games()
 std::string search_report(SearchResult const& found)
 {
     std::string added = found.added == 1 ? std::string("Found 1 game") : fmt::format("Found {} games", found.added);
-    auto const& unstored = found.unstored;
-    if (unstored.empty())
+    if (found.unstored.empty())
         return found.added ? added : std::string("No new games found in Downloads, Desktop or Documents");
+    std::vector<ImportResult const*> unstored;
+    for (auto const& result : found.unstored)
+        unstored.push_back(&result);
     if (found.added)
-        return and_not_kept(std::move(added), unstored.size(), &unstored.front());
-    return not_kept(unstored.size(), unstored.front(), "games found in Downloads, Desktop or Documents");
+        return and_not_kept(std::move(added), unstored);
+    return not_kept(unstored, "games found in Downloads, Desktop or Documents");
 }
 
 }

@@ -274,7 +274,7 @@ TEST(ImportsUi, ABatchTellsTheGamesItCouldNotAdd)
             { { game0, game1, readme }, "can't add 2 games: No space left on device" },
             { { game0, again, readme }, "can't copy game0.nes into the library: No space left on device" },
             { { readme, locked }, unread },
-            { { game0, locked, again, readme }, "can't add 2 games: No space left on device" },
+            { { game0, locked, again, readme }, "can't add 2 games: No space left on device; Permission denied" },
             { { readme }, "readme.txt isn't a game Vorla knows" },
         };
         for (auto const& c : cases) {
@@ -321,7 +321,7 @@ TEST(ImportsUi, GameSearchTellsEachGameItCouldNotAddOnce)
         EXPECT_EQ(f.search(), "can't copy Game copy.nes into the library: No space left on device");
         write_file(locked, nes_image(3));
         forbid_reading(locked);
-        EXPECT_EQ(f.search(), "can't add 2 games found in Downloads, Desktop or Documents: No space left on device");
+        EXPECT_EQ(f.search(), "can't add 2 games found in Downloads, Desktop or Documents: No space left on device; Permission denied");
         EXPECT_EQ(f.app->game_library.entries.size(), 1u);
 
         disk.drop_padding();
@@ -344,6 +344,11 @@ TEST(ImportsUi, SearchReports)
         { { 2, {} }, "Found 2 games" },
         { { 0, { unstored("can't copy a.nes into the library: No space left on device") } }, "can't copy a.nes into the library: No space left on device" },
         { { 1, { unstored("can't copy a.nes into the library: No space left on device"), unstored("b") } }, "Found 1 game; can't add 2 more: No space left on device" },
+        // Each different reason, the first few.
+        { { 0, { unstored("a"), ImportResult::unstored("b", "Permission denied"), unstored("c") } },
+            "can't add 3 games found in Downloads, Desktop or Documents: No space left on device; Permission denied" },
+        { { 0, { ImportResult::unstored("a", "1"), ImportResult::unstored("b", "2"), ImportResult::unstored("c", "3"), ImportResult::unstored("d", "4") } },
+            "can't add 4 games found in Downloads, Desktop or Documents: 1; 2; 3; …" },
     };
     for (auto const& c : cases)
         EXPECT_EQ(search_report(c.found), c.toast);
