@@ -93,17 +93,14 @@ struct Pipe {
 
 }
 
-int show_error_box(std::string const& text)
+void show_error_box(std::string const& text)
 {
     // The handler writes what came to `signals`; the box and all it starts hold `box_open` open
     // until they end (a program it runs drops it at exec).
     Pipe signals, box_open;
-    if (!signals.open() || !box_open.open()) {
-        show_here(text);
-        return 0;
-    }
-    for (int end : signals.ends)
-        ::fcntl(end, F_SETFL, O_NONBLOCK);
+    if (!signals.open() || !box_open.open())
+        return show_here(text);
+    ::fcntl(signals.ends[1], F_SETFL, O_NONBLOCK);
     // Before the fork: a signal that came between the two would otherwise go unseen.
     std::optional<BoxSignals> handlers(std::in_place, signals.ends[1]);
     pid_t box = ::fork();
@@ -118,14 +115,12 @@ int show_error_box(std::string const& text)
     }
     if (box < 0) {
         handlers.reset();
-        show_here(text);
-        return 0;
+        return show_here(text);
     }
     // Set on both sides, so that the group is there whichever runs first.
     ::setpgid(box, box);
     box_open.close_end(1);
 
-    int caught = 0;
     for (;;) {
         pollfd waited[2] { { signals.ends[0], POLLIN, 0 }, { box_open.ends[0], POLLIN, 0 } };
         if (::poll(waited, 2, -1) < 0) {
@@ -134,9 +129,6 @@ int show_error_box(std::string const& text)
             break;
         }
         if (waited[0].revents & POLLIN) {
-            unsigned char byte = 0;
-            if (::read(signals.ends[0], &byte, 1) == 1)
-                caught = byte;
             // The box has nothing to keep: it goes at once, and whatever it started with it.
             ::kill(-box, SIGKILL);
             break;
@@ -145,19 +137,11 @@ int show_error_box(std::string const& text)
             break;
     }
     while (::waitpid(box, nullptr, 0) < 0 && errno == EINTR) { }
-    // One that came as the box closed still ends the wait.
-    if (unsigned char byte = 0; caught == 0 && ::read(signals.ends[0], &byte, 1) == 1)
-        caught = byte;
-    return caught;
 }
 
 #else
 
-int show_error_box(std::string const& text)
-{
-    show_here(text);
-    return 0;
-}
+void show_error_box(std::string const& text) { show_here(text); }
 
 #endif
 

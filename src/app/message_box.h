@@ -9,8 +9,7 @@ namespace vorla::app {
 
 // Shows `text` in an error box titled "Vorla" and waits until it is closed. The box runs in a
 // process group of its own, so that SIGTERM, SIGINT or SIGHUP sent to the player ends the wait
-// and takes the box (and whatever shows it) with it. Gives the signal that ended the wait, or 0
-// once the box was closed.
-int show_error_box(std::string const& text);
+// and takes the box (and whatever shows it) with it.
+void show_error_box(std::string const& text);
 
 }
