@@ -151,8 +151,9 @@ private:
     // or one `pending` names (the marks of games removed while their copy could not be found,
     // by name in roms, each with when its game was added), goes only when every library file
     // could be read and none is kept aside (`names_known`): otherwise nobody can tell whether
-    // library.json dropped the game. Marks of copies gone or named again leave `pending`.
-    size_t tidy_roms(bool names_known, std::unordered_map<std::string, uint64_t>& pending);
+    // library.json dropped the game. Marks of copies named again or going leave `pending`;
+    // `write_marks` writes what is left of it, and a marked copy is gone only once it did.
+    size_t tidy_roms(bool names_known, std::unordered_map<std::string, uint64_t>& pending, std::function<bool()> const& write_marks);
     // Companions of session files whose writer has ended, in saves and states.
     void clear_cut_short_session_writes() const;
 

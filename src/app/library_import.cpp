@@ -137,10 +137,18 @@ private:
     };
 
     Done import(std::string& name, std::vector<uint8_t> bytes, ImportOrigin origin);
+    // Drops the mark of a game removed while its copy could not be found, before the game added
+    // again is noted: a start that found library.json lost would take the new copy for the
+    // removed one's and delete it. Gives the mark dropped, if any.
+    Result<std::optional<Entry>, std::string> unmark(Entry const&);
+    // Puts back a mark `unmark` dropped, when its game was not added after all.
+    void remark(Entry mark);
 
     Library& m_library;
     size_t m_first_added;
     ImportJournal m_journal;
+    std::optional<std::vector<Entry>> m_marks;        // read at the first game noted
+    std::optional<std::vector<Entry>> m_marks_before; // once this batch dropped one
     std::unordered_map<std::string, size_t> m_first_entry; // each id's first entry
     std::vector<Done> m_done;
     std::vector<std::string> m_names; // one per result, for a message should the batch fail
@@ -171,7 +179,14 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     // it per copy would make a batch cost its size times the library's: the start-up sweep
     // removes the companions of copies a kill cut short.
     std::optional<std::string> unnoted;
+    std::optional<Entry> unmarked;
     auto note = [&] {
+        auto dropped = unmark(entry);
+        if (!dropped) {
+            unnoted = dropped.error();
+            return Status<std::string>(dropped.error());
+        }
+        unmarked = std::move(dropped.value());
         auto noted = m_journal.note(entry);
         if (!noted)
             unnoted = noted.error();
@@ -182,6 +197,9 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     if (!placed)
         return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, placed.error()), placed.error()), npos, id };
     auto written = *placed ? Status<std::string>(note()) : write_safely(copy, bytes, note, Leftovers::LeftToSweep);
+    // Not added, the game stays removed.
+    if (unmarked && (unnoted || !written))
+        remark(std::move(*unmarked));
     if (unnoted)
         return { ImportResult::unstored(fmt::format("can't add {} to the library: {}", name, *unnoted), *unnoted), npos, id };
     if (!written) {
@@ -194,6 +212,32 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     m_first_entry.try_emplace(id, entries.size());
     entries.push_back(entry);
     return { ImportResult::added(std::move(entry)), entries.size() - 1, std::move(id) };
+}
+
+Result<std::optional<Entry>, std::string> Library::ImportBatch::unmark(Entry const& entry)
+{
+    if (!m_marks)
+        m_marks = read_pending_removals(m_library.dir);
+    auto& marks = *m_marks;
+    auto marked = std::find_if(marks.begin(), marks.end(), [&](Entry const& mark) { return mark.file == entry.file; });
+    if (marked == marks.end())
+        return std::optional<Entry>();
+    auto before = marks;
+    Entry mark = std::move(*marked);
+    marks.erase(marked);
+    if (auto written = write_pending_removals(m_library.dir, marks); !written) {
+        marks = std::move(before);
+        return fail(written.error());
+    }
+    if (!m_marks_before)
+        m_marks_before = std::move(before);
+    return std::optional<Entry>(std::move(mark));
+}
+
+void Library::ImportBatch::remark(Entry mark)
+{
+    m_marks->push_back(std::move(mark));
+    static_cast<void>(write_pending_removals(m_library.dir, *m_marks));
 }
 
 std::vector<ImportResult> Library::ImportBatch::finish()
@@ -212,6 +256,9 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             // start, and a copy nothing names would go back on the shelf.
             sync_folder(m_library.roms_folder());
             m_journal.take_back();
+            // Undone, the games stay removed.
+            if (m_marks_before)
+                static_cast<void>(write_pending_removals(m_library.dir, *m_marks_before));
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
                 if (m_done[i].entry != npos)
@@ -393,12 +440,15 @@ void Library::finish_cut_short_changes(bool library_read)
             journal_whole = false;
         }
     }
-    auto put_back = tidy_roms(names_known, marked);
-    // After the copies they name are gone for good.
-    if (std::erase_if(pending, [&](Entry const& entry) { return !marked.contains(entry.file.substr(5)); })) {
-        if (auto written = write_pending_removals(dir, pending); !written)
+    auto write_marks = [&] {
+        if (!std::erase_if(pending, [&](Entry const& entry) { return !marked.contains(entry.file.substr(5)); }))
+            return true;
+        auto written = write_pending_removals(dir, pending);
+        if (!written)
             fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(pending_removals_path(dir)), written.error());
-    }
+        return written.ok();
+    };
+    auto put_back = tidy_roms(names_known, marked, write_marks);
     // Written, library.json names them and the journal goes; unwritten (the failure is on
     // standard error), the journal keeps naming them and roms keeps their copies.
     if (kept || put_back)
@@ -420,7 +470,7 @@ fs::path removal_mark(fs::path copy)
     return copy;
 }
 
-size_t Library::tidy_roms(bool names_known, std::unordered_map<std::string, uint64_t>& pending)
+size_t Library::tidy_roms(bool names_known, std::unordered_map<std::string, uint64_t>& pending, std::function<bool()> const& write_marks)
 {
     auto roms = roms_folder();
     std::unordered_set<std::string_view> named;
@@ -457,7 +507,10 @@ size_t Library::tidy_roms(bool names_known, std::unordered_map<std::string, uint
 
     // A removal whose write of library.json never happened leaves the game on the shelf, and
     // its copy goes back; once library.json no longer names the game, its copy goes. Nobody
-    // can tell which while a library file may be kept aside.
+    // can tell which while a library file may be kept aside. A copy marked in the data folder
+    // goes the same way, its mark dropped between its rename and its removal, so that no kill
+    // leaves a mark whose copy is gone for good.
+    std::vector<fs::path> going;
     for (auto const& copy : marked) {
         std::error_code error;
         auto path = roms / copy;
@@ -467,7 +520,7 @@ size_t Library::tidy_roms(bool names_known, std::unordered_map<std::string, uint
                 file_step();
             }
         } else if (names_known) {
-            unfinished.push_back(removal_mark(path));
+            (pending.erase(copy) ? going : unfinished).push_back(removal_mark(path));
         }
     }
     size_t removed = 0;
@@ -475,18 +528,26 @@ size_t Library::tidy_roms(bool names_known, std::unordered_map<std::string, uint
         removed += ::unlink(path.c_str()) == 0;
         file_step();
     }
-    // A marked copy found is one whose disk is back: its mark goes once the copy is gone.
-    size_t unmarked = 0;
+    // A marked copy found is one whose disk is back.
+    bool renamed = false;
     for (auto const& name : removed_copies) {
-        if (::unlink((roms / name).c_str()) == 0) {
+        auto path = roms / name;
+        if (::rename(path.c_str(), removal_mark(path).c_str()) == 0) {
             pending.erase(name);
-            ++unmarked;
+            going.push_back(removal_mark(path));
+            renamed = true;
         }
         file_step();
     }
-    if (unmarked)
+    if (renamed)
         sync_folder(roms);
-    say_removed(removed + unmarked, roms);
+    if (write_marks()) {
+        for (auto const& path : going) {
+            removed += ::unlink(path.c_str()) == 0;
+            file_step();
+        }
+    }
+    say_removed(removed, roms);
 
     // A whole copy that nothing names is the user's game all the same (library.json lost, or an
     // older one put back): it goes back on the shelf as an import of it would put it there.

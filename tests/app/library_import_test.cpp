@@ -313,6 +313,31 @@ std::vector<std::string> names_in(fs::path const& folder)
     return names;
 }
 
+// A data folder `root`/data whose roms is a link to a disk's mount point, `root`/mnt: while the
+// disk is not mounted the folder is there, empty, and its files stand aside in `root`/disk.
+fs::path data_on_mount_point(fs::path const& root)
+{
+    auto data = root / "data";
+    fs::create_directories(root / "mnt");
+    fs::create_directories(data);
+    fs::create_directory_symlink(root / "mnt", data / "roms");
+    return data;
+}
+
+void unmount_disk(fs::path const& root)
+{
+    fs::rename(root / "mnt", root / "disk");
+    fs::create_directory(root / "mnt");
+}
+
+void mount_disk(fs::path const& root)
+{
+    if (fs::exists(root / "disk")) {
+        fs::remove(root / "mnt");
+        fs::rename(root / "disk", root / "mnt");
+    }
+}
+
 }
 
 // A batch killed part-way leaves the games it noted in the journal, each noted once its copy
@@ -571,20 +596,8 @@ TEST(Import, NothingIsLostWhileRomsLeadsNowhere)
 TEST(Import, AGameRemovedWhileItsDiskIsUnmountedStaysRemoved)
 {
     TempFolder temp;
-    auto data = temp.path / "data";
+    auto data = data_on_mount_point(temp.path);
     auto mount_point = temp.path / "mnt";
-    fs::create_directories(mount_point);
-    fs::create_directories(data);
-    fs::create_directory_symlink(mount_point, data / "roms");
-    // The disk's files stand at the mount point while it is mounted, and aside while not.
-    auto unmount = [&] {
-        fs::rename(mount_point, temp.path / "disk");
-        fs::create_directory(mount_point);
-    };
-    auto mount = [&] {
-        fs::remove(mount_point);
-        fs::rename(temp.path / "disk", mount_point);
-    };
     auto library = Library::load(data, std::nullopt);
     std::vector<Entry> games;
     for (uint8_t salt = 1; salt <= 3; ++salt) {
@@ -596,11 +609,11 @@ TEST(Import, AGameRemovedWhileItsDiskIsUnmountedStaysRemoved)
     auto const& again = games[1];
     auto const& kept = games[2];
 
-    unmount();
+    unmount_disk(temp.path);
     EXPECT_TRUE(library.remove(removed.id));
     EXPECT_TRUE(library.remove(again.id));
     EXPECT_EQ(ids_of(Library::load(data, std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), kept.id }));
-    mount();
+    mount_disk(temp.path);
     auto anew = again;
     anew.added += 1;
     ASSERT_TRUE(ImportJournal(data).note(anew));
@@ -613,13 +626,157 @@ TEST(Import, AGameRemovedWhileItsDiskIsUnmountedStaysRemoved)
     EXPECT_FALSE(fs::exists(pending_removals_path(data)));
 
     auto last = Library::load(data, std::nullopt);
-    unmount();
+    unmount_disk(temp.path);
     EXPECT_TRUE(last.remove(kept.id));
     std::ofstream(pending_removals_path(data), std::ios::app) << "damaged\n";
-    mount();
+    mount_disk(temp.path);
     EXPECT_TRUE(Library::load(data, std::nullopt).find(kept.id));
     EXPECT_TRUE(fs::exists(data / kept.file));
     EXPECT_TRUE(fs::exists(pending_removals_path(data).string() + ".bad"));
+}
+
+// A game removed while its copy could not be found (deleted by hand, or on a disk not mounted
+// then) is added again: by a later run, or, the disk mounted meanwhile, by the same one. Its
+// mark must not outlive its return. Whatever library.json becomes after (lost, or an older one
+// put back) and wherever a kill lands in that run, a start shows the game exactly when its copy
+// is in roms, and never deletes a copy it shows; a run not cut short keeps the game. An import
+// that fails leaves the mark.
+static void added_again_keeps_its_copy(bool unmounted, bool library_lost)
+{
+    auto game_bytes = nes_image(16, 2);
+    auto game_id = short_id(game_bytes);
+    // Three games, the second removed while its copy can't be found; the library.json that
+    // removal wrote is kept as `older`.
+    auto prepare = [&](fs::path const& root) {
+        auto data = data_on_mount_point(root);
+        auto library = Library::load(data, std::nullopt);
+        for (uint8_t salt = 1; salt <= 3; ++salt)
+            ASSERT_EQ(library.import(fmt::format("game{}.nes", salt), nes_image(16, salt)).kind, ImportResult::Kind::Added);
+        if (unmounted)
+            unmount_disk(root);
+        else
+            fs::remove(data / "roms" / (game_id + ".nes"));
+        ASSERT_TRUE(library.remove(game_id));
+        ASSERT_TRUE(fs::exists(pending_removals_path(data)));
+        fs::copy_file(data / "library.json", root / "older.json");
+    };
+    // The run that adds the game again: it starts, the disk is mounted, and the import follows.
+    auto run = [&](fs::path const& root) {
+        auto library = Library::load(root / "data", std::nullopt);
+        mount_disk(root);
+        if (library.import("game2.nes", game_bytes).kind != ImportResult::Kind::Added)
+            ::_exit(2);
+    };
+    auto check = [&](fs::path const& root, bool whole_run) {
+        mount_disk(root);
+        auto data = root / "data";
+        if (library_lost)
+            fs::remove(data / "library.json");
+        else
+            fs::copy_file(root / "older.json", data / "library.json", fs::copy_options::overwrite_existing);
+        for (int start = 0; start < 2; ++start) {
+            auto library = Library::load(data, std::nullopt);
+            auto copy = data / "roms" / (game_id + ".nes");
+            bool copied = fs::exists(copy);
+            EXPECT_EQ(library.find(game_id) != nullptr, copied) << "start " << start << ": on the shelf without its copy, or its copy left off it";
+            if (copied) {
+                EXPECT_EQ(read_text(copy), std::string(game_bytes.begin(), game_bytes.end()));
+            }
+            if (whole_run) {
+                EXPECT_TRUE(copied) << "start " << start << ": the game added again was deleted";
+            }
+            EXPECT_EQ(library.user_entries().size(), 2u + copied);
+        }
+    };
+
+    // Refused while library.json can't be written, the game stays removed: its mark stays.
+    {
+        TempFolder refused;
+        prepare(refused.path);
+        auto data = refused.path / "data";
+        auto library = Library::load(data, std::nullopt);
+        auto marks = read_text(pending_removals_path(data));
+        auto in_the_way = data / fmt::format("library.json.{}.tmp", ::getpid());
+        fs::create_directories(in_the_way);
+        mount_disk(refused.path);
+        EXPECT_EQ(library.import("game2.nes", game_bytes).kind, ImportResult::Kind::Failed);
+        EXPECT_EQ(read_text(pending_removals_path(data)), marks);
+    }
+    TempFolder whole;
+    prepare(whole.path);
+    auto steps = file_steps_of([&] { run(whole.path); });
+    ASSERT_TRUE(steps);
+    EXPECT_FALSE(fs::exists(pending_removals_path(whole.path / "data"))) << "the mark outlived the game's return";
+    check(whole.path, true);
+
+    for (uint64_t step = 1; step < *steps && !testing::Test::HasFailure(); ++step) {
+        SCOPED_TRACE(fmt::format("killed after step {} of {}", step, *steps));
+        TempFolder temp;
+        prepare(temp.path);
+        auto killed = kill_at_file_step(step, [&] { run(temp.path); });
+        ASSERT_TRUE(killed.killed) << killed.failure;
+        check(temp.path, false);
+    }
+}
+
+TEST(Import, AGameAddedAgainKeepsItsCopyWhateverBecomesOfLibraryJson)
+{
+    for (bool unmounted : { false, true }) {
+        for (bool library_lost : { true, false }) {
+            SCOPED_TRACE(fmt::format("{}; library.json {}", unmounted ? "removed while its disk was not mounted" : "its copy deleted by hand",
+                library_lost ? "deleted" : "an older one put back"));
+            added_again_keeps_its_copy(unmounted, library_lost);
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// The start that finds the copy of a game removed while its disk was not mounted removes the
+// copy and its mark. Killed after any step of it, the starts after leave neither the copy nor
+// the mark: a mark left behind would stand for a copy nobody can find again.
+TEST(Import, AMarkedCopyAndItsMarkGoTogetherWhereverAKillLands)
+{
+    auto game_bytes = nes_image(16, 2);
+    auto game_id = short_id(game_bytes);
+    auto prepare = [&](fs::path const& root) {
+        auto data = data_on_mount_point(root);
+        auto library = Library::load(data, std::nullopt);
+        ASSERT_EQ(library.import("game1.nes", nes_image(16, 1)).kind, ImportResult::Kind::Added);
+        ASSERT_EQ(library.import("game2.nes", game_bytes).kind, ImportResult::Kind::Added);
+        unmount_disk(root);
+        ASSERT_TRUE(library.remove(game_id));
+        mount_disk(root);
+    };
+    auto copies_of_game = [&](fs::path const& data) {
+        std::vector<std::string> found;
+        for (auto const& name : names_in(data / "roms")) {
+            if (name.starts_with(game_id))
+                found.push_back(name);
+        }
+        return found;
+    };
+    TempFolder whole;
+    prepare(whole.path);
+    auto steps = file_steps_of([&] { Library::load(whole.path / "data", std::nullopt); });
+    ASSERT_TRUE(steps);
+    for (uint64_t step = 1; step <= *steps; ++step) {
+        SCOPED_TRACE(fmt::format("killed after step {} of {}", step, *steps));
+        TempFolder temp;
+        prepare(temp.path);
+        auto data = temp.path / "data";
+        auto killed = kill_at_file_step(step, [&] { Library::load(data, std::nullopt); });
+        ASSERT_TRUE(killed.killed) << killed.failure;
+        for (int start = 0; start < 2; ++start) {
+            auto library = Library::load(data, std::nullopt);
+            EXPECT_FALSE(library.find(game_id));
+            EXPECT_EQ(library.user_entries().size(), 1u);
+        }
+        EXPECT_EQ(copies_of_game(data), std::vector<std::string> {});
+        EXPECT_FALSE(fs::exists(pending_removals_path(data))) << "a mark whose copy is gone";
+        if (testing::Test::HasFailure())
+            return;
+    }
 }
 
 // The data folder itself is a link to a folder on another disk, and that disk is taken away:
@@ -726,22 +883,8 @@ static void removed_game_stays_removed_wherever_a_kill_lands(bool unmounted)
     auto game_bytes = nes_image(16, 2);
     auto game = nes_entry(game_bytes, "Removed");
     auto kept = nes_entry(kept_bytes, "Kept");
-    // The disk's files stand at the mount point while it is mounted, and aside while not.
-    auto unmount = [](fs::path const& root) {
-        fs::rename(root / "mnt", root / "disk");
-        fs::create_directory(root / "mnt");
-    };
-    auto mount = [](fs::path const& root) {
-        if (fs::exists(root / "disk")) {
-            fs::remove(root / "mnt");
-            fs::rename(root / "disk", root / "mnt");
-        }
-    };
     auto prepare = [&](fs::path const& root) {
-        auto data = root / "data";
-        fs::create_directories(root / "mnt");
-        fs::create_directories(data);
-        fs::create_directory_symlink(root / "mnt", data / "roms");
+        auto data = data_on_mount_point(root);
         auto library = Library::load(data, std::nullopt);
         library.entries.push_back(kept);
         library.save();
@@ -764,7 +907,7 @@ static void removed_game_stays_removed_wherever_a_kill_lands(bool unmounted)
     auto session = [&](fs::path const& root) {
         auto library = start(root / "data");
         if (unmounted)
-            unmount(root);
+            unmount_disk(root);
         if (!library.remove(game.id))
             ::_exit(3);
     };
@@ -788,7 +931,7 @@ static void removed_game_stays_removed_wherever_a_kill_lands(bool unmounted)
     auto steps = file_steps_of([&] { session(whole.path); });
     ASSERT_TRUE(before_removal && marking && steps);
     ASSERT_LT(*before_removal, *steps);
-    mount(whole.path);
+    mount_disk(whole.path);
     EXPECT_EQ(ids_of(Library::load(whole.path / "data", std::nullopt).entries), (std::vector<std::string> { std::string(shareware_id), kept.id }));
 
     for (uint64_t step = 1; step <= *steps; ++step) {
@@ -798,7 +941,7 @@ static void removed_game_stays_removed_wherever_a_kill_lands(bool unmounted)
         prepare(temp.path);
         auto run = kill_at_file_step(step, [&] { session(temp.path); });
         ASSERT_TRUE(run.killed) << run.failure;
-        mount(temp.path);
+        mount_disk(temp.path);
         auto data = temp.path / "data";
         for (int start_count = 0; start_count < 2; ++start_count) {
             auto next = Library::load(data, std::nullopt);

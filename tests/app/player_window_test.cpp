@@ -107,7 +107,9 @@ std::optional<int> wait_for_end(pid_t pid, std::chrono::seconds limit = patience
     return std::nullopt;
 }
 
-// A virtual X server on a free display, for as long as the object lives.
+// A virtual X server on a free display, for as long as the object lives. It never resets: a
+// bare server resets when its last client leaves, closing every connection, even one still
+// being set up, so a test's own client leaving as the player connects would drop the player.
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(fs::path const& log, std::vector<std::string> const& options = {})
@@ -115,7 +117,7 @@ public:
         int pipe_ends[2];
         if (::pipe2(pipe_ends, O_CLOEXEC) != 0)
             return;
-        std::vector<std::string> arguments { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" };
+        std::vector<std::string> arguments { "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp" };
         arguments.insert(arguments.end(), options.begin(), options.end());
         m_pid = spawn(arguments, environment_with({}), log, pipe_ends[1]);
         ::close(pipe_ends[1]);
