@@ -234,10 +234,17 @@ Result<std::optional<Entry>, std::string> Library::ImportBatch::unmark(Entry con
     return std::optional<Entry>(std::move(mark));
 }
 
+// Says on standard error when the marks could not be written back.
+static void restore_marks(fs::path const& data_folder, std::span<Entry const> marks)
+{
+    if (auto written = write_pending_removals(data_folder, marks); !written)
+        fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(pending_removals_path(data_folder)), written.error());
+}
+
 void Library::ImportBatch::remark(Entry mark)
 {
     m_marks->push_back(std::move(mark));
-    static_cast<void>(write_pending_removals(m_library.dir, *m_marks));
+    restore_marks(m_library.dir, *m_marks);
 }
 
 std::vector<ImportResult> Library::ImportBatch::finish()
@@ -258,7 +265,7 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             m_journal.take_back();
             // Undone, the games stay removed.
             if (m_marks_before)
-                static_cast<void>(write_pending_removals(m_library.dir, *m_marks_before));
+                restore_marks(m_library.dir, *m_marks_before);
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
                 if (m_done[i].entry != npos)

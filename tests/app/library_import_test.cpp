@@ -689,15 +689,16 @@ static void added_again_keeps_its_copy(bool unmounted, bool library_lost)
         }
     };
 
-    // Refused while library.json can't be written, the game stays removed: its mark stays.
-    {
+    // Refused while library.json or the journal can't be written, the game stays removed: its
+    // mark stays.
+    for (auto blocked : { fmt::format("library.json.{}.tmp", ::getpid()), std::string("library.journal") }) {
+        SCOPED_TRACE(blocked + " can't be written");
         TempFolder refused;
         prepare(refused.path);
         auto data = refused.path / "data";
         auto library = Library::load(data, std::nullopt);
         auto marks = read_text(pending_removals_path(data));
-        auto in_the_way = data / fmt::format("library.json.{}.tmp", ::getpid());
-        fs::create_directories(in_the_way);
+        fs::create_directories(data / blocked);
         mount_disk(refused.path);
         EXPECT_EQ(library.import("game2.nes", game_bytes).kind, ImportResult::Kind::Failed);
         EXPECT_EQ(read_text(pending_removals_path(data)), marks);
