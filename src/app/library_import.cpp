@@ -234,17 +234,19 @@ Result<std::optional<Entry>, std::string> Library::ImportBatch::unmark(Entry con
     return std::optional<Entry>(std::move(mark));
 }
 
-// Says on standard error when the marks could not be written back.
-static void restore_marks(fs::path const& data_folder, std::span<Entry const> marks)
+// Writes the marks, saying on standard error when they could not be written.
+static bool rewrite_marks(fs::path const& data_folder, std::span<Entry const> marks)
 {
-    if (auto written = write_pending_removals(data_folder, marks); !written)
+    auto written = write_pending_removals(data_folder, marks);
+    if (!written)
         fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(pending_removals_path(data_folder)), written.error());
+    return written.ok();
 }
 
 void Library::ImportBatch::remark(Entry mark)
 {
     m_marks->push_back(std::move(mark));
-    restore_marks(m_library.dir, *m_marks);
+    rewrite_marks(m_library.dir, *m_marks);
 }
 
 std::vector<ImportResult> Library::ImportBatch::finish()
@@ -265,7 +267,7 @@ std::vector<ImportResult> Library::ImportBatch::finish()
             m_journal.take_back();
             // Undone, the games stay removed.
             if (m_marks_before)
-                restore_marks(m_library.dir, *m_marks_before);
+                rewrite_marks(m_library.dir, *m_marks_before);
             entries.erase(entries.begin() + ptrdiff_t(m_first_added), entries.end());
             for (size_t i = 0; i < m_done.size(); ++i) {
                 if (m_done[i].entry != npos)
@@ -448,12 +450,8 @@ void Library::finish_cut_short_changes(bool library_read)
         }
     }
     auto write_marks = [&] {
-        if (!std::erase_if(pending, [&](Entry const& entry) { return !marked.contains(entry.file.substr(5)); }))
-            return true;
-        auto written = write_pending_removals(dir, pending);
-        if (!written)
-            fmt::print(stderr, "vorla: can't write {}: {}\n", path_text(pending_removals_path(dir)), written.error());
-        return written.ok();
+        bool dropped = std::erase_if(pending, [&](Entry const& entry) { return !marked.contains(entry.file.substr(5)); });
+        return !dropped || rewrite_marks(dir, pending);
     };
     auto put_back = tidy_roms(names_known, marked, write_marks);
     // Written, library.json names them and the journal goes; unwritten (the failure is on
