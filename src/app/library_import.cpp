@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fmt/format.h>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -137,12 +138,13 @@ private:
     };
 
     Done import(std::string& name, std::vector<uint8_t> bytes, ImportOrigin origin);
-    // Drops the mark of a game removed while its copy could not be found, before the game added
-    // again is noted: a start that found library.json lost would take the new copy for the
-    // removed one's and delete it. Gives the mark dropped, if any.
-    Result<std::optional<Entry>, std::string> unmark(Entry const&);
-    // Puts back a mark `unmark` dropped, when its game was not added after all.
-    void remark(Entry mark);
+    // Drops the marks of a game removed while its copy could not be found, before the game
+    // added again is noted: a start that found library.json lost would take the new copy for
+    // the removed one's and delete it. Gives the marks dropped, every one: a file merged or
+    // restored by hand may hold one twice, and one left would delete the copy all the same.
+    Result<std::vector<Entry>, std::string> unmark(Entry const&);
+    // Puts back the marks `unmark` dropped, when their game was not added after all.
+    void remark(std::vector<Entry> marks);
 
     Library& m_library;
     size_t m_first_added;
@@ -179,7 +181,7 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     // it per copy would make a batch cost its size times the library's: the start-up sweep
     // removes the companions of copies a kill cut short.
     std::optional<std::string> unnoted;
-    std::optional<Entry> unmarked;
+    std::vector<Entry> unmarked;
     auto note = [&] {
         auto dropped = unmark(entry);
         if (!dropped) {
@@ -198,8 +200,8 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
         return { ImportResult::unstored(fmt::format("can't copy {} into the library: {}", name, placed.error()), placed.error()), npos, id };
     auto written = *placed ? Status<std::string>(note()) : write_safely(copy, bytes, note, Leftovers::LeftToSweep);
     // Not added, the game stays removed.
-    if (unmarked && (unnoted || !written))
-        remark(std::move(*unmarked));
+    if (!unmarked.empty() && (unnoted || !written))
+        remark(std::move(unmarked));
     if (unnoted)
         return { ImportResult::unstored(fmt::format("can't add {} to the library: {}", name, *unnoted), *unnoted), npos, id };
     if (!written) {
@@ -214,24 +216,25 @@ Library::ImportBatch::Done Library::ImportBatch::import(std::string& name, std::
     return { ImportResult::added(std::move(entry)), entries.size() - 1, std::move(id) };
 }
 
-Result<std::optional<Entry>, std::string> Library::ImportBatch::unmark(Entry const& entry)
+Result<std::vector<Entry>, std::string> Library::ImportBatch::unmark(Entry const& entry)
 {
     if (!m_marks)
         m_marks = read_pending_removals(m_library.dir);
     auto& marks = *m_marks;
-    auto marked = std::find_if(marks.begin(), marks.end(), [&](Entry const& mark) { return mark.file == entry.file; });
-    if (marked == marks.end())
-        return std::optional<Entry>();
+    auto of_copy = [&](Entry const& mark) { return mark.file == entry.file; };
+    std::vector<Entry> dropped;
+    std::copy_if(marks.begin(), marks.end(), std::back_inserter(dropped), of_copy);
+    if (dropped.empty())
+        return dropped;
     auto before = marks;
-    Entry mark = std::move(*marked);
-    marks.erase(marked);
+    std::erase_if(marks, of_copy);
     if (auto written = write_pending_removals(m_library.dir, marks); !written) {
         marks = std::move(before);
         return fail(written.error());
     }
     if (!m_marks_before)
         m_marks_before = std::move(before);
-    return std::optional<Entry>(std::move(mark));
+    return dropped;
 }
 
 // Writes the marks, saying on standard error when they could not be written.
@@ -243,9 +246,9 @@ static bool rewrite_marks(fs::path const& data_folder, std::span<Entry const> ma
     return written.ok();
 }
 
-void Library::ImportBatch::remark(Entry mark)
+void Library::ImportBatch::remark(std::vector<Entry> marks)
 {
-    m_marks->push_back(std::move(mark));
+    std::move(marks.begin(), marks.end(), std::back_inserter(*m_marks));
     rewrite_marks(m_library.dir, *m_marks);
 }
 

@@ -4,10 +4,10 @@
 // each in "library.removed". The copy may be on a disk that is not mounted (roms leads to its
 // empty mount point) and come back with it, so each game is marked here, outside roms, before
 // library.json drops it; a start that finds the copy removes it, dropping the mark before the
-// copy is gone. An import of the game drops its mark before noting it in the journal. A mark
-// also goes once library.json names the game again, or the import journal does with another
-// time of adding (an import that did not drop it): a record of the very entry removed was
-// noted before the removal.
+// copy is gone. An import of the game drops its marks (a file merged by hand may hold two)
+// before noting it in the journal. A mark also goes once library.json names the game again,
+// or the import journal does with another time of adding (an import that did not drop it): a
+// record of the very entry removed was noted before the removal.
 
 #include "app/library.h"
 

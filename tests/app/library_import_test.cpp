@@ -640,8 +640,8 @@ TEST(Import, AGameRemovedWhileItsDiskIsUnmountedStaysRemoved)
 // mark must not outlive its return. Whatever library.json becomes after (lost, or an older one
 // put back) and wherever a kill lands in that run, a start shows the game exactly when its copy
 // is in roms, and never deletes a copy it shows; a run not cut short keeps the game. An import
-// that fails leaves the mark.
-static void added_again_keeps_its_copy(bool unmounted, bool library_lost)
+// that fails leaves the mark. A mark written twice (the file merged by hand) goes all the same.
+static void added_again_keeps_its_copy(bool unmounted, bool library_lost, bool marks_doubled)
 {
     auto game_bytes = nes_image(16, 2);
     auto game_id = short_id(game_bytes);
@@ -658,6 +658,10 @@ static void added_again_keeps_its_copy(bool unmounted, bool library_lost)
             fs::remove(data / "roms" / (game_id + ".nes"));
         ASSERT_TRUE(library.remove(game_id));
         ASSERT_TRUE(fs::exists(pending_removals_path(data)));
+        if (marks_doubled) {
+            auto marks = read_text(pending_removals_path(data));
+            write_file(pending_removals_path(data), marks + marks);
+        }
         fs::copy_file(data / "library.json", root / "older.json");
     };
     // The run that adds the game again: it starts, the disk is mounted, and the import follows.
@@ -702,6 +706,8 @@ static void added_again_keeps_its_copy(bool unmounted, bool library_lost)
         mount_disk(refused.path);
         EXPECT_EQ(library.import("game2.nes", game_bytes).kind, ImportResult::Kind::Failed);
         EXPECT_EQ(read_text(pending_removals_path(data)), marks);
+        if (testing::Test::HasFailure())
+            return;
     }
     TempFolder whole;
     prepare(whole.path);
@@ -722,13 +728,15 @@ static void added_again_keeps_its_copy(bool unmounted, bool library_lost)
 
 TEST(Import, AGameAddedAgainKeepsItsCopyWhateverBecomesOfLibraryJson)
 {
-    for (bool unmounted : { false, true }) {
-        for (bool library_lost : { true, false }) {
-            SCOPED_TRACE(fmt::format("{}; library.json {}", unmounted ? "removed while its disk was not mounted" : "its copy deleted by hand",
-                library_lost ? "deleted" : "an older one put back"));
-            added_again_keeps_its_copy(unmounted, library_lost);
-            if (testing::Test::HasFailure())
-                return;
+    for (bool marks_doubled : { false, true }) {
+        for (bool unmounted : { false, true }) {
+            for (bool library_lost : { true, false }) {
+                SCOPED_TRACE(fmt::format("{}; library.json {}{}", unmounted ? "removed while its disk was not mounted" : "its copy deleted by hand",
+                    library_lost ? "deleted" : "an older one put back", marks_doubled ? "; every mark written twice" : ""));
+                added_again_keeps_its_copy(unmounted, library_lost, marks_doubled);
+                if (testing::Test::HasFailure())
+                    return;
+            }
         }
     }
 }
