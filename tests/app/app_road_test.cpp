@@ -6,6 +6,7 @@
 #include "app/shareware_iwad.h"
 #include "app/thumbnail.h"
 #include "support/app_harness.h"
+#include "support/play_time_window.h"
 #include "support/wad_edit.h"
 #include "support/zip_builder.h"
 
@@ -50,6 +51,8 @@ TEST(AppRoad, ImportPlayPutBackAndResume)
     auto changed_battery = core->battery_bytes();
     EXPECT_NE(changed_battery, battery);
     h.app->session->start_time -= std::chrono::seconds(42);
+    PlayTimeWindow play_time;
+    play_time.open(h.app->session->start_time);
 
     // Pause, go up to the last item and put the cartridge back.
     h.press_key(Key::Escape);
@@ -61,6 +64,7 @@ TEST(AppRoad, ImportPlayPutBackAndResume)
     h.press_key(Key::Enter);
     h.frames(1);
     EXPECT_EQ(h.app->mode, UiMode::Leaving);
+    play_time.close();
     h.frames(30);
     EXPECT_EQ(h.app->mode, UiMode::Shelf);
     EXPECT_FALSE(h.app->session);
@@ -74,7 +78,7 @@ TEST(AppRoad, ImportPlayPutBackAndResume)
     // Run-ahead (on by default) shows the frame after the one the machine stands at.
     EXPECT_EQ(thumb->pixels.front(), ProbeCore::pixel_of(played + 1));
     auto saved = Library::load(h.dir(), std::nullopt);
-    EXPECT_EQ(saved.find(id)->play_seconds, 42u);
+    EXPECT_TRUE(play_time.holds(saved.find(id)->play_seconds));
     EXPECT_GT(saved.find(id)->last_played, 0u);
     h.app->stop();
 

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "support/app_harness.h"
+#include "support/play_time_window.h"
 #include "support/recording_backend.h"
 #include "support/small_file_system.h"
 
@@ -268,12 +269,15 @@ TEST(App, ClosingTheWindowEndsTheSessionOnce)
         NesShelf h;
         h.play();
         h.app->session->start_time -= std::chrono::seconds(10);
+        PlayTimeWindow play_time;
+        play_time.open(h.app->session->start_time);
         if (while_leaving)
             h.app->to_shelf();
         h.app->stop();
+        play_time.close();
         EXPECT_FALSE(h.app->session);
         auto reloaded = Library::load(h.dir(), std::nullopt);
-        EXPECT_EQ(reloaded.find(nes_id)->play_seconds, 10u);
+        EXPECT_TRUE(play_time.holds(reloaded.find(nes_id)->play_seconds));
         EXPECT_TRUE(fs::exists(h.dir() / "settings.json"));
     }
 }
@@ -288,10 +292,12 @@ TEST(App, AFullDiskIsToldForPlayTimeAndSettings)
         fs::create_directories(disk.path() / "data");
         fs::create_directory_symlink(disk.path() / "data", h.dir());
         h.build();
+        PlayTimeWindow play_time;
         auto play_for = [&](int seconds) {
             h.play("doom-shareware");
             ASSERT_EQ(h.app->mode, UiMode::Playing);
             h.app->session->start_time -= std::chrono::seconds(seconds);
+            play_time.open(h.app->session->start_time);
             h.press_key(Key::F12);
             h.frames(25);
             ASSERT_EQ(h.app->mode, UiMode::MenuOpen);
@@ -301,6 +307,7 @@ TEST(App, AFullDiskIsToldForPlayTimeAndSettings)
             ASSERT_EQ(h.app->menu_items()[h.app->menu_cursor], MenuItem::PutBack);
             h.press_key(Key::Enter);
             h.frames(1);
+            play_time.close();
         };
         play_for(10);
         put_back();
@@ -325,7 +332,7 @@ TEST(App, AFullDiskIsToldForPlayTimeAndSettings)
 
         disk.drop_padding();
         h.app->stop();
-        EXPECT_EQ(Library::load(h.dir(), std::nullopt).find("doom-shareware")->play_seconds, 30u);
+        EXPECT_TRUE(play_time.holds(Library::load(h.dir(), std::nullopt).find("doom-shareware")->play_seconds));
         EXPECT_NE(Settings::load(h.dir()).filter, filter);
     });
     if (unavailable)

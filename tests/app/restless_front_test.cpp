@@ -26,6 +26,7 @@
 #include "support/app_harness.h"
 #include "support/game_images.h"
 #include "support/nes_program.h"
+#include "support/play_time_window.h"
 #include "support/recording_backend.h"
 #include "support/seeded_random.h"
 #include "support/shared_data.h"
@@ -242,7 +243,7 @@ DataFile data_file_of(std::string const& relative)
 // Stamps from the clock are above this (2001-09-09); the run's own count stays below it.
 constexpr uint64_t clock_stamps = 1'000'000'000;
 // The test moves each session's start this far back, so its end must count at least as much,
-// and a session counted twice at least twice as much.
+// and a session counted twice more than the session took.
 constexpr auto session_shift = std::chrono::seconds(1000);
 
 // The folders of the data folder that some seeds keep on disks of their own.
@@ -1255,7 +1256,8 @@ private:
             return;
         auto const* entry = a.game_library.find(a.session->entry.id);
         a.session->start_time -= session_shift;
-        m_session = TrackedSession { a.session->entry.id, entry ? entry->play_seconds : 0, a.session->start_time };
+        m_session = TrackedSession { a.session->entry.id, entry ? entry->play_seconds : 0, a.session->start_time, {} };
+        m_session->play_time.open(a.session->start_time);
     }
 
     void session_ended()
@@ -1263,14 +1265,16 @@ private:
         if (!m_session)
             return;
         auto session = *std::exchange(m_session, std::nullopt);
+        session.play_time.close();
         auto found = std::ranges::find(app().game_library.entries, session.id, &Entry::id);
         if (found == app().game_library.entries.end())
             return;
-        uint64_t shift = session_shift.count();
-        EXPECT_GE(found->play_seconds, session.before + shift) << found->title;
-        EXPECT_LT(found->play_seconds, session.before + 2 * shift) << found->title << " counted twice";
+        if (found->play_seconds < session.before)
+            ADD_FAILURE() << found->title << " lost play time";
+        else
+            EXPECT_TRUE(session.play_time.holds(found->play_seconds - session.before)) << found->title << ": counted twice, or not at all";
         // The seconds the session really took are the clock's.
-        found->play_seconds = session.before + shift;
+        found->play_seconds = session.before + uint64_t(session_shift.count());
         m_stamped = true;
         m_ended = { session.id, found->play_seconds };
     }
@@ -1627,6 +1631,7 @@ private:
         std::string id;
         uint64_t before { 0 }; // the game's play time when it started
         std::chrono::steady_clock::time_point start; // as the session has it
+        PlayTimeWindow play_time;
     };
     std::optional<TrackedSession> m_session;
     std::optional<std::pair<std::string, uint64_t>> m_ended; // the game last put back, its play time

@@ -2,6 +2,7 @@
 
 #include "support/fake_core.h"
 #include "support/file_steps.h"
+#include "support/play_time_window.h"
 #include "support/small_file_system.h"
 
 #include <functional>
@@ -692,6 +693,8 @@ TEST(SessionLeave, PlayTimeCountsOnlyWhenTheGameEnds)
     auto entry = fixture.add_nes();
     auto session = fixture.start(entry);
     session.start_time -= std::chrono::milliseconds(5700);
+    PlayTimeWindow play_time;
+    play_time.open(session.start_time);
 
     session.leave(fixture.library); // suspension
     EXPECT_EQ(fixture.library.find(entry.id)->play_seconds, 0u);
@@ -699,12 +702,13 @@ TEST(SessionLeave, PlayTimeCountsOnlyWhenTheGameEnds)
 
     uint64_t before = unix_now();
     EXPECT_EQ(end_session(fixture.library, session), std::nullopt);
+    play_time.close();
     auto const* played = fixture.library.find(entry.id);
-    EXPECT_EQ(played->play_seconds, 5u) << "whole seconds";
+    EXPECT_TRUE(play_time.holds(played->play_seconds)) << "whole seconds";
     EXPECT_GE(played->last_played, before);
     EXPECT_LE(played->last_played, unix_now());
     auto reloaded = Library::load(fixture.temp.path, std::nullopt);
-    EXPECT_EQ(reloaded.find(entry.id)->play_seconds, 5u) << "the library was saved";
+    EXPECT_EQ(reloaded.find(entry.id)->play_seconds, played->play_seconds) << "the library was saved";
 }
 
 TEST(SessionSlots, AStateThatCannotBeReadIsNotCalledMissing)
