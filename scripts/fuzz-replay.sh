@@ -38,4 +38,5 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Files only, no folders: libFuzzer runs each once and stops (no fuzzing), naming each one.
-"$fuzzer" -timeout=60 -artifact_prefix="$scratch/" "${inputs[@]}"
+# The timeout only guards against a hang: the slowest input takes seconds on a busy machine.
+"$fuzzer" -timeout=600 -artifact_prefix="$scratch/" "${inputs[@]}"

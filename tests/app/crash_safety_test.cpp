@@ -146,7 +146,8 @@ protected:
                 ADD_FAILURE() << file.name << " was not written before the first kill";
         }
         auto report = run_kill_loop(loop, scenario);
-        std::cout << fmt::format("{} kills: {} during the start, {} inside a write\n", report.kills, report.during_start, report.mid_write);
+        std::cout << fmt::format("{} kills: {} during the start, {} after the first write, {} inside a write\n", report.kills, report.during_start,
+            report.after_first_write, report.mid_write);
         EXPECT_EQ(report.kills, loop.kills);
         return report;
     }
@@ -309,9 +310,11 @@ TEST_F(CrashSafety, DoomSavegameSavedOverAndOverStaysWhole)
     scenario.timed_by = scenario.files.size() - 1;
     auto report = kill_and_check(scenario);
     EXPECT_GT(report.mid_write, 0u);
-    // Most runs lived to save the game at least once before the kill.
+    // Every run killed after its first save left the blob it saved: each save is of a game
+    // played on from the last.
     ASSERT_EQ(report.changed.size(), scenario.files.size());
-    EXPECT_GT(report.changed.back(), loop.kills / 2) << "kills after which the blob was a new one";
+    EXPECT_GT(report.after_first_write, 0u);
+    EXPECT_GE(report.changed.back(), report.after_first_write) << "kills after which the blob was a new one";
 
     // The player still starts over what the kills left: the load page lists the slot, the
     // game loads, and a save into the second slot shows that it did (no save outside a game).

@@ -37,11 +37,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Far longer than any start, even under the sanitizers on a busy machine.
-constexpr auto patience = std::chrono::seconds(180);
-// Far longer than any close, which waits for at most the frame being drawn; a player that
-// queued frames without bound would still be drawing them.
-constexpr auto closing_patience = std::chrono::seconds(60);
+// A guard against a hang only: every wait is for something the player does, and this is far
+// longer than the slowest machine takes to get there.
+constexpr auto patience = std::chrono::minutes(20);
+
+// How long a close may take once the player ran for `run` before the signal: far longer than
+// any close, which waits for at most the frame being drawn, on a machine as slow as that run
+// showed this one to be. A player that queued frames without bound would still be drawing them.
+std::chrono::seconds closing_patience(Clock::duration run)
+{
+    return std::chrono::seconds(60) + 4 * std::chrono::ceil<std::chrono::seconds>(run);
+}
 
 // The process environment without the variables a test sets itself, plus `extra`.
 std::vector<std::string> environment_with(std::vector<std::string> const& extra)
@@ -80,6 +86,8 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    // Run under nohup, the tests would otherwise hand the player a SIGHUP it ignores.
+    sigaddset(&defaults, SIGHUP);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -93,7 +101,7 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
 }
 
 // The wait status, or none when the process still runs after `limit` (it is then killed).
-std::optional<int> wait_for_end(pid_t pid, std::chrono::seconds limit = patience)
+std::optional<int> wait_for_end(pid_t pid, Clock::duration limit = patience)
 {
     auto deadline = Clock::now() + limit;
     int status = 0;
@@ -123,7 +131,7 @@ public:
         ::close(pipe_ends[1]);
         // The server writes its display number once it takes connections.
         std::string number;
-        auto deadline = Clock::now() + std::chrono::seconds(30);
+        auto deadline = Clock::now() + patience;
         while (m_pid > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
             pollfd wanted { pipe_ends[0], POLLIN, 0 };
             if (::poll(&wanted, 1, 100) <= 0)
@@ -209,7 +217,7 @@ TEST(PlayerWindow, WithoutADisplayItSaysSoAndEnds)
     pid_t pid = spawn({ VORLA_PLAYER, (home.folder.path / "game.nes").string() }, environment, home.folder.path / "player.log");
     ASSERT_GT(pid, 0);
     auto status = wait_for_end(pid);
-    ASSERT_TRUE(status) << "still running after " << patience.count() << " s:\n" << home.log();
+    ASSERT_TRUE(status) << "still running after " << patience.count() << " min:\n" << home.log();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << status_text(*status) << ":\n" << home.log();
     auto log = home.log();
     auto line = log.find("no display: ");
@@ -370,9 +378,10 @@ TEST(PlayerWindow, OnePlayerPerDataFolder)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return holds_lock(pid, lock_file);
     };
+    // Sent once the lock is held, the signal may land while the rest of the start runs.
     auto stop = [&](pid_t pid, int signal) {
         ::kill(pid, signal);
-        return wait_for_end(pid, closing_patience);
+        return wait_for_end(pid);
     };
 
     pid_t first = spawn({ VORLA_PLAYER }, environment, home.folder.path / "first.log");
@@ -384,7 +393,7 @@ TEST(PlayerWindow, OnePlayerPerDataFolder)
     ASSERT_GT(second, 0);
     Running second_running { second };
     auto status = wait_for_end(second);
-    ASSERT_TRUE(status) << "still running after " << patience.count() << " s:\n" << home.log();
+    ASSERT_TRUE(status) << "still running after " << patience.count() << " min:\n" << home.log();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << status_text(*status) << ":\n" << home.log();
     EXPECT_NE(home.log().find(fmt::format("vorla: {} is in use by another Vorla\n", home.data().string())), std::string::npos) << home.log();
     EXPECT_FALSE(fs::exists(home.data() / "roms")) << "nothing imported";
@@ -469,24 +478,26 @@ TEST_P(PlayerRefusal, ShowsWhyInABoxThatASignalEnds)
         auto listed = run_program({ xwininfo->string(), "-display", display.display(), "-root", "-tree" }, environment_with({}), home.folder.path);
         return listed && listed->out.find("\"Vorla\"") != std::string::npos;
     };
+    auto started = Clock::now();
     pid_t pid = spawn({ VORLA_PLAYER }, environment_with(variables), home.folder.path / "player.log");
     ASSERT_GT(pid, 0);
     Running running { pid };
-    auto deadline = Clock::now() + patience;
+    auto deadline = started + patience;
     int status = 0;
     while (!box_shown() && Clock::now() < deadline) {
         ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended without a box, " << status_text(status) << ":\n" << home.log();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(box_shown()) << "no box in " << patience.count() << " s:\n" << home.log();
+    ASSERT_TRUE(box_shown()) << "no box in " << patience.count() << " min:\n" << home.log();
+    auto closing = closing_patience(Clock::now() - started);
 
     ::kill(pid, c.signal);
-    auto end = wait_for_end(pid, closing_patience);
-    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after the signal:\n" << home.log();
+    auto end = wait_for_end(pid, closing);
+    ASSERT_TRUE(end) << "still running " << closing.count() << " s after the signal:\n" << home.log();
     EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1) << status_text(*end) << ":\n" << home.log();
     EXPECT_NE(home.log().find("can't be reached"), std::string::npos) << home.log();
     // The box's programs were killed with the player's end; the server drops their windows.
-    deadline = Clock::now() + closing_patience;
+    deadline = Clock::now() + closing;
     while ((!processes_marked(mark).empty() || box_shown()) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(processes_marked(mark), std::vector<pid_t> {}) << "left running";
@@ -517,7 +528,7 @@ protected:
         }
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "not ready in " << patience.count() << " s:\n" << home.log();
+        ADD_FAILURE() << "not ready in " << patience.count() << " min:\n" << home.log();
         return false;
     }
 
@@ -556,6 +567,7 @@ TEST_P(PlayerStop, EndsAsClosingTheWindowDoes)
     }
     auto library = Library::load(home.data(), std::nullopt);
 
+    auto started = Clock::now();
     pid = spawn(arguments, environment_with(extra), home.folder.path / "player.log");
     ASSERT_GT(pid, 0);
     if (c.playing) {
@@ -567,10 +579,11 @@ TEST_P(PlayerStop, EndsAsClosingTheWindowDoes)
         std::this_thread::sleep_for(std::chrono::seconds(10));
         EXPECT_FALSE(fs::exists(home.data() / "library.json")) << "written only when the player ends";
     }
+    auto closing = closing_patience(Clock::now() - started);
 
     ::kill(pid, c.signal);
-    auto end = wait_for_end(pid, closing_patience);
-    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after the signal:\n" << home.log();
+    auto end = wait_for_end(pid, closing);
+    ASSERT_TRUE(end) << "still running " << closing.count() << " s after the signal:\n" << home.log();
     EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << status_text(*end) << ":\n" << home.log();
     EXPECT_TRUE(fs::exists(home.data() / "library.json"));
     EXPECT_TRUE(fs::exists(home.data() / "settings.json"));
@@ -629,6 +642,7 @@ TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
     auto output = home.folder.path / "shot.png";
     std::vector<std::string> arguments { VORLA_PLAYER, "--shot", output.string(), "--size", "64x36", "--data", home.data().string(),
         "--script", play_script(game) };
+    auto started = Clock::now();
     pid_t pid = spawn(arguments, environment_with(drawing_variables(home)), home.folder.path / "player.log");
     ASSERT_GT(pid, 0);
     Running running { pid };
@@ -636,13 +650,14 @@ TEST(PlayerShot, SigtermEndsTheRunWithTheGamePutBack)
     // Playing: its battery saved once.
     auto battery = wait_for_battery(pid, home.data());
     ASSERT_FALSE(battery.empty()) << "never played:\n" << home.log();
+    auto closing = closing_patience(Clock::now() - started);
     auto id = battery.stem().string();
     auto library = Library::load(home.data(), std::nullopt);
     EXPECT_FALSE(fs::exists(library.resume_path(id))) << "written only when the game is put back";
 
     ::kill(pid, SIGTERM);
-    auto end = wait_for_end(pid, closing_patience);
-    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after SIGTERM:\n" << home.log();
+    auto end = wait_for_end(pid, closing);
+    ASSERT_TRUE(end) << "still running " << closing.count() << " s after SIGTERM:\n" << home.log();
     EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1) << status_text(*end) << ":\n" << home.log();
     EXPECT_NE(home.log().find("shot failed: stopped by SIGTERM\n"), std::string::npos) << home.log();
     EXPECT_TRUE(fs::exists(library.resume_path(id))) << "the game put back";
@@ -663,8 +678,10 @@ std::string start_and_close(std::vector<std::string> const& environment, Home co
     auto deadline = Clock::now() + patience;
     while (!catches(pid, SIGTERM) && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The signal lands early in the start, whose rest (the library read, the window) the wait
+    // takes in too.
     ::kill(pid, SIGTERM);
-    auto end = wait_for_end(pid, closing_patience);
+    auto end = wait_for_end(pid);
     if (!end)
         return "still running after SIGTERM:\n" + home.log();
     if (!WIFEXITED(*end) || WEXITSTATUS(*end) != 0)
@@ -899,6 +916,7 @@ TEST_P(PlayerShotLate, SigtermLateEndsTheRunAtOnce)
     }
     std::vector<std::string> arguments { VORLA_PLAYER, "--shot", output.string(), "--size", "320x180", "--data", home.data().string(),
         "--script", script };
+    auto started = Clock::now();
     pid_t pid = spawn(arguments, environment_with(variables), home.folder.path / "player.log");
     ASSERT_GT(pid, 0);
     Running running { pid };
@@ -913,6 +931,7 @@ TEST_P(PlayerShotLate, SigtermLateEndsTheRunAtOnce)
         ASSERT_TRUE(fs::exists(home.data() / "library.json")) << "never drew:\n" << home.log();
     }
     uint64_t early = peak_memory(pid);
+    auto closing = closing_patience(Clock::now() - started);
 
     // Hundreds of frames later.
     std::this_thread::sleep_for(std::chrono::seconds(8));
@@ -923,8 +942,8 @@ TEST_P(PlayerShotLate, SigtermLateEndsTheRunAtOnce)
     EXPECT_LT(late, early + growth_bound) << "peak memory " << (early >> 20) << " MiB when drawing began, " << (late >> 20)
                                           << " MiB eight seconds later";
     ::kill(pid, SIGTERM);
-    auto end = wait_for_end(pid, closing_patience);
-    ASSERT_TRUE(end) << "still running " << closing_patience.count() << " s after SIGTERM:\n" << home.log();
+    auto end = wait_for_end(pid, closing);
+    ASSERT_TRUE(end) << "still running " << closing.count() << " s after SIGTERM:\n" << home.log();
     EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1) << status_text(*end) << ":\n" << home.log();
     EXPECT_NE(home.log().find("shot failed: stopped by SIGTERM\n"), std::string::npos) << home.log();
     EXPECT_FALSE(fs::exists(output));

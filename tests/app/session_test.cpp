@@ -105,9 +105,10 @@ TEST(SessionStart, CallsTheCoreInOrderAndNeverKeepsAHalfLoadedBattery)
         write_file(fixture.library.battery_path(entry.id), saved);
         if (test.resume)
             write_file(fixture.library.resume_path(entry.id), *test.resume);
+        // A second after the resume state's own time, however long the writes took.
         if (test.battery_newer) {
-            auto battery = fixture.library.battery_path(entry.id);
-            std::filesystem::last_write_time(battery, std::filesystem::last_write_time(battery) + std::chrono::seconds(1));
+            auto resume_time = std::filesystem::last_write_time(fixture.library.resume_path(entry.id));
+            std::filesystem::last_write_time(fixture.library.battery_path(entry.id), resume_time + std::chrono::seconds(1));
         }
 
         auto session = fixture.start(entry);

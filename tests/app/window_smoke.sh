@@ -10,8 +10,9 @@ trap 'rm -rf "$home"' EXIT
 data="$home/Vorla"
 
 status=0
+# A guard against a hang only: the close comes after twenty frames, however slow they are.
 HOME="$home" XDG_DATA_HOME="$home" VORLA_CLOSE_AFTER_FRAMES=20 \
-    timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" "$vorla" || status=$?
+    timeout 1200 xvfb-run -a -s "-screen 0 1280x800x24" "$vorla" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "vorla ended with $status"
     exit 1

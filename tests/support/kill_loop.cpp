@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-// Longer than any start, even under the sanitizers; a player that writes nothing by then is broken.
-static constexpr auto first_write_limit = std::chrono::seconds(120);
+// A guard against a hang only: the loop waits for writes, and a player that writes nothing
+// for this long is broken on the slowest machine.
+static constexpr auto first_write_limit = std::chrono::minutes(10);
 
 uint64_t crash_seed()
 {
@@ -94,14 +95,11 @@ Contents read_watched(KillLoop const& loop, CrashScenario const& scenario)
     return contents;
 }
 
-// The watched files and their companions, to see whether a run wrote any of them; with
-// `only`, that file alone.
-std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario const& scenario, std::optional<size_t> only = std::nullopt)
+// The watched files and their companions, to see whether a run wrote any of them.
+std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario const& scenario)
 {
     std::vector<std::optional<Stamp>> all;
     for (size_t i = 0; i < scenario.files.size(); ++i) {
-        if (only && i != *only)
-            continue;
         // The companion first: a rename between the two looks then shows a change (the
         // companion, or the new file), never the old file without its companion.
         auto companion = companion_stamp(loop.data / scenario.files[i].name);
@@ -109,6 +107,25 @@ std::vector<std::optional<Stamp>> stamps(KillLoop const& loop, CrashScenario con
         all.push_back(companion);
     }
     return all;
+}
+
+// What the kills are timed from: the timing file alone, whose new file must be in place, or
+// every file with its companion, where a write begun counts.
+std::vector<std::optional<Stamp>> timing_stamps(KillLoop const& loop, CrashScenario const& scenario)
+{
+    if (scenario.timed_by)
+        return { stamp_of(loop.data / scenario.files[*scenario.timed_by].name) };
+    return stamps(loop, scenario);
+}
+
+// Whether a write has begun since `before` was taken: a companion is there that was not.
+bool write_begun(std::vector<std::optional<Stamp>> const& before, std::vector<std::optional<Stamp>> const& now)
+{
+    for (size_t i = 1; i < now.size(); i += 2) {
+        if (now[i] && now[i] != before[i])
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> compare(KillLoop const& loop, CrashScenario const& scenario, Contents const& before, Contents const& after)
@@ -208,7 +225,11 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
     for (uint32_t kill = 1; kill <= loop.kills; ++kill) {
         auto before = read_watched(loop, scenario);
         auto stamps_before = stamps(loop, scenario);
-        bool early = std::uniform_int_distribution<int>(0, 7)(random) == 0;
+        // One kill in eight during the start, two as soon as a write is seen begun: at random
+        // moments alone, whether any kill lands inside a write would be the machine's to say.
+        int kind = std::uniform_int_distribution<int>(0, 7)(random);
+        bool early = kind == 0;
+        bool inside_a_write = kind == 1 || kind == 2;
         double fraction = std::uniform_real_distribution<double>(0, 1)(random);
 
         auto started = Clock::now();
@@ -226,16 +247,23 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
             std::this_thread::sleep_until(started + delay);
             moment = fmt::format("{:.1f} ms after the start", Milliseconds(delay).count());
         } else {
-            auto timing_before = stamps(loop, scenario, scenario.timed_by);
-            while (!(ended = ended_early(status)) && stamps(loop, scenario, scenario.timed_by) == timing_before
-                && Clock::now() - started < first_write_limit)
+            auto timing_before = timing_stamps(loop, scenario);
+            while (!(ended = ended_early(status)) && timing_stamps(loop, scenario) == timing_before && Clock::now() - started < first_write_limit)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             auto first_write = Clock::now();
             start_time = first_write - started;
-            auto delay = std::chrono::duration_cast<Clock::duration>(Milliseconds(loop.window) * fraction);
-            if (!ended)
-                std::this_thread::sleep_until(first_write + delay);
-            moment = fmt::format("{:.1f} ms after the first write", Milliseconds(delay).count());
+            report.after_first_write += !ended && first_write - started < first_write_limit;
+            if (inside_a_write) {
+                auto seen = stamps(loop, scenario);
+                while (!(ended = ended_early(status)) && !write_begun(seen, stamps(loop, scenario)) && Clock::now() - first_write < first_write_limit)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                moment = "as a write began after the first write";
+            } else {
+                auto delay = std::chrono::duration_cast<Clock::duration>(Milliseconds(loop.window) * fraction);
+                if (!ended)
+                    std::this_thread::sleep_until(first_write + delay);
+                moment = fmt::format("{:.1f} ms after the first write", Milliseconds(delay).count());
+            }
         }
         bool wrote = stamps(loop, scenario) != stamps_before;
         if (!ended) {
@@ -249,19 +277,13 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
         }
         if (!wrote) {
             if (!early) {
-                ADD_FAILURE() << where << ": the player wrote nothing for " << first_write_limit.count() << " s:\n" << player_log(loop);
+                ADD_FAILURE() << where << ": the player wrote nothing for " << first_write_limit.count() << " min:\n" << player_log(loop);
                 return report;
             }
             ++report.during_start;
         }
         ++report.kills;
-        auto after_stamps = stamps(loop, scenario);
-        for (size_t i = 1; i < after_stamps.size(); i += 2) {
-            if (after_stamps[i] && after_stamps[i] != stamps_before[i]) {
-                ++report.mid_write;
-                break;
-            }
-        }
+        report.mid_write += write_begun(stamps_before, stamps(loop, scenario));
 
         auto after = read_watched(loop, scenario);
         report.changed.resize(after.size());

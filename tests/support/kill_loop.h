@@ -31,8 +31,9 @@ struct CrashScenario {
     uint32_t save_every { 1 };
     // Each file, once it exists, stays: the old file or a new one whole, never empty.
     std::vector<WatchedFile> files;
-    // The index of the file whose first write the kills are timed from; none: any file's.
-    // A game that takes a while to reach what it saves has the kills wait for it.
+    // The index of the file whose first write the kills are timed from, once the new file is
+    // in place; none: from the first write of any file begun. A game that takes a while to
+    // reach what it saves has the kills wait for it.
     std::optional<size_t> timed_by;
     // Empty when the next start over the data folder finds what it should (the same shelf),
     // else what differs.
@@ -45,16 +46,17 @@ struct KillLoop {
     std::filesystem::path work;   // where its pictures and its log go
     uint32_t kills { 50 };
     uint64_t seed { 0 };
-    // Most kills come within this long after the player's first write; the others fall
-    // during its start.
+    // Most kills come at a random moment within this long after the player's first write; some
+    // come as soon as a write is seen begun, the others during the start.
     std::chrono::milliseconds window { 300 };
 };
 
 struct KillReport {
     uint32_t kills { 0 };
-    uint32_t during_start { 0 }; // before the run's first write
-    uint32_t mid_write { 0 };    // left a companion "{name}.{pid}.tmp": the kill landed inside a write
-    std::vector<uint32_t> changed; // per watched file: the kills after which it was another file
+    uint32_t during_start { 0 };      // before the run's first write
+    uint32_t after_first_write { 0 }; // once the write the kills are timed from was seen
+    uint32_t mid_write { 0 };         // left a companion "{name}.{pid}.tmp": the kill landed inside a write
+    std::vector<uint32_t> changed;    // per watched file: the kills after which it was another file
 };
 
 // The seed of this run: VORLA_CRASH_SEED when set (to replay a failure), else a random one.
