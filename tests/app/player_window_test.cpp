@@ -263,6 +263,14 @@ std::vector<std::string> drawing_variables(Home const& home)
     return variables;
 }
 
+// Whether the child runs on. One that ended is left uncollected, so that its pid stays its own
+// for a signal sent after the look and its status is there for the wait that follows.
+bool still_running(pid_t pid)
+{
+    siginfo_t info {};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 // Kills the player if it still runs when the test ends, so that no failed check leaves one.
 struct Running {
     pid_t pid;
@@ -374,7 +382,7 @@ TEST(PlayerWindow, OnePlayerPerDataFolder)
     auto lock_file = home.data() / "vorla.lock";
     auto wait_for_lock = [&](pid_t pid) {
         auto deadline = Clock::now() + patience;
-        while (Clock::now() < deadline && !holds_lock(pid, lock_file) && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        while (Clock::now() < deadline && !holds_lock(pid, lock_file) && still_running(pid))
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return holds_lock(pid, lock_file);
     };
@@ -619,7 +627,7 @@ std::string play_script(fs::path const& game)
 fs::path wait_for_battery(pid_t pid, fs::path const& data)
 {
     auto deadline = Clock::now() + patience;
-    while (Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    while (Clock::now() < deadline && still_running(pid)) {
         std::error_code error;
         for (fs::directory_iterator it(data / "saves", error), end; !error && it != end; it.increment(error)) {
             if (it->path().extension() == ".sav")
@@ -676,7 +684,7 @@ std::string start_and_close(std::vector<std::string> const& environment, Home co
         return "the player did not start";
     Running running { pid };
     auto deadline = Clock::now() + patience;
-    while (!catches(pid, SIGTERM) && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    while (!catches(pid, SIGTERM) && Clock::now() < deadline && still_running(pid))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The signal lands early in the start, whose rest (the library read, the window) the wait
     // takes in too.
@@ -748,9 +756,10 @@ TEST(PlayerWindow, GamesCopiedBeforeAKillStayOnTheShelf)
         ASSERT_GT(pid, 0);
         Running running { pid };
         auto deadline = Clock::now() + patience;
-        while (copies_of(roms, games).size() < kill_at && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        while (copies_of(roms, games).size() < kill_at && Clock::now() < deadline && still_running(pid))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ASSERT_EQ(::kill(pid, SIGKILL), 0) << "the player ended by itself:\n" << home.log();
+        ASSERT_TRUE(still_running(pid)) << "the player ended by itself:\n" << home.log();
+        ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         auto copied = copies_of(roms, games);
         ASSERT_GE(copied.size(), kill_at) << home.log();
@@ -926,7 +935,7 @@ TEST_P(PlayerShotLate, SigtermLateEndsTheRunAtOnce)
         ASSERT_FALSE(battery.empty()) << "never played:\n" << home.log();
     } else {
         auto deadline = Clock::now() + patience;
-        while (!fs::exists(home.data() / "library.json") && Clock::now() < deadline && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        while (!fs::exists(home.data() / "library.json") && Clock::now() < deadline && still_running(pid))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(fs::exists(home.data() / "library.json")) << "never drew:\n" << home.log();
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
@@ -22,10 +23,6 @@ namespace vorla::test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
-
-// A guard against a hang only: the loop waits for writes, and a player that writes nothing
-// for this long is broken on the slowest machine.
-static constexpr auto first_write_limit = std::chrono::minutes(10);
 
 uint64_t crash_seed()
 {
@@ -158,6 +155,37 @@ std::string player_log(KillLoop const& loop)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The player a kill is for. Once collected its pid may be another process's, so it is never
+// signalled or waited for again.
+struct Child {
+    pid_t pid;
+    std::optional<int> status {};
+
+    explicit Child(pid_t started)
+        : pid(started)
+    {
+    }
+
+    bool ended()
+    {
+        int result = 0;
+        if (!status && ::waitpid(pid, &result, WNOHANG) == pid)
+            status = result;
+        return status.has_value();
+    }
+
+    int kill_and_collect()
+    {
+        if (!ended()) {
+            ::kill(pid, SIGKILL);
+            int result = 0;
+            while (::waitpid(pid, &result, 0) < 0 && errno == EINTR) { }
+            status = result;
+        }
+        return *status;
+    }
+};
+
 // Starts `vorla --shot` with its output in the work folder's player.log; -1 when it cannot.
 pid_t start_player(KillLoop const& loop, std::string const& script, uint32_t save_every, PlayerShot const& shot = {})
 {
@@ -221,10 +249,12 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
     std::mt19937_64 random(loop.seed);
     // How long the last start took to its first write; early kills fall inside it.
     Milliseconds start_time { 500 };
+    auto patience = fmt::format("{:g} s", std::chrono::duration<double>(loop.patience).count());
 
     for (uint32_t kill = 1; kill <= loop.kills; ++kill) {
         auto before = read_watched(loop, scenario);
         auto stamps_before = stamps(loop, scenario);
+        auto timing_before = timing_stamps(loop, scenario);
         // One kill in eight during the start, two as soon as a write is seen begun: at random
         // moments alone, whether any kill lands inside a write would be the machine's to say.
         int kind = std::uniform_int_distribution<int>(0, 7)(random);
@@ -233,55 +263,60 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
         double fraction = std::uniform_real_distribution<double>(0, 1)(random);
 
         auto started = Clock::now();
-        pid_t pid = start_player(loop, scenario.script, scenario.save_every);
-        if (pid < 0) {
+        Child player { start_player(loop, scenario.script, scenario.save_every) };
+        if (player.pid < 0) {
             ADD_FAILURE() << "cannot start " << loop.player;
             return report;
         }
-        auto ended_early = [&](int& status) { return ::waitpid(pid, &status, WNOHANG) == pid; };
-        int status = 0;
-        bool ended = false;
+        auto where = [&](std::string const& moment) { return fmt::format("kill {} of {} (seed {}, {})", kill, loop.kills, loop.seed, moment); };
+        // A wait that ran out fails the run; the player, still running, is ended first.
+        auto ran_out = [&](std::string const& moment, std::string const& what) {
+            player.kill_and_collect();
+            ADD_FAILURE() << where(moment) << ": " << what << " for " << patience << ":\n" << player_log(loop);
+            return report;
+        };
+        // The moment drawn, and the moment the kill came: a player that ended first is told
+        // with both.
         std::string moment;
+        auto delay = std::chrono::duration_cast<Clock::duration>((early ? start_time : Milliseconds(loop.window)) * fraction);
+        auto drawn = early ? fmt::format("{:.1f} ms after the start", Milliseconds(delay).count())
+            : inside_a_write ? std::string("as a write began after the first write")
+                             : fmt::format("{:.1f} ms after the first write", Milliseconds(delay).count());
         if (early) {
-            auto delay = std::chrono::duration_cast<Clock::duration>(start_time * fraction);
             std::this_thread::sleep_until(started + delay);
-            moment = fmt::format("{:.1f} ms after the start", Milliseconds(delay).count());
+            moment = drawn;
         } else {
-            auto timing_before = timing_stamps(loop, scenario);
-            while (!(ended = ended_early(status)) && timing_stamps(loop, scenario) == timing_before && Clock::now() - started < first_write_limit)
+            while (!player.ended() && timing_stamps(loop, scenario) == timing_before) {
+                if (Clock::now() - started >= loop.patience)
+                    return ran_out("waiting for its first write", "the player wrote nothing");
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             auto first_write = Clock::now();
-            start_time = first_write - started;
-            report.after_first_write += !ended && first_write - started < first_write_limit;
-            if (inside_a_write) {
-                auto seen = stamps(loop, scenario);
-                while (!(ended = ended_early(status)) && !write_begun(seen, stamps(loop, scenario)) && Clock::now() - first_write < first_write_limit)
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                moment = "as a write began after the first write";
+            if (player.ended()) {
+                moment = fmt::format("before its first write, the kill drawn {}", drawn);
             } else {
-                auto delay = std::chrono::duration_cast<Clock::duration>(Milliseconds(loop.window) * fraction);
-                if (!ended)
+                start_time = first_write - started;
+                ++report.after_first_write;
+                if (inside_a_write) {
+                    auto seen = stamps(loop, scenario);
+                    while (!player.ended() && !write_begun(seen, stamps(loop, scenario))) {
+                        if (Clock::now() - first_write >= loop.patience)
+                            return ran_out("waiting for a write after the first", "no write began");
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    }
+                } else {
                     std::this_thread::sleep_until(first_write + delay);
-                moment = fmt::format("{:.1f} ms after the first write", Milliseconds(delay).count());
+                }
+                moment = drawn;
             }
         }
         bool wrote = stamps(loop, scenario) != stamps_before;
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        auto where = fmt::format("kill {} of {} (seed {}, {})", kill, loop.kills, loop.seed, moment);
+        int status = player.kill_and_collect();
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-            ADD_FAILURE() << where << ": the player ended by itself with " << status_text(status) << ":\n" << player_log(loop);
+            ADD_FAILURE() << where(moment) << ": the player ended by itself with " << status_text(status) << ":\n" << player_log(loop);
             return report;
         }
-        if (!wrote) {
-            if (!early) {
-                ADD_FAILURE() << where << ": the player wrote nothing for " << first_write_limit.count() << " min:\n" << player_log(loop);
-                return report;
-            }
-            ++report.during_start;
-        }
+        report.during_start += !wrote;
         ++report.kills;
         report.mid_write += write_begun(stamps_before, stamps(loop, scenario));
 
@@ -294,7 +329,7 @@ KillReport run_kill_loop(KillLoop const& loop, CrashScenario const& scenario)
             std::string list;
             for (auto const& problem : problems)
                 list += "\n  " + problem;
-            ADD_FAILURE() << where << ":" << list << "\nreplay with VORLA_CRASH_SEED=" << loop.seed;
+            ADD_FAILURE() << where(moment) << ":" << list << "\nreplay with VORLA_CRASH_SEED=" << loop.seed;
             return report;
         }
     }

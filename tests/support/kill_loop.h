@@ -49,6 +49,9 @@ struct KillLoop {
     // Most kills come at a random moment within this long after the player's first write; some
     // come as soon as a write is seen begun, the others during the start.
     std::chrono::milliseconds window { 300 };
+    // A guard against a hang only: the loop waits for writes, and a player that writes nothing
+    // for this long is broken on the slowest machine.
+    std::chrono::milliseconds patience { std::chrono::minutes(10) };
 };
 
 struct KillReport {
